@@ -1,0 +1,87 @@
+#include "app/App.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Project.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Window.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app {
+
+App::App(CommandLine commandLine) : cl_(std::move(commandLine)) {}
+App::~App() {
+  engine_.reset();
+  engine::Trace::Close();
+}
+
+int App::Fail(const std::string& reason) {
+  std::fprintf(stderr, "retrograde: %s\n", reason.c_str());
+  return 2;
+}
+
+bool App::AddServices(std::string* error) {
+  if (cl_.headless) return true;
+  auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
+  if (!window) return false;
+  engine_->AddService(std::move(window));
+  return true;
+}
+
+int App::Run() {
+  if (cl_.help) {
+    std::fputs(Usage(), stdout);
+    return 0;
+  }
+  try {
+    engine::Project::Load();
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  if (!cl_.trace.empty() && !engine::Trace::Open(cl_.trace)) return Fail("cannot write the trace file " + cl_.trace);
+  engine::Preferences::Open(cl_.dataDir.empty() ? engine::Preferences::DefaultDataDir() : cl_.dataDir);
+
+  engine_ = std::make_unique<engine::Engine>(engine::Engine::Options{cl_.headless});
+  std::string error;
+  if (!AddServices(&error)) return Fail(error);
+  ConfigureGame(cl_);
+
+  std::string scene = cl_.scene.empty() ? StartupScene() : cl_.scene;
+  if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
+  Loop();
+  engine::Preferences::Save();
+  return 0;
+}
+
+void App::Loop() {
+  const bool fixedStep = cl_.headless || cl_.frameDt.has_value();
+  const double frameDt = cl_.frameDt.value_or(1.0 / 60.0);
+  long frameLimit = -1;
+  if (cl_.frames) frameLimit = *cl_.frames;
+  else if (cl_.seconds) frameLimit = fixedStep ? static_cast<long>(std::ceil(*cl_.seconds / frameDt - 1e-9)) : -1;
+  if (cl_.headless && frameLimit < 0) frameLimit = static_cast<long>(std::ceil(10.0 / frameDt));
+
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+    double dt = frameDt;
+    if (!fixedStep) {
+      uint64_t now = SDL_GetPerformanceCounter();
+      dt = frame == 0 ? frameDt : static_cast<double>(now - last) / freq;
+      last = now;
+    }
+    engine_->RunFrame(dt);
+    if (engine_->quitRequested()) break;
+    if (!fixedStep && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) break;
+  }
+}
+
+}  // namespace app

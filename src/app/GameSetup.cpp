@@ -1,0 +1,9 @@
+#include "app/App.h"
+
+namespace app {
+
+void ConfigureGame(const CommandLine&) {}
+
+std::string StartupScene() { return "LoadingScene"; }
+
+}  // namespace app

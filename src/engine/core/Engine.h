@@ -1,0 +1,73 @@
+// The engine: the frame loop, the scene manager and the process-wide services (window and
+// renderer, input devices, audio). One engine exists at a time; Engine::Get() finds it.
+//
+// RunFrame(dt) is one frame: services poll their devices (BeginFrame), a requested scene change
+// is applied, time advances, components not started yet start, the fixed physics steps that the
+// scaled time calls for run, then the frame hooks; services render; destroyed objects go.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+union SDL_Event;
+
+namespace engine {
+
+class Scene;
+class SceneManager;
+
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+  virtual void BeginFrame() {}
+  virtual void OnPlatformEvent(const SDL_Event&) {}
+  virtual void OnSceneActivated(Scene&) {}
+  virtual void Render(Scene*) {}
+  virtual void EndFrame() {}
+};
+
+class Engine {
+ public:
+  struct Options {
+    bool headless = true;
+  };
+
+  Engine();
+  explicit Engine(Options options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+  static Engine& Get();
+
+  const Options& options() const { return options_; }
+  bool headless() const { return options_.headless; }
+  SceneManager& scenes() { return *scenes_; }
+  Scene* activeScene() const;
+
+  EngineService& AddService(std::unique_ptr<EngineService> service);
+  template <class T>
+  T* GetService() const {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void DispatchPlatformEvent(const SDL_Event& event);
+  void NotifySceneActivated(Scene& scene);
+
+  void RunFrame(double unscaledDt);
+
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+ private:
+  Options options_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<std::unique_ptr<EngineService>> services_;
+  bool quit_ = false;
+};
+
+}  // namespace engine

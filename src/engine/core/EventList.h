@@ -1,0 +1,40 @@
+// A designer-wired list of calls ("when this happens, call Play on that audio source"): each entry
+// names a target object or component, a method and an optional fixed argument. Code can add
+// listeners too. Invoke runs the wired calls in order, then the code listeners.
+//
+// In files: [{"target": "doorId", "method": "SetActive", "arg": false}, ...]. A target naming an
+// object calls the first of its components that has the method; "SetActive" is the object's own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/MethodArg.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class EventList {
+ public:
+  struct Call {
+    Ref<Object> target;
+    std::string method;
+    MethodArg arg;  // empty: the argument given to Invoke is passed on
+  };
+
+  void AddListener(std::function<void(const MethodArg&)> listener) { listeners_.push_back(std::move(listener)); }
+  void AddCall(Call call) { calls_.push_back(std::move(call)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  void Invoke(const MethodArg& arg = {}) const;
+
+  std::vector<Call>& calls() { return calls_; }
+  const std::vector<Call>& calls() const { return calls_; }
+  size_t listenerCount() const { return listeners_.size(); }
+
+ private:
+  std::vector<Call> calls_;
+  std::vector<std::function<void(const MethodArg&)>> listeners_;
+};
+
+}  // namespace engine

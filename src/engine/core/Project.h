@@ -1,0 +1,27 @@
+// The project's settings (assets/project.json): layer names, tags, the physics collision matrix,
+// time steps, and build settings such as web addresses and advert unit ids.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class Project {
+ public:
+  // Loads assets/project.json; throws std::runtime_error naming the file and field on a bad file.
+  static void Load();
+  static void LoadFromText(const std::string& text, const std::string& fileName);
+  static const nlohmann::json& Settings();
+
+  static bool HasTag(const std::string& tag);
+  static const std::vector<std::string>& Tags();
+  static std::string LayerName(int layer);
+  static int LayerByName(const std::string& name);  // -1 if none
+  // The build setting at a path such as "urls.store"; empty if absent.
+  static std::string StringSetting(const std::string& dottedPath);
+};
+
+}  // namespace engine

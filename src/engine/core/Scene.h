@@ -1,0 +1,152 @@
+// A scene: the objects of one level or screen, their per-scene systems and timed sequences.
+//
+// One frame, as the engine runs it (Engine::RunFrame):
+//   1. devices polled, a requested scene change applied (a new scene is activated: every
+//      component's creation step, components with a higher creation priority first, then the
+//      scene order; each component's OnEnable right after its OnCreate);
+//   2. start steps of components not started yet;
+//   3. fixed steps for the scaled time that has built up (PhysicsStep);
+//   4. Frame: every OnFrame, sequences, frame-mode animation, every OnLateFrame;
+//   5. rendering; then EndFrame destroys what was destroyed during the frame.
+//
+// Components added to an active scene at run time are created at once (OnCreate, OnEnable) and
+// started before their first frame or physics step. Hooks run in scene order: objects in the
+// order they were made (files list parents before children), components in object order.
+// An exception thrown by a hook is logged as an error and the frame goes on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/core/Sequence.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool activated() const { return activated_; }
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Marks the object (and its children) or the component destroyed; it goes at the end of the frame.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+
+  // Copies of an object's subtree: components and their described fields; references inside the
+  // subtree point into the copy, references outside keep their targets. Defined with the scene files.
+  SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                           Transform* parent = nullptr);
+  // A new copy of a template of assets/templates/NAME.json; throws SceneError on a bad file.
+  SceneObject& InstantiateTemplate(const std::string& templateName, Transform* parent = nullptr);
+
+  // All objects in scene order, including inactive ones.
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+  SceneObject* Find(std::string_view name) const;  // first active object of that name
+  SceneObject* FindWithTag(const std::string& tag) const;
+  std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  template <class T>
+  T& System() const;
+
+  // Frame phases (the engine's frame loop calls these).
+  void Activate();
+  void RunStarts();
+  void PhysicsStep();
+  void Frame();
+  void EndFrame();
+
+  // Sequences.
+  SequenceId StartSequence(Component& owner, Sequence sequence);
+  void StopSequence(SequenceId id);
+  void StopSequences(const Component& owner);
+  void StopSequencesOf(const SceneObject& object);  // every component of the object and its children
+  bool IsSequenceRunning(SequenceId id) const;
+
+  // Runs a hook of a component, logging (not propagating) an exception it throws.
+  static void CallHook(Component& c, void (Component::*hook)(), const char* hookName);
+  template <class F>
+  static void Guard(Component& c, const char* hookName, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      ReportHookError(c, hookName, e.what());
+    }
+  }
+  static void ReportHookError(Component& c, const char* hookName, const char* what);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class SceneManager;
+  struct Running {
+    Component* owner;
+    Sequence::Handle root;
+    SequenceId id;
+    bool stopped = false;
+    bool running = false;
+  };
+  void CreateComponent(Component& c);
+  void ActivationChanged(SceneObject& o, bool nowActive);
+  void ResumeSequences(bool physicsStep);
+  void ResumeOne(Running& r);
+  void ReapSequences();
+  template <class F>
+  void ForEachLive(F&& f);
+  SceneSystem* FindSystem(const std::type_info& type) const;
+
+  std::string name_;
+  bool activated_ = false;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::vector<Component*> pendingStart_;
+  bool destroyPending_ = false;
+  std::vector<std::unique_ptr<Running>> sequences_;
+  SequenceId nextSequenceId_ = 1;
+  bool tearingDown_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+  for (auto& o : objects_) {
+    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (auto& o : objects_) {
+    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (T* t : o->GetComponents<T>()) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T& Scene::System() const {
+  static_assert(std::is_base_of_v<SceneSystem, T>);
+  return *static_cast<T*>(FindSystem(typeid(T)));
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "engine/core/SceneObject.h"
+
+#include <stdexcept>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  t->object_ = this;
+  t->created_ = true;
+  t->started_ = true;
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0 to 31");
+  layer_ = layer;
+}
+
+SceneObject* SceneObject::parentObject() const {
+  Transform* p = transform_->parent();
+  return p ? &p->object() : nullptr;
+}
+
+int SceneObject::childCount() const { return transform_->childCount(); }
+SceneObject& SceneObject::child(int index) const { return transform_->GetChild(index)->object(); }
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  if (scene_->activated() && activeInHierarchy_ && !destroyRequested_) scene_->CreateComponent(c);
+  return c;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActive();
+}
+
+void SceneObject::OnParentChanged() { RefreshActive(); }
+
+void SceneObject::RefreshActive() {
+  SceneObject* p = parentObject();
+  bool now = activeSelf_ && (!p || p->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  scene_->ActivationChanged(*this, now);
+  for (int i = 0; i < childCount(); ++i) child(i).RefreshActive();
+}
+
+}  // namespace engine

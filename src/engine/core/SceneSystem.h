@@ -1,0 +1,53 @@
+// A per-scene system: the physics world, the animators, the canvases. Each registered system is
+// created with every scene, in the order of its rank, and called at fixed points of the frame:
+//
+//   fixed step: every OnPhysicsStep, then AfterPhysicsHooks (animators in physics mode),
+//               then Simulate (the physics step), then AfterSimulate (trigger and collision
+//               callbacks), then sequences waiting for the physics step;
+//   frame:      every OnFrame, then sequences, then FrameAnimation (animators in frame mode),
+//               then every OnLateFrame, then AfterLateFrame.
+//
+//   ENGINE_REGISTER_SCENE_SYSTEM(engine::PhysicsWorld, 100);
+#pragma once
+
+#include <memory>
+#include <typeinfo>
+
+namespace engine {
+
+class Scene;
+
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  Scene& scene() const { return *scene_; }
+
+  virtual void OnSceneActivated() {}
+  virtual void AfterPhysicsHooks() {}
+  virtual void Simulate(float /*step*/) {}
+  virtual void AfterSimulate() {}
+  virtual void FrameAnimation() {}
+  virtual void AfterLateFrame() {}
+
+ private:
+  friend class Scene;
+  Scene* scene_ = nullptr;
+};
+
+class SceneSystemRegistry {
+ public:
+  using Factory = std::unique_ptr<SceneSystem> (*)();
+  static bool Register(int rank, const std::type_info& type, Factory factory);
+  template <class T>
+  static bool RegisterType(int rank) {
+    return Register(rank, typeid(T), []() -> std::unique_ptr<SceneSystem> { return std::make_unique<T>(); });
+  }
+};
+
+#define ENGINE_REGISTER_SCENE_SYSTEM(Type, rank)                                         \
+  [[maybe_unused]] static const bool ENGINE_CONCAT(engine_system_registered_, __LINE__) = \
+      ::engine::SceneSystemRegistry::RegisterType<Type>(rank)
+
+}  // namespace engine
+
+#include "engine/core/ComponentRegistry.h"

@@ -1,0 +1,68 @@
+#include "engine/core/Sequence.h"
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  p.done = true;
+  if (p.parent) {
+    Handle parent = p.parent;
+    parent.promise().child = {};
+    return parent;
+  }
+  return std::noop_coroutine();
+}
+
+Sequence& Sequence::operator=(Sequence&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = std::exchange(o.h_, {});
+  }
+  return *this;
+}
+
+Sequence::~Sequence() {
+  if (h_) h_.destroy();
+}
+
+std::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
+  h_.promise().parent = parent;
+  parent.promise().child = h_;
+  return h_;
+}
+
+void Sequence::await_resume() {
+  if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+  auto& w = h.promise().wait;
+  w.kind = Sequence::WaitKind::Seconds;
+  w.until = Time::state().time + seconds;
+  w.setFrame = Time::frameCount();
+}
+
+void WaitRealtime::await_suspend(Sequence::Handle h) const noexcept {
+  auto& w = h.promise().wait;
+  w.kind = Sequence::WaitKind::Realtime;
+  w.until = Time::realtimeSinceStartup() + seconds;
+  w.setFrame = Time::frameCount();
+}
+
+void WaitFrames::await_suspend(Sequence::Handle h) const noexcept {
+  auto& w = h.promise().wait;
+  w.kind = Sequence::WaitKind::Frames;
+  w.setFrame = Time::frameCount();
+  w.frame = w.setFrame + (frames < 1 ? 1 : frames);
+}
+
+void NextPhysicsStep::await_suspend(Sequence::Handle h) const noexcept {
+  auto& w = h.promise().wait;
+  w.kind = Sequence::WaitKind::PhysicsStep;
+  w.setFrame = Time::frameCount();
+  w.setStep = Time::physicsStepCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/platform/Preferences.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+struct PrefState {
+  bool opened = false;
+  std::string dir;
+  std::map<std::string, int> ints;
+  std::map<std::string, float> floats;
+  bool dirty = false;
+  std::string failAt;
+};
+
+PrefState& S() {
+  static PrefState s;
+  return s;
+}
+
+void EnsureOpen() {
+  if (!S().opened) Preferences::Open(Preferences::DefaultDataDir());
+}
+
+// Reads one file; returns false with the reason if it is damaged.
+bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::map<std::string, float>& floats,
+              std::string& why) {
+  auto text = Assets::ReadText(path);
+  if (!text) {
+    why = "cannot be read";
+    return false;
+  }
+  json j;
+  try {
+    j = json::parse(*text);
+  } catch (const json::parse_error&) {
+    why = "not valid JSON";
+    return false;
+  }
+  if (!j.is_object()) {
+    why = "expected an object";
+    return false;
+  }
+  if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int>() != 1) {
+    why = "field \"version\": expected 1";
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() != "version" && it.key() != "ints" && it.key() != "floats") {
+      why = "field \"" + it.key() + "\": unknown field";
+      return false;
+    }
+  }
+  if (j.contains("ints")) {
+    if (!j["ints"].is_object()) {
+      why = "field \"ints\": expected an object";
+      return false;
+    }
+    for (auto& [k, v] : j["ints"].items()) {
+      if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) {
+        why = "field \"ints." + k + "\": expected a whole number";
+        return false;
+      }
+      ints[k] = v.get<int>();
+    }
+  }
+  if (j.contains("floats")) {
+    if (!j["floats"].is_object()) {
+      why = "field \"floats\": expected an object";
+      return false;
+    }
+    for (auto& [k, v] : j["floats"].items()) {
+      if (!v.is_number()) {
+        why = "field \"floats." + k + "\": expected a number";
+        return false;
+      }
+      if (ints.count(k)) {
+        why = "field \"floats." + k + "\": the key is also an int";
+        return false;
+      }
+      floats[k] = v.get<float>();
+    }
+  }
+  return true;
+}
+
+bool FsyncPath(const std::string& path, bool directory) {
+  int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text, bool failWrite, bool failSync) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  size_t limit = failWrite ? text.size() / 2 : text.size();
+  while (done < limit) {
+    ssize_t n = ::write(fd, text.data() + done, limit - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failWrite) ok = false;
+  if (ok) ok = !failSync && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+std::string Preferences::DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/retrograde";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/retrograde";
+  return "retrograde-data";
+}
+
+void Preferences::Open(const std::string& dataDir) {
+  PrefState& s = S();
+  s.opened = true;
+  s.dir = dataDir;
+  s.ints.clear();
+  s.floats.clear();
+  s.dirty = false;
+  std::string main = FilePath();
+  std::string bak = main + ".bak";
+  std::error_code ec;
+  if (fs::exists(main, ec)) {
+    std::string why;
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    if (ReadFile(main, ints, floats, why)) {
+      s.ints = std::move(ints);
+      s.floats = std::move(floats);
+      return;
+    }
+    std::string damaged = main + ".damaged";
+    fs::rename(main, damaged, ec);
+    Log::Error("preferences file " + main + " is damaged (" + why + "); set aside as " + damaged);
+  }
+  if (fs::exists(bak, ec)) {
+    std::string why;
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    if (ReadFile(bak, ints, floats, why)) {
+      s.ints = std::move(ints);
+      s.floats = std::move(floats);
+      Log::Warning("preferences loaded from the backup " + bak);
+      s.dirty = true;  // the next save puts the main file back
+      return;
+    }
+    Log::Error("preferences backup " + bak + " is damaged (" + why + "); starting with defaults");
+  }
+}
+
+const std::string& Preferences::DataDir() {
+  EnsureOpen();
+  return S().dir;
+}
+
+std::string Preferences::FilePath() { return S().dir + "/preferences.json"; }
+
+bool Preferences::HasKey(const std::string& key) {
+  EnsureOpen();
+  return S().ints.count(key) || S().floats.count(key);
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) {
+  EnsureOpen();
+  auto it = S().ints.find(key);
+  return it == S().ints.end() ? defaultValue : it->second;
+}
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+  EnsureOpen();
+  auto it = S().floats.find(key);
+  return it == S().floats.end() ? defaultValue : it->second;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+  EnsureOpen();
+  S().floats.erase(key);
+  auto it = S().ints.find(key);
+  if (it != S().ints.end() && it->second == value) return;
+  S().ints[key] = value;
+  S().dirty = true;
+}
+
+void Preferences::SetFloat(const std::string& key, float value) {
+  EnsureOpen();
+  if (!std::isfinite(value)) {
+    Log::Error("preference \"" + key + "\" not set: the value is not a finite number");
+    return;
+  }
+  S().ints.erase(key);
+  auto it = S().floats.find(key);
+  if (it != S().floats.end() && it->second == value) return;
+  S().floats[key] = value;
+  S().dirty = true;
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+  EnsureOpen();
+  if (S().ints.erase(key) + S().floats.erase(key)) S().dirty = true;
+}
+
+void Preferences::DeleteAll() {
+  EnsureOpen();
+  if (!S().ints.empty() || !S().floats.empty()) S().dirty = true;
+  S().ints.clear();
+  S().floats.clear();
+}
+
+bool Preferences::Save() {
+  EnsureOpen();
+  PrefState& s = S();
+  std::string failAt = std::exchange(s.failAt, std::string());
+  if (!s.dirty) return true;
+  json j = json::object();
+  j["version"] = 1;
+  j["ints"] = json::object();
+  j["floats"] = json::object();
+  for (auto& [k, v] : s.ints) j["ints"][k] = v;
+  for (auto& [k, v] : s.floats) j["floats"][k] = v;
+  std::string text = j.dump(2) + "\n";
+
+  std::error_code ec;
+  fs::create_directories(s.dir, ec);
+  std::string main = FilePath();
+  std::string tmp = main + ".tmp";
+  std::string bak = main + ".bak";
+  auto fail = [&](const std::string& what) {
+    fs::remove(tmp, ec);
+    Log::Error("preferences not saved to " + main + ": " + what);
+    return false;
+  };
+  if (!WriteWhole(tmp, text, failAt == "write", failAt == "fsync"))
+    return fail(std::string("writing ") + tmp + " failed" + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  if (fs::exists(main, ec)) {
+    // Keep the previous file: copy it aside whole, then swap the copy in as the backup.
+    std::string bakTmp = bak + ".tmp";
+    auto old = Assets::ReadText(main);
+    if (failAt == "backup" || !old || !WriteWhole(bakTmp, *old, false, false)) {
+      fs::remove(bakTmp, ec);
+      return fail("keeping the backup " + bak + " failed");
+    }
+    fs::rename(bakTmp, bak, ec);
+    if (ec) {
+      fs::remove(bakTmp, ec);
+      return fail("keeping the backup " + bak + " failed");
+    }
+  }
+  if (failAt == "rename") return fail("renaming " + tmp + " failed");
+  fs::rename(tmp, main, ec);
+  if (ec) return fail("renaming " + tmp + " failed: " + ec.message());
+  FsyncPath(s.dir, true);
+  s.dirty = false;
+  return true;
+}
+
+const std::map<std::string, int>& Preferences::Ints() {
+  EnsureOpen();
+  return S().ints;
+}
+const std::map<std::string, float>& Preferences::Floats() {
+  EnsureOpen();
+  return S().floats;
+}
+void Preferences::FailNextSaveAt(const std::string& stage) { S().failAt = stage; }
+
+}  // namespace engine

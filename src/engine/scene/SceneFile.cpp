@@ -1,0 +1,592 @@
+#include "engine/scene/SceneFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Project.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+struct ComponentDef {
+  std::string type;
+  std::string id;  // full id, or empty
+  bool enabled = true;
+  json fields = json::object();
+  std::vector<std::string> scopes;  // id prefixes, innermost first; the last is ""
+  std::string file;
+};
+
+struct ObjectDef {
+  std::string id;  // full id, or empty
+  std::string name = "Object";
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool active = true;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1, 0, 0, 0};
+  glm::vec3 scale{1.0f};
+  int parent = -1;
+  std::string parentRef;  // "parent": id, resolved after expansion
+  std::vector<std::string> scopes;
+  std::vector<ComponentDef> components;
+  std::string file;
+};
+
+class SceneDef {
+ public:
+  std::string file;
+  std::vector<ObjectDef> objects;
+  std::map<std::string, std::pair<int, int>> ids;  // full id -> (object, component or -1)
+  std::map<std::string, Ref<Object>> externals;    // captured references outside the copy
+};
+
+namespace {
+
+std::string Describe(const ObjectDef& o) {
+  std::string s = "object \"" + o.name + "\"";
+  if (!o.id.empty()) s += " (id \"" + o.id + "\")";
+  return s;
+}
+
+[[noreturn]] void FailObject(const std::string& file, const ObjectDef& o, const std::string& field,
+                             const std::string& message) {
+  throw SceneError(file + ": " + Describe(o) + ", field \"" + field + "\": " + message);
+}
+
+std::mutex g_cacheMutex;
+std::map<std::string, std::shared_ptr<const json>> g_templateCache;
+
+json ParseJson(const std::string& text, const std::string& file) {
+  try {
+    return json::parse(text, nullptr, true, true);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    size_t colon = what.find("] ");
+    throw SceneError(file + ": not valid JSON: " + (colon != std::string::npos ? what.substr(colon + 2) : what));
+  }
+}
+
+std::shared_ptr<const json> LoadTemplateJson(const std::string& name, const std::string& fromFile) {
+  {
+    std::lock_guard lock(g_cacheMutex);
+    auto it = g_templateCache.find(name);
+    if (it != g_templateCache.end()) return it->second;
+  }
+  std::string path = SceneFile::TemplatePath(name);
+  auto text = Assets::ReadText(path);
+  if (!text) throw SceneError(fromFile + ": unknown template \"" + name + "\" (no file " + path + ")");
+  auto j = std::make_shared<const json>(ParseJson(*text, path));
+  if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array() || (*j)["objects"].size() != 1)
+    throw SceneError(path + ": a template lists exactly one top-level object under \"objects\"");
+  std::lock_guard lock(g_cacheMutex);
+  g_templateCache[name] = j;
+  return j;
+}
+
+struct Expander {
+  SceneDef& def;
+  std::vector<std::string> templateStack;
+  int generated = 0;
+
+  void ObjectKeys(const json& j, ObjectDef& o, const std::string& file, bool forInstance) {
+    static const std::set<std::string> common{"id", "name", "tag", "layer", "active", "position", "rotation",
+                                              "scale", "parent", "components", "children"};
+    static const std::set<std::string> instanceOnly{"template", "overrides"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      if (!common.count(k) && !(forInstance && instanceOnly.count(k))) FailObject(file, o, k, "unknown field");
+    }
+    if (j.contains("name")) {
+      if (!j["name"].is_string()) FailObject(file, o, "name", "expected a string");
+      o.name = j["name"].get<std::string>();
+    }
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) FailObject(file, o, "tag", "expected a string");
+      o.tag = j["tag"].get<std::string>();
+      if (!Project::HasTag(o.tag)) FailObject(file, o, "tag", "unknown tag \"" + o.tag + "\" (tags are listed in project.json)");
+    }
+    if (j.contains("layer")) {
+      const json& l = j["layer"];
+      if (l.is_string()) {
+        int layer = Project::LayerByName(l.get<std::string>());
+        if (layer < 0) FailObject(file, o, "layer", "unknown layer \"" + l.get<std::string>() + "\"");
+        o.layer = layer;
+      } else if (l.is_number_integer()) {
+        int layer = l.get<int>();
+        if (layer < 0 || layer > 31) FailObject(file, o, "layer", "must be 0 to 31, not " + std::to_string(layer));
+        o.layer = layer;
+      } else {
+        FailObject(file, o, "layer", "expected a layer number 0 to 31 or a layer name");
+      }
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) FailObject(file, o, "active", "expected true or false");
+      o.active = j["active"].get<bool>();
+    }
+    auto vec = [&](const char* key, glm::vec3& out) {
+      if (!j.contains(key)) return;
+      const json& v = j[key];
+      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        FailObject(file, o, key, "expected a list of 3 numbers");
+      out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    };
+    vec("position", o.position);
+    vec("scale", o.scale);
+    if (j.contains("rotation")) {
+      const json& v = j["rotation"];
+      bool numbers = v.is_array() && (v.size() == 3 || v.size() == 4);
+      if (numbers)
+        for (auto& x : v) numbers &= x.is_number();
+      if (!numbers) FailObject(file, o, "rotation", "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+      if (v.size() == 3) {
+        o.rotation = math::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+      } else {
+        glm::quat q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        if (glm::length(q) < 1e-6f) FailObject(file, o, "rotation", "a quaternion must not be zero");
+        o.rotation = glm::normalize(q);
+      }
+    }
+    if (j.contains("parent")) {
+      if (!j["parent"].is_string()) FailObject(file, o, "parent", "expected an object id");
+      o.parentRef = j["parent"].get<std::string>();
+    }
+  }
+
+  void AddComponents(const json& list, int objIndex, const std::vector<std::string>& scopes, const std::string& file) {
+    if (!list.is_array()) FailObject(file, def.objects[objIndex], "components", "expected a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const json& cj = list[i];
+      ObjectDef& o = def.objects[objIndex];
+      std::string where = "components[" + std::to_string(i) + "]";
+      if (!cj.is_object()) FailObject(file, o, where, "expected an object");
+      if (!cj.contains("type") || !cj["type"].is_string()) FailObject(file, o, where + ".type", "a component needs a type name");
+      ComponentDef c;
+      c.type = cj["type"].get<std::string>();
+      if (!ComponentRegistry::Has(c.type))
+        throw SceneError(file + ": " + Describe(o) + ", component " + c.type + ": unknown component type");
+      if (cj.contains("id")) {
+        if (!cj["id"].is_string()) FailObject(file, o, where + ".id", "expected a string");
+        c.id = scopes.front() + cj["id"].get<std::string>();
+      }
+      if (cj.contains("enabled")) {
+        if (!cj["enabled"].is_boolean()) FailObject(file, o, where + ".enabled", "expected true or false");
+        c.enabled = cj["enabled"].get<bool>();
+      }
+      for (auto it = cj.begin(); it != cj.end(); ++it)
+        if (it.key() != "type" && it.key() != "id" && it.key() != "enabled") c.fields[it.key()] = it.value();
+      c.scopes = scopes;
+      c.file = file;
+      o.components.push_back(std::move(c));
+    }
+  }
+
+  int Expand(const json& j, int parent, const std::vector<std::string>& scopes, const std::string& file) {
+    ObjectDef probe;
+    probe.file = file;
+    if (!j.is_object()) throw SceneError(file + ": an object entry must be a JSON object");
+    if (j.contains("name") && j["name"].is_string()) probe.name = j["name"].get<std::string>();
+    std::string localId;
+    if (j.contains("id")) {
+      if (!j["id"].is_string() || j["id"].get<std::string>().empty()) FailObject(file, probe, "id", "expected a non-empty string");
+      localId = j["id"].get<std::string>();
+      if (localId.find('/') != std::string::npos) FailObject(file, probe, "id", "an id may not contain '/'");
+    }
+    const std::string& prefix = scopes.front();
+
+    if (j.contains("template")) {
+      if (!j["template"].is_string()) FailObject(file, probe, "template", "expected a template name");
+      std::string name = j["template"].get<std::string>();
+      for (auto& t : templateStack)
+        if (t == name) throw SceneError(file + ": template \"" + name + "\" includes itself");
+      auto tj = LoadTemplateJson(name, file);
+      std::string tfile = SceneFile::TemplatePath(name);
+      std::string instanceId = prefix + (localId.empty() ? "#t" + std::to_string(generated++) : localId);
+      std::vector<std::string> inner = scopes;
+      inner.insert(inner.begin(), instanceId + "/");
+      templateStack.push_back(name);
+      int root = Expand((*tj)["objects"][0], parent, inner, tfile);
+      templateStack.pop_back();
+      if (!localId.empty()) AddId(instanceId, root, -1, file);
+      ObjectDef& r = def.objects[root];
+      r.file = file;
+      ObjectKeys(j, r, file, true);
+      if (j.contains("components")) AddComponents(j["components"], root, scopes, file);
+      if (j.contains("children")) {
+        if (!j["children"].is_array()) FailObject(file, def.objects[root], "children", "expected a list");
+        for (auto& c : j["children"]) Expand(c, root, scopes, file);
+      }
+      if (j.contains("overrides")) ApplyOverrides(j["overrides"], instanceId + "/", name, file);
+      return root;
+    }
+
+    int index = static_cast<int>(def.objects.size());
+    def.objects.push_back(std::move(probe));
+    ObjectDef& o = def.objects.back();
+    o.parent = parent;
+    o.scopes = scopes;
+    if (!localId.empty()) o.id = prefix + localId;
+    ObjectKeys(j, o, file, false);
+    if (!o.id.empty()) AddId(o.id, index, -1, file);
+    if (j.contains("components")) AddComponents(j["components"], index, scopes, file);
+    for (size_t c = 0; c < def.objects[index].components.size(); ++c)
+      if (!def.objects[index].components[c].id.empty())
+        AddId(def.objects[index].components[c].id, index, static_cast<int>(c), file);
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) FailObject(file, def.objects[index], "children", "expected a list");
+      for (auto& c : j["children"]) Expand(c, index, scopes, file);
+    }
+    return index;
+  }
+
+  void AddId(const std::string& id, int obj, int comp, const std::string& file) {
+    auto [it, inserted] = def.ids.emplace(id, std::make_pair(obj, comp));
+    if (!inserted) FailObject(file, def.objects[obj], "id", "the id \"" + id + "\" is used twice");
+  }
+
+  void ApplyOverrides(const json& ov, const std::string& prefix, const std::string& templateName, const std::string& file) {
+    if (!ov.is_object()) throw SceneError(file + ": field \"overrides\": expected an object keyed by the template's ids");
+    for (auto it = ov.begin(); it != ov.end(); ++it) {
+      auto found = def.ids.find(prefix + it.key());
+      if (found == def.ids.end() || found->second.second != -1)
+        throw SceneError(file + ": field \"overrides." + it.key() + "\": template \"" + templateName +
+                         "\" has no object with id \"" + it.key() + "\"");
+      ObjectDef& o = def.objects[found->second.first];
+      const json& body = it.value();
+      if (!body.is_object()) FailObject(file, o, "overrides." + it.key(), "expected an object");
+      json objectKeys = json::object();
+      for (auto b = body.begin(); b != body.end(); ++b)
+        if (b.key() != "components") objectKeys[b.key()] = b.value();
+      for (auto b = objectKeys.begin(); b != objectKeys.end(); ++b)
+        if (b.key() == "id" || b.key() == "children" || b.key() == "parent")
+          FailObject(file, o, "overrides." + it.key() + "." + b.key(), "cannot be overridden");
+      ObjectKeys(objectKeys, o, file, false);
+      if (!body.contains("components")) continue;
+      const json& comps = body["components"];
+      if (!comps.is_object())
+        FailObject(file, o, "overrides." + it.key() + ".components", "expected an object keyed by component type or id");
+      for (auto c = comps.begin(); c != comps.end(); ++c) {
+        ComponentDef* target = nullptr;
+        for (auto& cd : o.components)
+          if (cd.id == prefix + c.key()) target = &cd;
+        if (!target)
+          for (auto& cd : o.components)
+            if (cd.type == c.key()) {
+              target = &cd;
+              break;
+            }
+        if (!target)
+          FailObject(file, o, "overrides." + it.key() + ".components." + c.key(), "the object has no such component");
+        if (!c.value().is_object())
+          FailObject(file, o, "overrides." + it.key() + ".components." + c.key(), "expected an object of fields");
+        for (auto f = c.value().begin(); f != c.value().end(); ++f) {
+          if (f.key() == "enabled") {
+            if (!f.value().is_boolean()) FailObject(file, o, "overrides." + it.key() + ".components." + c.key() + ".enabled", "expected true or false");
+            target->enabled = f.value().get<bool>();
+          } else {
+            target->fields[f.key()] = f.value();
+          }
+        }
+        target->file = file;
+      }
+    }
+  }
+
+  void ResolveParents() {
+    for (auto& o : def.objects) {
+      if (o.parentRef.empty()) continue;
+      int found = -1;
+      for (auto& scope : o.scopes) {
+        auto it = def.ids.find(scope + o.parentRef);
+        if (it != def.ids.end() && it->second.second == -1) {
+          found = it->second.first;
+          break;
+        }
+      }
+      if (found < 0) FailObject(o.file, o, "parent", "no object with id \"" + o.parentRef + "\"");
+      if (o.parent >= 0) FailObject(o.file, o, "parent", "a nested object already has a parent");
+      int self = static_cast<int>(&o - def.objects.data());
+      for (int p = found; p >= 0; p = def.objects[p].parent)
+        if (p == self) FailObject(o.file, o, "parent", "makes a cycle");
+      o.parent = found;
+    }
+    // Parents must come before children for building: order by depth-first walk.
+    std::vector<std::vector<int>> kids(def.objects.size());
+    std::vector<int> roots;
+    for (int i = 0; i < static_cast<int>(def.objects.size()); ++i) {
+      if (def.objects[i].parent >= 0)
+        kids[def.objects[i].parent].push_back(i);
+      else
+        roots.push_back(i);
+    }
+    std::vector<int> order;
+    std::function<void(int)> walk = [&](int i) {
+      order.push_back(i);
+      for (int k : kids[i]) walk(k);
+    };
+    for (int r : roots) walk(r);
+    bool same = true;
+    for (size_t i = 0; i < order.size(); ++i) same &= order[i] == static_cast<int>(i);
+    if (same) return;
+    std::vector<int> newIndex(order.size());
+    for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = static_cast<int>(i);
+    std::vector<ObjectDef> sorted;
+    for (int i : order) sorted.push_back(std::move(def.objects[i]));
+    for (auto& o : sorted)
+      if (o.parent >= 0) o.parent = newIndex[o.parent];
+    def.objects = std::move(sorted);
+    for (auto& [id, where] : def.ids) where.first = newIndex[where.first];
+  }
+};
+
+std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string& file) {
+  if (!doc.is_object()) throw SceneError(file + ": expected a JSON object with \"objects\"");
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "objects" && it.key() != "comment")
+      throw SceneError(file + ": field \"" + it.key() + "\": unknown field");
+  if (!doc.contains("objects") || !doc["objects"].is_array())
+    throw SceneError(file + ": field \"objects\": expected a list of objects");
+  auto def = std::make_shared<SceneDef>();
+  def->file = file;
+  Expander ex{*def, {}, 0};
+  for (auto& o : doc["objects"]) ex.Expand(o, -1, {""}, file);
+  ex.ResolveParents();
+  return def;
+}
+
+Object* Resolve(const SceneDef& def, const std::vector<SceneObject*>& made, const std::vector<std::string>& scopes,
+                const std::string& id) {
+  if (auto e = def.externals.find(id); e != def.externals.end()) return e->second.get();
+  for (auto& scope : scopes) {
+    auto it = def.ids.find(scope + id);
+    if (it == def.ids.end()) continue;
+    SceneObject* o = made[it->second.first];
+    if (it->second.second < 0) return o;
+    // Component ids index the object's components after the transform.
+    return o->components()[it->second.second + 1].get();
+  }
+  return nullptr;
+}
+
+std::vector<SceneObject*> BuildObjects(Scene& scene, const SceneDef& def, Transform* parent, bool live,
+                                       const std::function<void(SceneObject&)>& place) {
+  std::vector<SceneObject*> made(def.objects.size(), nullptr);
+  std::vector<std::pair<SceneObject*, bool>> roots;  // and their final active flag
+  try {
+    for (size_t i = 0; i < def.objects.size(); ++i) {
+      const ObjectDef& d = def.objects[i];
+      SceneObject& o = scene.CreateObject(d.name);
+      made[i] = &o;
+      bool isRoot = d.parent < 0;
+      if (isRoot) {
+        roots.emplace_back(&o, d.active);
+        if (live) o.SetActive(false);  // nothing is created until the whole copy is in place
+        if (parent) o.transform().SetParent(parent, false);
+      } else {
+        o.transform().SetParent(&made[d.parent]->transform(), false);
+      }
+      o.SetTag(d.tag);
+      o.SetLayer(d.layer);
+      o.transform().SetLocalPositionAndRotation(d.position, d.rotation);
+      o.transform().SetLocalScale(d.scale);
+      if (!isRoot || !live) o.SetActive(d.active);
+      for (const ComponentDef& cd : d.components) {
+        auto c = ComponentRegistry::Create(cd.type);
+        c->SetEnabled(cd.enabled);
+        o.AddComponent(std::move(c));
+      }
+    }
+    for (size_t i = 0; i < def.objects.size(); ++i) {
+      const ObjectDef& d = def.objects[i];
+      for (size_t c = 0; c < d.components.size(); ++c) {
+        const ComponentDef& cd = d.components[c];
+        Component& comp = *made[i]->components()[c + 1];
+        FieldRefs refs;
+        refs.resolve = [&](const std::string& id) { return Resolve(def, made, cd.scopes, id); };
+        try {
+          Fields f = Fields::Reader(&cd.fields, refs);
+          comp.Describe(f);
+          f.FinishObject();
+        } catch (const FieldError& e) {
+          throw SceneError(cd.file + ": " + Describe(d) + ", component " + cd.type + ", field \"" + e.field +
+                           "\": " + e.what());
+        }
+      }
+    }
+  } catch (...) {
+    // Take back what was made: it was never active, so it got no hooks.
+    for (SceneObject* o : made)
+      if (o) scene.Destroy(*o);
+    throw;
+  }
+  std::vector<SceneObject*> out;
+  for (auto& [root, active] : roots) {
+    if (place) place(*root);
+    if (live) root->SetActive(active);
+    out.push_back(root);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SceneFile::ScenePath(const std::string& sceneName) { return Assets::Path("scenes/" + sceneName + ".json"); }
+std::string SceneFile::TemplatePath(const std::string& name) { return Assets::Path("templates/" + name + ".json"); }
+
+bool SceneFile::SceneExists(const std::string& sceneName) {
+  if (sceneName.empty() || sceneName.find('/') != std::string::npos || sceneName.find("..") != std::string::npos)
+    return false;
+  return std::filesystem::is_regular_file(ScenePath(sceneName));
+}
+
+std::shared_ptr<const SceneDef> SceneFile::ParseScene(const std::string& sceneName) {
+  if (!SceneExists(sceneName))
+    throw SceneError("unknown scene \"" + sceneName + "\" (no file " + ScenePath(sceneName) + ")");
+  std::string path = ScenePath(sceneName);
+  auto text = Assets::ReadText(path);
+  if (!text) throw SceneError(path + ": cannot be read");
+  return ParseDocument(ParseJson(*text, path), path);
+}
+
+std::shared_ptr<const SceneDef> SceneFile::ParseTemplate(const std::string& templateName) {
+  if (templateName.empty() || templateName.find('/') != std::string::npos || templateName.find("..") != std::string::npos)
+    throw SceneError("unknown template \"" + templateName + "\"");
+  json doc = json::object();
+  doc["objects"] = json::array({json{{"template", templateName}}});
+  return ParseDocument(doc, "template " + templateName);
+}
+
+std::shared_ptr<const SceneDef> SceneFile::ParseText(const std::string& text, const std::string& fileName) {
+  return ParseDocument(ParseJson(text, fileName), fileName);
+}
+
+std::unique_ptr<Scene> SceneFile::Build(const SceneDef& def, const std::string& sceneName) {
+  auto scene = std::make_unique<Scene>(sceneName);
+  BuildObjects(*scene, def, nullptr, false, {});
+  return scene;
+}
+
+std::vector<SceneObject*> SceneFile::BuildInto(Scene& scene, const SceneDef& def, Transform* parent,
+                                               const std::function<void(SceneObject&)>& place) {
+  return BuildObjects(scene, def, parent, scene.activated(), place);
+}
+
+std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
+  auto def = std::make_shared<SceneDef>();
+  def->file = "copy of \"" + root.name() + "\"";
+  std::vector<const SceneObject*> order;
+  std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+    order.push_back(&o);
+    for (int i = 0; i < o.childCount(); ++i) walk(o.child(i));
+  };
+  walk(root);
+  std::map<const Object*, std::string> ids;
+  for (size_t i = 0; i < order.size(); ++i) {
+    std::string id = "#" + std::to_string(i);
+    ids[order[i]] = id;
+    const auto& comps = order[i]->components();
+    for (size_t c = 1; c < comps.size(); ++c) ids[comps[c].get()] = id + "." + std::to_string(c - 1);
+    ids[comps[0].get()] = id;  // a reference to the transform is a reference to the object
+  }
+  int externals = 0;
+  FieldRefs refs;
+  refs.idOf = [&](const Object* o) -> std::string {
+    auto it = ids.find(o);
+    if (it != ids.end()) return it->second;
+    std::string ext = "ext:" + std::to_string(externals++);
+    def->externals[ext] = Ref<Object>(const_cast<Object*>(o));
+    ids[o] = ext;
+    return ext;
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    const SceneObject& o = *order[i];
+    ObjectDef d;
+    d.id = "#" + std::to_string(i);
+    d.name = o.name();
+    d.tag = o.tag();
+    d.layer = o.layer();
+    d.active = o.activeSelf();
+    if (i == 0) {
+      d.position = o.transform().position();
+      d.rotation = o.transform().rotation();
+      d.scale = o.transform().lossyScale();
+    } else {
+      d.position = o.transform().localPosition();
+      d.rotation = o.transform().localRotation();
+      d.scale = o.transform().localScale();
+    }
+    for (size_t k = 0; k < order.size(); ++k)
+      if (order[k] == o.parentObject()) d.parent = static_cast<int>(k);
+    if (i == 0) d.parent = -1;
+    d.scopes = {""};
+    d.file = def->file;
+    const auto& comps = o.components();
+    for (size_t c = 1; c < comps.size(); ++c) {
+      Component& comp = *comps[c];
+      if (comp.destroyed()) continue;
+      ComponentDef cd;
+      cd.type = comp.TypeName();
+      if (!ComponentRegistry::Has(cd.type))
+        throw SceneError("cannot copy \"" + o.name() + "\": component type " + cd.type + " is not registered");
+      cd.id = d.id + "." + std::to_string(c - 1);
+      cd.enabled = comp.enabled();
+      Fields f = Fields::Writer(&cd.fields, refs);
+      comp.Describe(f);
+      cd.scopes = {""};
+      cd.file = def->file;
+      d.components.push_back(std::move(cd));
+    }
+    def->ids[d.id] = {static_cast<int>(i), -1};
+    for (size_t c = 0; c < d.components.size(); ++c) def->ids[d.components[c].id] = {static_cast<int>(i), static_cast<int>(c)};
+    def->objects.push_back(std::move(d));
+  }
+  return def;
+}
+
+void SceneFile::ClearCache() {
+  std::lock_guard lock(g_cacheMutex);
+  g_templateCache.clear();
+}
+
+// ---- copies at run time ----
+
+SceneObject& Scene::Instantiate(const SceneObject& original, Transform* parent) {
+  auto def = SceneFile::Capture(original);
+  auto roots = SceneFile::BuildInto(*this, *def, nullptr, [&](SceneObject& copy) {
+    if (!parent) return;
+    // Keep the original's local pose under the new parent.
+    copy.transform().SetParent(parent, false);
+    copy.transform().SetLocalPositionAndRotation(original.transform().localPosition(), original.transform().localRotation());
+    copy.transform().SetLocalScale(original.transform().localScale());
+  });
+  return *roots.front();
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) {
+  auto def = SceneFile::Capture(original);
+  auto roots = SceneFile::BuildInto(*this, *def, nullptr, [&](SceneObject& copy) {
+    if (parent) copy.transform().SetParent(parent, true);
+    copy.transform().SetPositionAndRotation(position, rotation);
+  });
+  return *roots.front();
+}
+
+SceneObject& Scene::InstantiateTemplate(const std::string& templateName, Transform* parent) {
+  auto def = SceneFile::ParseTemplate(templateName);
+  auto roots = SceneFile::BuildInto(*this, *def, parent, {});
+  return *roots.front();
+}
+
+}  // namespace engine

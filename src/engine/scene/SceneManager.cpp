@@ -1,0 +1,95 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
+#include "engine/scene/SceneFile.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+
+SceneManager::~SceneManager() {
+  if (async_.valid()) async_.wait();
+  active_.reset();
+}
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Get().scenes().RequestLoad(name); }
+void SceneManager::LoadSceneAsync(const std::string& name) { Engine::Get().scenes().RequestLoadAsync(name); }
+void SceneManager::ReloadActiveScene() {
+  SceneManager& m = Engine::Get().scenes();
+  if (m.active_) m.RequestLoad(m.active_->name());
+}
+std::string SceneManager::ActiveSceneName() {
+  Scene* s = Engine::Get().scenes().active();
+  return s ? s->name() : std::string();
+}
+Scene* SceneManager::ActiveScene() { return Engine::Get().scenes().active(); }
+
+void SceneManager::RequestLoad(const std::string& name) {
+  pendingName_ = name;
+  pending_ = true;
+}
+
+void SceneManager::RequestLoadAsync(const std::string& name) {
+  if (async_.valid()) {
+    Log::Warning("scene \"" + name + "\" not loaded: \"" + asyncName_ + "\" is still loading");
+    return;
+  }
+  asyncName_ = name;
+  async_ = std::async(std::launch::async, [name]() { return SceneFile::ParseScene(name); });
+}
+
+bool SceneManager::loadPending() const { return pending_ || async_.valid(); }
+
+void SceneManager::ApplyPending() {
+  if (pending_) {
+    pending_ = false;
+    std::string name = pendingName_;
+    try {
+      auto def = SceneFile::ParseScene(name);
+      Activate(SceneFile::Build(*def, name));
+    } catch (const SceneError& e) {
+      Log::Error(std::string("scene load failed: ") + e.what());
+    }
+    return;
+  }
+  if (async_.valid() && async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    std::string name = asyncName_;
+    try {
+      auto def = async_.get();
+      Activate(SceneFile::Build(*def, name));
+    } catch (const SceneError& e) {
+      Log::Error(std::string("scene load failed: ") + e.what());
+    }
+  }
+}
+
+bool SceneManager::LoadNow(const std::string& name, std::string* error) {
+  try {
+    auto def = SceneFile::ParseScene(name);
+    Activate(SceneFile::Build(*def, name));
+    return true;
+  } catch (const SceneError& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+void SceneManager::SetActive(std::unique_ptr<Scene> scene) { Activate(std::move(scene)); }
+
+void SceneManager::AddActivationListener(std::function<void(Scene&)> listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+  active_.reset();  // the old scene's components are told first
+  active_ = std::move(scene);
+  if (Trace::enabled()) Trace::Record("\"scene\": " + Trace::Quote(active_->name()));
+  active_->Activate();
+  engine_.NotifySceneActivated(*active_);
+  for (auto& l : listeners_) l(*active_);
+}
+
+}  // namespace engine

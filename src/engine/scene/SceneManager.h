@@ -1,0 +1,57 @@
+// Loading scenes by name. A load asked for during a frame takes effect at the start of the next
+// one; a background load reads and parses the files on a worker thread while the current scene
+// keeps running, and the new scene replaces it on the main thread once it is ready. A load that
+// fails (unknown name, bad file) is logged as an error and the running scene stays.
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneDef;
+
+class SceneManager {
+ public:
+  explicit SceneManager(Engine& engine);
+  ~SceneManager();
+
+  // For game code: the engine's scene manager.
+  static void LoadScene(const std::string& name);
+  static void LoadSceneAsync(const std::string& name);
+  static void ReloadActiveScene();
+  static std::string ActiveSceneName();
+  static Scene* ActiveScene();
+
+  Scene* active() const { return active_.get(); }
+  // Loads and activates a scene now (start-up); on failure returns false with the reason.
+  bool LoadNow(const std::string& name, std::string* error);
+  // Makes an already built scene the active one now (tests).
+  void SetActive(std::unique_ptr<Scene> scene);
+  void RequestLoad(const std::string& name);
+  void RequestLoadAsync(const std::string& name);
+  bool loadPending() const;
+  // Applies a requested or finished load; called by the frame loop.
+  void ApplyPending();
+
+  // Called with every scene that becomes active, after its creation steps.
+  void AddActivationListener(std::function<void(Scene&)> listener);
+
+ private:
+  void Activate(std::unique_ptr<Scene> scene);
+
+  Engine& engine_;
+  std::unique_ptr<Scene> active_;
+  std::string pendingName_;
+  bool pending_ = false;
+  std::string asyncName_;
+  std::future<std::shared_ptr<const SceneDef>> async_;
+  std::vector<std::function<void(Scene&)>> listeners_;
+};
+
+}  // namespace engine

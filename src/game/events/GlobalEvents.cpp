@@ -1,0 +1,93 @@
+#include "game/events/GlobalEvents.h"
+
+#include <memory>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::GlobalEvents);
+
+namespace {
+// Entries live behind pointers so that a registration made during a publish (which may grow the
+// list) leaves the entry being walked in place.
+std::vector<std::unique_ptr<GameEvent>>& Registry() {
+  static std::vector<std::unique_ptr<GameEvent>> events;
+  return events;
+}
+std::vector<GameEvent> g_view;
+bool g_viewStale = true;
+}  // namespace
+
+std::string EventParam::TraceText() const {
+  return std::visit(
+      [](auto&& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return "null";
+        else if constexpr (std::is_same_v<T, int>) return std::to_string(v);
+        else if constexpr (std::is_same_v<T, float>) return engine::Trace::Number(v);
+        else if constexpr (std::is_same_v<T, EGameState>) return std::to_string(static_cast<int>(v));
+        else return engine::Trace::Vec3(v.x, v.y, v.z);
+      },
+      value_);
+}
+
+void GameAction::Invoke(engine::SceneObject* target, const EventParam& parameter) const {
+  // Callables added while this runs are not called now: walk the count taken at the start.
+  size_t n = callbacks_.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameCallback call = callbacks_[i];  // a copy: the list may grow under it
+    call(target, parameter);
+  }
+}
+
+void GlobalEvents::AddEvent(const std::string& EventName, const GameAction& action) {
+  g_viewStale = true;
+  for (auto& e : Registry()) {
+    if (e->EventName == EventName) {
+      e->ExecuteEvent += action;
+      return;
+    }
+  }
+  Registry().push_back(std::make_unique<GameEvent>(EventName, action));
+}
+
+void GlobalEvents::ExecuteEvent(const std::string& EventName, engine::SceneObject* target, const EventParam& parameter) {
+  if (engine::Trace::enabled()) {
+    std::string targetText = target ? engine::Trace::Quote(target->name()) : "null";
+    engine::Trace::Record("\"event\": " + engine::Trace::Quote(EventName) + ", \"target\": " + targetText +
+                          ", \"param\": " + parameter.TraceText());
+  }
+  auto& reg = Registry();
+  // New names registered during the walk are appended past its end and not visited.
+  size_t n = reg.size();
+  for (size_t i = 0; i < n && i < reg.size(); ++i) {
+    GameEvent* e = reg[i].get();
+    if (e->EventName == EventName) e->ExecuteEvent.Invoke(target, parameter);
+  }
+}
+
+const std::vector<GameEvent>& GlobalEvents::gameEvents() {
+  if (g_viewStale) {
+    g_view.clear();
+    for (auto& e : Registry()) g_view.push_back(*e);
+    g_viewStale = false;
+  }
+  return g_view;
+}
+
+void GlobalEvents::Reset() {
+  // A reset during a publish would free the entry being walked: keep the old entries alive
+  // until the next reset.
+  static std::vector<std::unique_ptr<GameEvent>> retired;
+  retired.clear();
+  for (auto& e : Registry()) retired.push_back(std::move(e));
+  Registry().clear();
+  g_viewStale = true;
+}
+
+void GlobalEvents::OnCreate() { Reset(); }
+
+}  // namespace Varnhal::ThirdPersonSystem

@@ -1,0 +1,22 @@
+#include "game/events/Globals.h"
+
+#include "engine/core/Transform.h"
+
+void Globals::ResetAll() {
+  timeSlowScale = 1.0f;
+  nextSceneName = "";
+  revivePosition = glm::vec3(0.0f);
+  pendingRevive = false;
+  remainingTime = 0.0f;
+  s_LevelOverviewDone = false;
+  s_Rewinding = false;
+  s_UpdateCheckRange = 50.0f;
+  s_CharacterTransform.reset();
+  s_IsTutorialActive = false;
+  currentLevelIndex = 1;
+  gClearTime = 70.0f;
+  gDamages = 6;
+  gRewindUsage = 2;
+  gTimeSaved = 10.0f;
+  s_IsCameraGuideActive = false;
+}

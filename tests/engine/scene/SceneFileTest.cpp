@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Assets.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+enum class Mood { Calm = 0, Angry = 1 };
+
+class Probe : public engine::Component {
+ public:
+  int count = 0;
+  float speed = 1.5f;
+  std::string label;
+  glm::vec3 offset{0.0f};
+  Mood mood = Mood::Calm;
+  engine::Ref<engine::SceneObject> other;
+  engine::Ref<Probe> peer;
+  std::vector<engine::Ref<Probe>> peers;
+  engine::EventList onPoke;
+  int poked = 0;
+
+  void Describe(engine::Fields& f) override {
+    f("count", count);
+    f("speed", speed);
+    f("label", label);
+    f("offset", offset);
+    f("mood", mood);
+    f("other", other);
+    f("peer", peer);
+    f("peers", peers);
+    f("onPoke", onPoke);
+    f.Require(speed >= 0, "speed", "must not be negative");
+    f.Method("Poke", [this](const engine::MethodArg& a) { poked += a.empty() ? 1 : a.Int(); });
+  }
+};
+ENGINE_REGISTER_COMPONENT(Probe);
+
+}  // namespace
+
+ENGINE_ENUM_NAMES(Mood, {0, "Calm"}, {1, "Angry"});
+
+namespace {
+
+using testing_support::TestWorld;
+
+TEST(SceneFileTest, ReadsObjectsHierarchyFieldsAndReferences) {
+  TestWorld world;
+  auto& scene = world.LoadText(R"({"objects": [
+    {"id": "a", "name": "A", "tag": "Player", "layer": 15, "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Probe", "id": "pa", "count": 3, "label": "hi", "mood": "Angry", "other": "b",
+                     "peer": "b", "peers": ["pb", "a"], "onPoke": [{"target": "b", "method": "Poke", "arg": 5}]}],
+     "children": [{"id": "c", "name": "C", "position": [0, 0, 1]}]},
+    {"id": "b", "name": "B", "components": [{"type": "Probe", "id": "pb", "speed": 0}]}]})");
+  auto* a = scene.Find("A");
+  ASSERT_NE(a, nullptr);
+  auto* p = a->GetComponent<Probe>();
+  EXPECT_EQ(p->count, 3);
+  EXPECT_EQ(p->label, "hi");
+  EXPECT_EQ(p->mood, Mood::Angry);
+  EXPECT_FLOAT_EQ(p->speed, 1.5f);  // absent keeps the constructor's value
+  EXPECT_EQ(a->tag(), "Player");
+  EXPECT_EQ(a->layer(), 15);
+  auto* b = scene.Find("B");
+  EXPECT_EQ(p->other.get(), b);
+  EXPECT_EQ(p->peer.get(), b->GetComponent<Probe>());
+  ASSERT_EQ(p->peers.size(), 2u);
+  EXPECT_EQ(p->peers[1].get(), p);  // an object id stands for its component of the field's type
+  glm::vec3 c = scene.Find("C")->transform().position();
+  EXPECT_NEAR(c.x, 2.0f, 1e-5f);  // child of A: A faces +x, so local forward is world +x
+  EXPECT_NEAR(c.y, 2.0f, 1e-5f);
+  p->onPoke.Invoke();
+  EXPECT_EQ(b->GetComponent<Probe>()->poked, 5);
+}
+
+struct BadCase {
+  const char* what;
+  const char* text;
+  const char* message;
+};
+
+TEST(SceneFileTest, BadFilesAreRefusedWithOneMessageNamingFileObjectAndField) {
+  const BadCase cases[] = {
+      {"not JSON", "{\"objects\": [", "bad.json: not valid JSON"},
+      {"no object list", "{\"things\": []}", "bad.json: field \"things\": unknown field"},
+      {"unknown component", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+       "bad.json: object \"X\", component Nope: unknown component type"},
+      {"unknown field", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "cuont": 1}]}]})",
+       "bad.json: object \"X\", component Probe, field \"cuont\": unknown field"},
+      {"wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "three"}]}]})",
+       "bad.json: object \"X\", component Probe, field \"count\": expected a whole number"},
+      {"dangling reference", R"({"objects": [{"id": "x", "name": "X", "components": [{"type": "Probe", "other": "ghost"}]}]})",
+       "bad.json: object \"X\" (id \"x\"), component Probe, field \"other\": no object or component with id \"ghost\""},
+      {"reference of the wrong kind", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "y"}]}, {"id": "y", "name": "Y"}]})",
+       "field \"peer\": does not name an object with a Probe"},
+      {"bad list element", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peers": ["y", 3]}]}, {"id": "y", "name": "Y", "components": [{"type": "Probe"}]}]})",
+       "field \"peers[1]\": no object or component with id \"3\""},
+      {"failed check", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": -1}]}]})",
+       "field \"speed\": must not be negative"},
+      {"bad enum", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "mood": "Sleepy"}]}]})",
+       "field \"mood\": expected one of Calm, Angry"},
+      {"layer out of range", R"({"objects": [{"name": "X", "layer": 32}]})",
+       "bad.json: object \"X\", field \"layer\": must be 0 to 31, not 32"},
+      {"unknown tag", R"({"objects": [{"name": "X", "tag": "Plyer"}]})", "field \"tag\": unknown tag \"Plyer\""},
+      {"duplicate id", R"({"objects": [{"id": "x", "name": "X"}, {"id": "x", "name": "Y"}]})",
+       "the id \"x\" is used twice"},
+      {"unknown object key", R"({"objects": [{"name": "X", "postion": [0, 0, 0]}]})",
+       "bad.json: object \"X\", field \"postion\": unknown field"},
+      {"bad position", R"({"objects": [{"name": "X", "position": [0, 0]}]})",
+       "field \"position\": expected a list of 3 numbers"},
+      {"unknown template", R"({"objects": [{"template": "no_such_template"}]})", "unknown template \"no_such_template\""},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      engine::SceneFile::ParseText(c.text, "bad.json");
+      auto def = engine::SceneFile::ParseText(c.text, "bad.json");
+      TestWorld world;
+      engine::SceneFile::Build(*def, "bad");
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
+    }
+  }
+}
+
+TEST(SceneFileTest, AFailedLoadKeepsTheRunningScene) {
+  TestWorld world;
+  world.LoadText(R"({"objects": [{"name": "Keep"}]})", "good");
+  engine::LogCapture log;
+  engine::SceneManager::LoadScene("no_such_scene");
+  world.Step();
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "good");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown scene \"no_such_scene\""));
+}
+
+TEST(SceneFileTest, CopiesRemapInnerReferencesAndKeepOuterOnes) {
+  TestWorld world;
+  auto& scene = world.LoadText(R"({"objects": [
+    {"id": "outside", "name": "Outside"},
+    {"id": "root", "name": "Root", "active": false,
+     "components": [{"type": "Probe", "count": 7, "other": "outside", "peer": "kid"}],
+     "children": [{"id": "kid", "name": "Kid", "components": [{"type": "Probe", "other": "root"}]}]}]})");
+  world.Step();
+  engine::SceneObject* root = nullptr;
+  for (auto& o : scene.objects())
+    if (o->name() == "Root") root = o.get();
+  ASSERT_NE(root, nullptr);
+  auto& copy = scene.Instantiate(*root, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+  EXPECT_NE(&copy, root);
+  EXPECT_FALSE(copy.activeSelf());  // copies keep the original's active flag
+  auto* p = copy.GetComponent<Probe>();
+  EXPECT_EQ(p->count, 7);
+  EXPECT_EQ(p->other.get(), scene.Find("Outside"));
+  ASSERT_TRUE(p->peer);
+  EXPECT_EQ(&p->peer->object().transform(), copy.transform().GetChild(0));
+  EXPECT_EQ(p->peer->other.get(), &copy);
+  EXPECT_NEAR(copy.transform().position().x, 5.0f, 1e-6f);
+}
+
+TEST(SceneFileTest, TemplateInstancesTakeOverridesAndScopedIds) {
+  TestWorld world;
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.file("templates"));
+  std::filesystem::create_directories(dir.file("scenes"));
+  std::ofstream(dir.file("templates/gadget.json")) << R"({"objects": [
+    {"id": "body", "name": "Gadget", "components": [{"type": "Probe", "id": "brain", "count": 1, "peer": "part"}],
+     "children": [{"id": "part", "name": "Part", "components": [{"type": "Probe", "label": "part"}]}]}]})";
+  std::ofstream(dir.file("project.json")) << "{}";
+  std::string oldRoot = engine::Assets::Root();
+  engine::Assets::SetRoot(dir.path());
+  engine::SceneFile::ClearCache();
+  auto def = engine::SceneFile::ParseText(R"({"objects": [
+    {"id": "part", "name": "ScenePart", "components": [{"type": "Probe"}]},
+    {"id": "g1", "template": "gadget", "name": "First", "position": [1, 0, 0],
+     "overrides": {"part": {"components": {"Probe": {"label": "changed", "other": "part"}}}}},
+    {"id": "g2", "template": "gadget", "overrides": {"body": {"components": {"brain": {"count": 2}}}}},
+    {"name": "User", "components": [{"type": "Probe", "peer": "g2/part", "other": "g1"}]}]})",
+                                          "inst.json");
+  auto built = engine::SceneFile::Build(*def, "inst");
+  engine::Assets::SetRoot(oldRoot);
+  engine::SceneFile::ClearCache();
+  world.engine().scenes().SetActive(std::move(built));
+  auto& scene = world.scene();
+  auto* first = scene.Find("First");
+  ASSERT_NE(first, nullptr);
+  auto* brain = first->GetComponent<Probe>();
+  EXPECT_EQ(brain->count, 1);
+  ASSERT_TRUE(brain->peer);
+  EXPECT_EQ(brain->peer->label, "changed");                      // the template's own "part"
+  EXPECT_EQ(brain->peer->other.get(), &brain->peer->object());   // inner ids win over the scene's
+  auto* user = scene.Find("User")->GetComponent<Probe>();
+  EXPECT_EQ(user->other.get(), first);
+  EXPECT_EQ(user->peer->label, "part");
+  EXPECT_EQ(user->peer->object().transform().parent()->object().GetComponent<Probe>()->count, 2);
+}
+
+}  // namespace
