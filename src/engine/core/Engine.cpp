@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DebugLines.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -85,6 +86,7 @@ void Engine::RunFrame(double unscaledDt) {
   }
   for (auto& s : services_) s->Render(scene);
   if (scene) scene->EndFrame();
+  DebugLines::EndFrame();
   for (auto& s : services_) s->EndFrame();
   ++t.frameCount;
 }
