@@ -45,7 +45,7 @@ class SceneSystemRegistry {
 };
 
 #define ENGINE_REGISTER_SCENE_SYSTEM(Type, rank)                                         \
-  [[maybe_unused]] static const bool ENGINE_CONCAT(engine_system_registered_, __LINE__) = \
+  [[maybe_unused]] static const bool ENGINE_CONCAT(engine_system_registered_, __COUNTER__) = \
       ::engine::SceneSystemRegistry::RegisterType<Type>(rank)
 
 }  // namespace engine
