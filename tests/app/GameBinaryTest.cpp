@@ -1,19 +1,17 @@
 // The game binary run as the player or a script runs it: arguments, exit status, standard error
 // and the trace it writes.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
@@ -140,7 +138,8 @@ TEST(GameBinaryTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
   auto trace = ReadTrace(dir.file("t.jsonl"));
   bool logged = false;
   for (auto& r : trace)
-    logged |= r.contains("log") && r["level"] == "error" && r["log"].get<std::string>().find("is damaged") != std::string::npos;
+    logged |= r.contains("log") && r["level"] == "error" &&
+              r["log"].get<std::string>().find("is damaged") != std::string::npos;
   EXPECT_TRUE(logged) << "the error is in the trace too";
   EXPECT_EQ(Events(trace).size(), 2u) << "the level runs as usual";
 }
@@ -152,7 +151,9 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
     bool usageFollows;   // argument errors add the usage after the reason
   };
   const Case cases[] = {
-      {{"--headless", "--scene", "no_such_scene", "--frames", "1"}, "retrograde: unknown scene \"no_such_scene\"", false},
+      {{"--headless", "--scene", "no_such_scene", "--frames", "1"},
+       "retrograde: unknown scene \"no_such_scene\"",
+       false},
       {{"--bogus"}, "retrograde: unknown argument \"--bogus\"", true},
       {{"--frames", "0"}, "retrograde: --frames needs a positive whole number, not \"0\"", true},
       {{"--scene"}, "retrograde: --scene needs a value", true},

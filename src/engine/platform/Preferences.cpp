@@ -152,7 +152,8 @@ bool WriteWhole(const std::string& path, const std::string& text, const std::str
   }
   // A failed fsync is not retried: the kernel may have dropped the dirty pages already.
   if (failAt == "fsync" || ::fsync(fd) != 0) {
-    why = "flushing " + path + " to disk failed" + (failAt == "fsync" ? std::string() : std::string(": ") + std::strerror(errno));
+    why = "flushing " + path + " to disk failed";
+    if (failAt != "fsync") why += std::string(": ") + std::strerror(errno);
     ::close(fd);
     return false;
   }

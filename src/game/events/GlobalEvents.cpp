@@ -68,7 +68,8 @@ void GlobalEvents::AddEvent(const std::string& EventName, const GameAction& acti
   Registry().push_back(std::make_unique<GameEvent>(EventName, action));
 }
 
-void GlobalEvents::ExecuteEvent(const std::string& EventName, engine::SceneObject* target, const EventParam& parameter) {
+void GlobalEvents::ExecuteEvent(const std::string& EventName, engine::SceneObject* target,
+                                const EventParam& parameter) {
   if (engine::Trace::enabled()) {
     std::string targetText = target ? engine::Trace::Quote(target->name()) : "null";
     engine::Trace::Record("\"event\": " + engine::Trace::Quote(EventName) + ", \"target\": " + targetText +

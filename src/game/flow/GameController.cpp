@@ -38,8 +38,10 @@ void GameController::OnCreate() {
   // Each handler is bound to this controller: the registrations outlive the scene until the next
   // scene's bus empties the registry.
   auto on = [this](const std::string& name, auto handler) {
-    GlobalEvents::AddEvent(name, Bound(this, [handler](GameController& c, engine::SceneObject* target,
-                                                        const EventParam& parameter) { handler(c, target, parameter); }));
+    GlobalEvents::AddEvent(
+        name, Bound(this, [handler](GameController& c, engine::SceneObject* target, const EventParam& parameter) {
+          handler(c, target, parameter);
+        }));
   };
   using Target = engine::SceneObject*;
   using Param = const EventParam&;
@@ -48,19 +50,23 @@ void GameController::OnCreate() {
     if (c.levelMusic) c.levelMusic->Pause();
   });
   on(EventsRegister::EVENT_TIME_REWIND_ENDED, [](GameController& c, Target, Param) { c.ApplyMusicSwitch(); });
-  on(EventsRegister::ON_LEVEL_OVERVIEW_FINISHED, [](GameController& c, Target t, Param p) { c.LevelOverviewFinished(t, p); });
+  on(EventsRegister::ON_LEVEL_OVERVIEW_FINISHED,
+     [](GameController& c, Target t, Param p) { c.LevelOverviewFinished(t, p); });
   on(EventsRegister::ON_FADE_OUT, [](GameController& c, Target t, Param p) { c.OnFadeOut(t, p); });
   on(EventsRegister::ON_HOME_BUTTON, [](GameController& c, Target, Param) { c.OnButtonMainMenu(); });
   on(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL, [](GameController& c, Target, Param) { c.OnButtonNextChallenge(); });
-  on(EventsRegister::ON_RAN_OUT_OF_TIME, [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::GAME_OVER); });
+  on(EventsRegister::ON_RAN_OUT_OF_TIME,
+     [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::GAME_OVER); });
   on(EventsRegister::ON_RESTART_LEVEL, [](GameController& c, Target, Param) { c.RestartLevel(); });
   on(EventsRegister::PLAYER_IS_DEAD, [](GameController& c, Target, Param) {
     // A death that a running rewind may still undo is not the end of the attempt.
     if (!Globals::s_Rewinding) c.SwitchGameState(EGameState::GAME_OVER);
   });
-  on(EventsRegister::EVENT_LEVEL_CLEARED, [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::LEVEL_CLEARED); });
+  on(EventsRegister::EVENT_LEVEL_CLEARED,
+     [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::LEVEL_CLEARED); });
   on(EventsRegister::ON_PAUSE_BUTTON, [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::PAUSED); });
-  on(EventsRegister::PAUSE_DIALOG_CLOSED, [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::RUNNING); });
+  on(EventsRegister::PAUSE_DIALOG_CLOSED,
+     [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::RUNNING); });
 }
 
 void GameController::OnStart() {

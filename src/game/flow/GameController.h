@@ -11,7 +11,6 @@
 #include "engine/core/Component.h"
 #include "game/events/GameAction.h"
 #include "game/flow/EGameState.h"
-
 #include "game/flow/LevelOverview.h"
 
 class GameController : public engine::Component {

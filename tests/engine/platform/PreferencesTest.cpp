@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
@@ -18,9 +17,7 @@ using engine::LogLevel;
 using engine::Preferences;
 using testing_support::TempDir;
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,7 +45,8 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndALoad) {
   ASSERT_TRUE(Preferences::Save());
 
   auto j = nlohmann::json::parse(ReadText(MainFile()));
-  EXPECT_EQ(j, nlohmann::json::parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
+  EXPECT_EQ(j,
+            nlohmann::json::parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
 
   Preferences::Open(dir.path());
   EXPECT_EQ(Preferences::GetInt("LIVES"), 2);
@@ -62,7 +60,8 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndALoad) {
   for (size_t i = 0; i < std::size(awkward); ++i) Preferences::SetFloat("F" + std::to_string(i), awkward[i]);
   ASSERT_TRUE(Preferences::Save());
   Preferences::Open(dir.path());
-  for (size_t i = 0; i < std::size(awkward); ++i) EXPECT_EQ(Preferences::GetFloat("F" + std::to_string(i), -1), awkward[i]);
+  for (size_t i = 0; i < std::size(awkward); ++i)
+    EXPECT_EQ(Preferences::GetFloat("F" + std::to_string(i), -1), awkward[i]);
 
   // Changing the kind of a key replaces it.
   Preferences::SetFloat("LIVES", 1.5f);

@@ -67,7 +67,8 @@ TEST(EventsRegisterTest, EveryNameHasItsExactValue) {
 TEST(EventsRegisterTest, PublishingTheFieldNameInsteadOfTheValueReachesNobody) {
   GlobalEvents::Reset();
   int heard = 0;
-  GlobalEvents::AddEvent(EventsRegister::EVENT_LEVEL_CLEARED, [&](engine::SceneObject*, const EventParam&) { ++heard; });
+  GlobalEvents::AddEvent(EventsRegister::EVENT_LEVEL_CLEARED,
+                         [&](engine::SceneObject*, const EventParam&) { ++heard; });
   GlobalEvents::ExecuteEvent("EVENT_LEVEL_CLEARED");
   EXPECT_EQ(heard, 0);
   GlobalEvents::ExecuteEvent("ON_LEVEL_CLEARED");

@@ -54,7 +54,8 @@ TEST_F(GlobalEventsTest, CallbacksOfOneNameShareOneEntryAndRunInRegistrationOrde
 
 TEST_F(GlobalEventsTest, NamesCompareExactlyAndCaseSensitively) {
   GlobalEvents::AddEvent("Damage", Note("Damage"));
-  for (const char* name : {"DAMAGE", "damage", "Damage ", " Damage", "Damag", "Damages"}) GlobalEvents::ExecuteEvent(name);
+  for (const char* name : {"DAMAGE", "damage", "Damage ", " Damage", "Damag", "Damages"})
+    GlobalEvents::ExecuteEvent(name);
   EXPECT_TRUE(calls.empty());
   GlobalEvents::ExecuteEvent("Damage");
   EXPECT_EQ(calls, std::vector<std::string>{"Damage"});
@@ -118,7 +119,8 @@ TEST_F(GlobalEventsTest, RegistrationsDuringAPublishRunFromTheNextPublishOn) {
     ++registrations;
     GlobalEvents::AddEvent("A", Note("late-a"));
     // Enough new names to make the registry grow under the walk.
-    for (int i = 0; i < 64; ++i) GlobalEvents::AddEvent("NEW_" + std::to_string(registrations) + "_" + std::to_string(i), Note("new"));
+    for (int i = 0; i < 64; ++i)
+      GlobalEvents::AddEvent("NEW_" + std::to_string(registrations) + "_" + std::to_string(i), Note("new"));
   });
   GlobalEvents::AddEvent("A", Note("a2"));
   GlobalEvents::AddEvent("B", Note("b"));
@@ -169,11 +171,11 @@ TEST_F(GlobalEventsTest, ABoundCallbackDoesNothingOnceItsOwnerIsDestroyed) {
   auto& o = world.scene().CreateObject("Listener");
   auto& listener = o.AddComponent<Listener>();
   int heard = 0;
-  GlobalEvents::AddEvent("E", Varnhal::ThirdPersonSystem::Bound(&listener, [&heard](Listener& l, engine::SceneObject*,
-                                                                                    const EventParam&) {
-                           ++l.heard;
-                           ++heard;
-                         }));
+  GlobalEvents::AddEvent(
+      "E", Varnhal::ThirdPersonSystem::Bound(&listener, [&heard](Listener& l, engine::SceneObject*, const EventParam&) {
+        ++l.heard;
+        ++heard;
+      }));
   GlobalEvents::ExecuteEvent("E");
   EXPECT_EQ(listener.heard, 1);
   world.scene().Destroy(o);

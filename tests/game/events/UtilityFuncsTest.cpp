@@ -13,9 +13,9 @@ TEST(UtilityFuncsTest, ReachingAPointCountsItsBoundary) {
     bool reached;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {3, 4, 0}, 5.0f, true},     // exactly the radius apart
+      {{0, 0, 0}, {3, 4, 0}, 5.0f, true},  // exactly the radius apart
       {{0, 0, 0}, {3, 4, 0}, 4.999f, false},
-      {{1, 1, 1}, {1, 1, 1}, 0.0f, true},     // same point, zero radius
+      {{1, 1, 1}, {1, 1, 1}, 0.0f, true},  // same point, zero radius
       {{0, 0, 0}, {0, 0.5f, 0}, 0.0f, false},
   };
   testing_support::TestWorld world;

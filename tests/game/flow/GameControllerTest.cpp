@@ -25,7 +25,9 @@ using Varnhal::ThirdPersonSystem::GlobalEvents;
 const char* const kLevel = R"({"objects": [
   {"name": "Events", "components": [{"type": "GlobalEvents"}]},
   {"name": "GameController", "components": [
-    {"type": "LevelOverview"}, {"type": "AudioSource", "clip": "level_music", "loop": true}, {"type": "GameController"}]}]})";
+    {"type": "LevelOverview"},
+    {"type": "AudioSource", "clip": "level_music", "loop": true},
+    {"type": "GameController"}]}]})";
 
 // A level with its controller, and what the controller announced, in order.
 class GameControllerTest : public ::testing::Test {
@@ -84,25 +86,26 @@ TEST_F(GameControllerTest, TriggersSwitchTheStateFromWhateverStateIsCurrent) {
     EGameState expected;
     Events events;
   };
+  using R = EventsRegister;
+  using S = EGameState;
   const Row rows[] = {
-      {"skip button", [](GameController& c) { c.SkipLevelOverviewButton(); }, EGameState::FADE_IN_OUT, {"STATE 1"}},
-      {"fade out", publish(EventsRegister::ON_FADE_OUT), EGameState::RUNNING, {"ENABLE", "STATE 4"}},
-      {"pause event", publish(EventsRegister::ON_PAUSE_BUTTON), EGameState::PAUSED, {"DISABLE", "STATE 5"}},
-      {"pause again", publish(EventsRegister::ON_PAUSE_BUTTON), EGameState::PAUSED, {}},
-      {"pause dialog closed", publish(EventsRegister::PAUSE_DIALOG_CLOSED), EGameState::RUNNING, {"ENABLE", "STATE 4"}},
-      {"pause button", [](GameController& c) { c.OnButtonPause(); }, EGameState::PAUSED, {"DISABLE", "STATE 5"}},
-      {"reset game", [](GameController& c) { c.ResetGame(); }, EGameState::RUNNING, {"ENABLE", "STATE 4"}},
-      {"death while rewinding", rewinding(EventsRegister::PLAYER_IS_DEAD), EGameState::RUNNING, {}},
-      {"death", publish(EventsRegister::PLAYER_IS_DEAD), EGameState::GAME_OVER, {"DISABLE", "STATE 6"}},
-      {"clock out in game over", publish(EventsRegister::ON_RAN_OUT_OF_TIME), EGameState::GAME_OVER, {}},
-      {"level cleared", publish(EventsRegister::EVENT_LEVEL_CLEARED), EGameState::LEVEL_CLEARED, {"DISABLE", "STATE 8"}},
-      {"tour finished", publish(EventsRegister::ON_LEVEL_OVERVIEW_FINISHED), EGameState::RUNNING, {"ENABLE", "STATE 4"}},
-      {"clock out, even while rewinding", rewinding(EventsRegister::ON_RAN_OUT_OF_TIME), EGameState::GAME_OVER,
-       {"DISABLE", "STATE 6"}},
-      {"DEAD", state(EGameState::DEAD), EGameState::DEAD, {"STATE 7"}},
-      {"COUNT_DOWN", state(EGameState::COUNT_DOWN), EGameState::COUNT_DOWN, {"STATE 3"}},
-      {"INITIALIZING", state(EGameState::INITIALIZING), EGameState::INITIALIZING, {"STATE 0"}},
-      {"LEVEL_OVERVIEW", state(EGameState::LEVEL_OVERVIEW), EGameState::LEVEL_OVERVIEW, {"DISABLE", "STATE 2"}},
+      {"skip button", [](GameController& c) { c.SkipLevelOverviewButton(); }, S::FADE_IN_OUT, {"STATE 1"}},
+      {"fade out", publish(R::ON_FADE_OUT), S::RUNNING, {"ENABLE", "STATE 4"}},
+      {"pause event", publish(R::ON_PAUSE_BUTTON), S::PAUSED, {"DISABLE", "STATE 5"}},
+      {"pause again", publish(R::ON_PAUSE_BUTTON), S::PAUSED, {}},
+      {"pause dialog closed", publish(R::PAUSE_DIALOG_CLOSED), S::RUNNING, {"ENABLE", "STATE 4"}},
+      {"pause button", [](GameController& c) { c.OnButtonPause(); }, S::PAUSED, {"DISABLE", "STATE 5"}},
+      {"reset game", [](GameController& c) { c.ResetGame(); }, S::RUNNING, {"ENABLE", "STATE 4"}},
+      {"death while rewinding", rewinding(R::PLAYER_IS_DEAD), S::RUNNING, {}},
+      {"death", publish(R::PLAYER_IS_DEAD), S::GAME_OVER, {"DISABLE", "STATE 6"}},
+      {"clock out in game over", publish(R::ON_RAN_OUT_OF_TIME), S::GAME_OVER, {}},
+      {"level cleared", publish(R::EVENT_LEVEL_CLEARED), S::LEVEL_CLEARED, {"DISABLE", "STATE 8"}},
+      {"tour finished", publish(R::ON_LEVEL_OVERVIEW_FINISHED), S::RUNNING, {"ENABLE", "STATE 4"}},
+      {"clock out, even while rewinding", rewinding(R::ON_RAN_OUT_OF_TIME), S::GAME_OVER, {"DISABLE", "STATE 6"}},
+      {"DEAD", state(S::DEAD), S::DEAD, {"STATE 7"}},
+      {"COUNT_DOWN", state(S::COUNT_DOWN), S::COUNT_DOWN, {"STATE 3"}},
+      {"INITIALIZING", state(S::INITIALIZING), S::INITIALIZING, {"STATE 0"}},
+      {"LEVEL_OVERVIEW", state(S::LEVEL_OVERVIEW), S::LEVEL_OVERVIEW, {"DISABLE", "STATE 2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.trigger);
