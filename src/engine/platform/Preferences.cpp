@@ -1,13 +1,16 @@
 #include "engine/platform/Preferences.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +76,11 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
       return false;
     }
     for (auto& [k, v] : j["ints"].items()) {
-      if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) {
+      // Unsigned numbers above the signed range would wrap if read as long long.
+      bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT32_MAX
+                                         : v.is_number_integer() && v.get<long long>() >= INT32_MIN &&
+                                               v.get<long long>() <= INT32_MAX;
+      if (!fits) {
         why = "field \"ints." + k + "\": expected a whole number";
         return false;
       }
@@ -86,8 +93,8 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
       return false;
     }
     for (auto& [k, v] : j["floats"].items()) {
-      if (!v.is_number()) {
-        why = "field \"floats." + k + "\": expected a number";
+      if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())) {
+        why = "field \"floats." + k + "\": expected a finite number";
         return false;
       }
       if (ints.count(k)) {
@@ -100,6 +107,16 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
   return true;
 }
 
+// The double nearest the shortest decimal that reads back as `f`, so that the file says 0.2 and
+// not 0.20000000298023224.
+double ShortestDouble(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  double d = f;
+  if (ec == std::errc()) std::from_chars(buf, end, d);
+  return d;
+}
+
 bool FsyncPath(const std::string& path, bool directory) {
   int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
   if (fd < 0) return false;
@@ -108,25 +125,43 @@ bool FsyncPath(const std::string& path, bool directory) {
   return ok;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text, bool failWrite, bool failSync) {
+// Writes a file whole and flushes it to disk; on failure returns false with the reason.
+// `failAt` fakes a failure at the stage "write" (after half the text) or "fsync".
+bool WriteWhole(const std::string& path, const std::string& text, const std::string& failAt, std::string& why) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    why = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
   size_t done = 0;
-  bool ok = true;
-  size_t limit = failWrite ? text.size() / 2 : text.size();
+  size_t limit = failAt == "write" ? text.size() / 2 : text.size();
   while (done < limit) {
     ssize_t n = ::write(fd, text.data() + done, limit - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      why = "writing " + path + " failed: " + std::strerror(errno);
+      ::close(fd);
+      return false;
     }
     done += static_cast<size_t>(n);
   }
-  if (failWrite) ok = false;
-  if (ok) ok = !failSync && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  return ok;
+  if (failAt == "write") {
+    why = "writing " + path + " failed: the write was cut short";
+    ::close(fd);
+    return false;
+  }
+  // A failed fsync is not retried: the kernel may have dropped the dirty pages already.
+  if (failAt == "fsync" || ::fsync(fd) != 0) {
+    why = "flushing " + path + " to disk failed";
+    if (failAt != "fsync") why += std::string(": ") + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    why = "closing " + path + " failed: " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -158,7 +193,11 @@ void Preferences::Open(const std::string& dataDir) {
     }
     std::string damaged = main + ".damaged";
     fs::rename(main, damaged, ec);
-    Log::Error("preferences file " + main + " is damaged (" + why + "); set aside as " + damaged);
+    if (ec)
+      Log::Error("preferences file " + main + " is damaged (" + why + "); setting it aside as " + damaged +
+                 " failed: " + ec.message());
+    else
+      Log::Error("preferences file " + main + " is damaged (" + why + "); set aside as " + damaged);
   }
   if (fs::exists(bak, ec)) {
     std::string why;
@@ -236,14 +275,15 @@ void Preferences::DeleteAll() {
 bool Preferences::Save() {
   EnsureOpen();
   PrefState& s = S();
-  std::string failAt = std::exchange(s.failAt, std::string());
   if (!s.dirty) return true;
+  // A faked failure applies to the next save that writes.
+  const std::string failAt = std::exchange(s.failAt, std::string());
   json j = json::object();
   j["version"] = 1;
   j["ints"] = json::object();
   j["floats"] = json::object();
   for (auto& [k, v] : s.ints) j["ints"][k] = v;
-  for (auto& [k, v] : s.floats) j["floats"][k] = v;
+  for (auto& [k, v] : s.floats) j["floats"][k] = ShortestDouble(v);
   std::string text = j.dump(2) + "\n";
 
   std::error_code ec;
@@ -252,22 +292,24 @@ bool Preferences::Save() {
   std::string tmp = main + ".tmp";
   std::string bak = main + ".bak";
   auto fail = [&](const std::string& what) {
-    fs::remove(tmp, ec);
-    Log::Error("preferences not saved to " + main + ": " + what);
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    Log::Error("preferences not saved to " + main + ": " + what + "; the previous file is kept");
     return false;
   };
-  if (!WriteWhole(tmp, text, failAt == "write", failAt == "fsync"))
-    return fail(std::string("writing ") + tmp + " failed" + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  std::string why;
+  if (!WriteWhole(tmp, text, failAt, why)) return fail(why);
   if (fs::exists(main, ec)) {
-    // Keep the previous file: copy it aside whole, then swap the copy in as the backup.
+    // Keep the previous file: copy it aside whole, then swap the copy in as the backup, so that
+    // a crash at any point leaves a whole main file or a whole backup.
     std::string bakTmp = bak + ".tmp";
     auto old = Assets::ReadText(main);
-    if (failAt == "backup" || !old || !WriteWhole(bakTmp, *old, false, false)) {
-      fs::remove(bakTmp, ec);
-      return fail("keeping the backup " + bak + " failed");
+    bool kept = failAt != "backup" && old && WriteWhole(bakTmp, *old, std::string(), why);
+    if (kept) {
+      fs::rename(bakTmp, bak, ec);
+      kept = !ec;
     }
-    fs::rename(bakTmp, bak, ec);
-    if (ec) {
+    if (!kept) {
       fs::remove(bakTmp, ec);
       return fail("keeping the backup " + bak + " failed");
     }
@@ -275,8 +317,9 @@ bool Preferences::Save() {
   if (failAt == "rename") return fail("renaming " + tmp + " failed");
   fs::rename(tmp, main, ec);
   if (ec) return fail("renaming " + tmp + " failed: " + ec.message());
-  FsyncPath(s.dir, true);
   s.dirty = false;
+  // The new file is in place; a lost folder flush only risks the rename after a power cut.
+  if (!FsyncPath(s.dir, true)) Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
   return true;
 }
 

@@ -35,8 +35,8 @@ class Preferences {
   // Writes the file if anything changed since the last save; false if the write failed.
   static bool Save();
 
-  // For tests: the in-memory values, and a hook that fails the write at a named stage
-  // ("write", "fsync", "backup", "rename") to show what an interrupted save leaves.
+  // For tests: the in-memory values, and a hook that fails the next save that writes at a named
+  // stage ("write", "fsync", "backup", "rename") to show what an interrupted save leaves.
   static const std::map<std::string, int>& Ints();
   static const std::map<std::string, float>& Floats();
   static void FailNextSaveAt(const std::string& stage);

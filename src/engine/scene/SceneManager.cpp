@@ -55,7 +55,10 @@ void SceneManager::ApplyPending() {
     }
     return;
   }
-  if (async_.valid() && async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+  // A headless run is deterministic: there the background load lands at the start of the frame
+  // after it was asked for, however long the worker takes; a windowed run keeps playing meanwhile.
+  if (async_.valid() &&
+      (engine_.headless() || async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
     std::string name = asyncName_;
     try {
       auto def = async_.get();

@@ -1,6 +1,7 @@
 // Loading scenes by name. A load asked for during a frame takes effect at the start of the next
 // one; a background load reads and parses the files on a worker thread while the current scene
-// keeps running, and the new scene replaces it on the main thread once it is ready. A load that
+// keeps running, and the new scene replaces it on the main thread once it is ready (in a headless
+// run, at the start of the next frame, waiting for the worker if need be). A load that
 // fails (unknown name, bad file) is logged as an error and the running scene stays.
 #pragma once
 

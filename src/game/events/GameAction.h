@@ -1,13 +1,15 @@
 // The event bus's callback type and its one boxed parameter.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
-#include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Object.h"
 #include "game/flow/EGameState.h"
 
 namespace engine {
@@ -47,6 +49,8 @@ class EventParam {
 using GameCallback = std::function<void(engine::SceneObject* target, const EventParam& parameter)>;
 
 // A multicast callback: every callable in the order it was added.
+// The callables sit in a deque so that one added while the list is being invoked leaves the
+// callable that is running (and the rest of the walk) in place, without copying it.
 class GameAction {
  public:
   GameAction() = default;
@@ -57,7 +61,8 @@ class GameAction {
     return *this;
   }
   GameAction& operator+=(const GameAction& other) {
-    for (auto& c : other.callbacks_) callbacks_.push_back(c);
+    const size_t n = other.callbacks_.size();  // `other` may be this action
+    for (size_t i = 0; i < n; ++i) callbacks_.push_back(other.callbacks_[i]);
     return *this;
   }
   // Calls each callable added before the call began, in order.
@@ -65,7 +70,17 @@ class GameAction {
   size_t size() const { return callbacks_.size(); }
 
  private:
-  std::vector<GameCallback> callbacks_;
+  std::deque<GameCallback> callbacks_;
 };
+
+// A callback that calls `f(owner, target, parameter)` while `owner` exists and does nothing once
+// it is gone: registrations are never removed and outlive their scene until the next scene's bus
+// component empties the registry.
+template <class T, class F>
+GameCallback Bound(T* owner, F f) {
+  return [ref = engine::Ref<T>(owner), f = std::move(f)](engine::SceneObject* target, const EventParam& parameter) {
+    if (T* o = ref.get()) f(*o, target, parameter);
+  };
+}
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -17,8 +17,25 @@ std::vector<std::unique_ptr<GameEvent>>& Registry() {
   static std::vector<std::unique_ptr<GameEvent>> events;
   return events;
 }
+// Entries dropped by a reset while a publish was walking them; freed once no publish runs.
+std::vector<std::unique_ptr<GameEvent>>& Retired() {
+  static std::vector<std::unique_ptr<GameEvent>> events;
+  return events;
+}
+int g_publishDepth = 0;
+int g_generation = 0;  // bumped by every reset
 std::vector<GameEvent> g_view;
 bool g_viewStale = true;
+
+// Counts the publishes in progress, also when a callback throws out of one.
+struct PublishScope {
+  PublishScope() { ++g_publishDepth; }
+  ~PublishScope() {
+    if (--g_publishDepth == 0) Retired().clear();
+  }
+  PublishScope(const PublishScope&) = delete;
+  PublishScope& operator=(const PublishScope&) = delete;
+};
 }  // namespace
 
 std::string EventParam::TraceText() const {
@@ -36,11 +53,8 @@ std::string EventParam::TraceText() const {
 
 void GameAction::Invoke(engine::SceneObject* target, const EventParam& parameter) const {
   // Callables added while this runs are not called now: walk the count taken at the start.
-  size_t n = callbacks_.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameCallback call = callbacks_[i];  // a copy: the list may grow under it
-    call(target, parameter);
-  }
+  const size_t n = callbacks_.size();
+  for (size_t i = 0; i < n; ++i) callbacks_[i](target, parameter);
 }
 
 void GlobalEvents::AddEvent(const std::string& EventName, const GameAction& action) {
@@ -54,16 +68,20 @@ void GlobalEvents::AddEvent(const std::string& EventName, const GameAction& acti
   Registry().push_back(std::make_unique<GameEvent>(EventName, action));
 }
 
-void GlobalEvents::ExecuteEvent(const std::string& EventName, engine::SceneObject* target, const EventParam& parameter) {
+void GlobalEvents::ExecuteEvent(const std::string& EventName, engine::SceneObject* target,
+                                const EventParam& parameter) {
   if (engine::Trace::enabled()) {
     std::string targetText = target ? engine::Trace::Quote(target->name()) : "null";
     engine::Trace::Record("\"event\": " + engine::Trace::Quote(EventName) + ", \"target\": " + targetText +
                           ", \"param\": " + parameter.TraceText());
   }
+  PublishScope scope;
   auto& reg = Registry();
-  // New names registered during the walk are appended past its end and not visited.
-  size_t n = reg.size();
-  for (size_t i = 0; i < n && i < reg.size(); ++i) {
+  // New names registered during the walk are appended past its end and not visited; a reset
+  // during the walk ends it (what the new registry holds was not registered when it began).
+  const size_t n = reg.size();
+  const int generation = g_generation;
+  for (size_t i = 0; i < n && generation == g_generation; ++i) {
     GameEvent* e = reg[i].get();
     if (e->EventName == EventName) e->ExecuteEvent.Invoke(target, parameter);
   }
@@ -79,12 +97,11 @@ const std::vector<GameEvent>& GlobalEvents::gameEvents() {
 }
 
 void GlobalEvents::Reset() {
-  // A reset during a publish would free the entry being walked: keep the old entries alive
-  // until the next reset.
-  static std::vector<std::unique_ptr<GameEvent>> retired;
-  retired.clear();
-  for (auto& e : Registry()) retired.push_back(std::move(e));
+  // A reset from inside a callback must not free the entry whose callbacks are being walked.
+  if (g_publishDepth > 0)
+    for (auto& e : Registry()) Retired().push_back(std::move(e));
   Registry().clear();
+  ++g_generation;
   g_viewStale = true;
 }
 

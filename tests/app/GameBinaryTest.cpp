@@ -1,0 +1,212 @@
+// The game binary run as the player or a script runs it: arguments, exit status, standard error
+// and the trace it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "game/events/Globals.h"
+#include "support/TestWorld.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::TempDir;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct GameRun {
+  int status = -1;  // exit status, or -1 if the program did not exit normally
+  std::string err;
+};
+
+// Runs the built game with `args`; standard output and error go to files in `dir`.
+GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all{RETRO_GAME_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  GameRun run;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    run.err = "could not start " + all[0];
+    return run;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  run.err = ReadText(err);
+  return run;
+}
+
+std::vector<json> ReadTrace(const std::string& path) {
+  std::vector<json> lines;
+  std::istringstream in(ReadText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// The bus events of a trace as "NAME" or "NAME param".
+std::vector<std::string> Events(const std::vector<json>& trace) {
+  std::vector<std::string> out;
+  for (auto& r : trace)
+    if (r.contains("event"))
+      out.push_back(r["event"].get<std::string>() + (r["param"].is_null() ? "" : " " + r["param"].dump()));
+  return out;
+}
+
+std::vector<std::string> Scenes(const std::vector<json>& trace) {
+  std::vector<std::string> out;
+  for (auto& r : trace)
+    if (r.contains("scene")) out.push_back(r["scene"]);
+  return out;
+}
+
+std::vector<std::string> Headless(const TempDir& dir, std::vector<std::string> more) {
+  std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--trace", dir.file("t.jsonl")};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(GameBinaryTest, AFirstVisitOfALevelOpensOnItsTourAndRunsTheSameEveryTime) {
+  TempDir first, second;
+  for (const TempDir* dir : {&first, &second}) {
+    GameRun run = RunGame(*dir, Headless(*dir, {"--scene", "level_1", "--frames", "120"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  auto trace = ReadTrace(first.file("t.jsonl"));
+  EXPECT_EQ(Scenes(trace), std::vector<std::string>{"level_1"});
+  EXPECT_EQ(Events(trace), (std::vector<std::string>{"EVENT_DISABLE_INPUT", "GAME_CONTROLLER_STATE_CHANGED 2"}));
+  EXPECT_EQ(ReadText(first.file("t.jsonl")), ReadText(second.file("t.jsonl")));
+}
+
+TEST(GameBinaryTest, SkippingTheOverviewStartsTheLevelInPlay) {
+  TempDir dir;
+  GameRun run = RunGame(dir, Headless(dir, {"--scene", "level_1", "--frames", "10", "--skip-overview"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Events(ReadTrace(dir.file("t.jsonl"))),
+            (std::vector<std::string>{"EVENT_ENABLE_INPUT", "GAME_CONTROLLER_STATE_CHANGED 4"}));
+}
+
+TEST(GameBinaryTest, WithoutASceneTheGameOpensOnTheFirstLevelThroughTheLoadingScene) {
+  TempDir dir;
+  GameRun run = RunGame(dir, Headless(dir, {"--frames", "5"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto trace = ReadTrace(dir.file("t.jsonl"));
+  EXPECT_EQ(Scenes(trace), (std::vector<std::string>{"LoadingScene", "level_1"}));
+  EXPECT_EQ(Events(trace), (std::vector<std::string>{"EVENT_DISABLE_INPUT", "GAME_CONTROLLER_STATE_CHANGED 2"}));
+}
+
+TEST(GameBinaryTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
+  TempDir dir;
+  fs::create_directories(dir.file("data"));
+  std::ofstream(dir.file("data/preferences.json")) << "{\"version\": 1, \"ints\": {\"MUSIC_TOG";
+  GameRun run = RunGame(dir, Headless(dir, {"--scene", "level_1", "--frames", "10"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("[error] preferences file " + dir.file("data/preferences.json") + " is damaged"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(dir.file("data/preferences.json.damaged")));
+  auto trace = ReadTrace(dir.file("t.jsonl"));
+  bool logged = false;
+  for (auto& r : trace)
+    logged |= r.contains("log") && r["level"] == "error" &&
+              r["log"].get<std::string>().find("is damaged") != std::string::npos;
+  EXPECT_TRUE(logged) << "the error is in the trace too";
+  EXPECT_EQ(Events(trace).size(), 2u) << "the level runs as usual";
+}
+
+TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;  // the start of standard error's first line
+    bool usageFollows;   // argument errors add the usage after the reason
+  };
+  const Case cases[] = {
+      {{"--headless", "--scene", "no_such_scene", "--frames", "1"},
+       "retrograde: unknown scene \"no_such_scene\"",
+       false},
+      {{"--bogus"}, "retrograde: unknown argument \"--bogus\"", true},
+      {{"--frames", "0"}, "retrograde: --frames needs a positive whole number, not \"0\"", true},
+      {{"--scene"}, "retrograde: --scene needs a value", true},
+      {{"--frames", "2", "--seconds", "1"}, "retrograde: --frames and --seconds cannot be used together", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TempDir dir;
+    std::vector<std::string> args{"--data-dir", dir.file("data")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GameRun run = RunGame(dir, args);
+    EXPECT_EQ(run.status, 2);
+    size_t end = run.err.find('\n');
+    EXPECT_EQ(run.err.substr(0, end).rfind(c.reason, 0), 0u) << run.err;
+    if (c.usageFollows)
+      EXPECT_EQ(run.err.substr(end + 1).rfind("usage: retrograde", 0), 0u) << run.err;
+    else
+      EXPECT_EQ(end, run.err.size() - 1) << "one line: " << run.err;
+  }
+}
+
+TEST(GameSetupTest, TheCommandLineSetsWhatTheFirstSceneReads) {
+  testing_support::TestWorld world;  // fresh shared state
+  struct Case {
+    std::vector<std::string> args;
+    bool overviewDone;
+    int levelIndex;
+  };
+  const Case cases[] = {
+      {{}, false, 1},
+      {{"--skip-overview"}, true, 1},
+      {{"--scene", "level_4"}, false, 4},
+      {{"--scene", "level_12", "--skip-overview"}, true, 12},
+      {{"--scene", "tutorial_level"}, false, 0},
+      {{"--scene", "LevelSelection"}, false, 1},
+      {{"--scene", "level_04"}, false, 1},  // not a level name
+      {{"--scene", "level_x"}, false, 1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Globals::ResetAll();
+    std::string error;
+    auto cl = app::ParseCommandLine(c.args, &error);
+    ASSERT_TRUE(cl) << error;
+    app::ConfigureGame(*cl);
+    EXPECT_EQ(Globals::s_LevelOverviewDone, c.overviewDone);
+    EXPECT_EQ(Globals::currentLevelIndex, c.levelIndex);
+  }
+  Globals::ResetAll();
+  EXPECT_EQ(app::StartupScene(), "LoadingScene");
+  EXPECT_EQ(Globals::nextSceneName, "level_1");
+}
+
+}  // namespace

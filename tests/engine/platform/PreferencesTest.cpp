@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using engine::Preferences;
+using testing_support::TempDir;
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Preferences::Open(dir.path()); }
+  void TearDown() override { Preferences::FailNextSaveAt(""); }
+  std::string MainFile() const { return dir.file("preferences.json"); }
+
+  TempDir dir;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveASaveAndALoad) {
+  EXPECT_FALSE(fs::exists(MainFile())) << "nothing is written before the first save";
+  Preferences::SetInt("LIVES", 2);
+  Preferences::SetInt("LEVEL_3", 1);
+  Preferences::SetInt("GONE", 5);
+  Preferences::SetFloat("SLIDER", 0.2f);
+  Preferences::DeleteKey("GONE");
+  ASSERT_TRUE(Preferences::Save());
+
+  auto j = nlohmann::json::parse(ReadText(MainFile()));
+  EXPECT_EQ(j,
+            nlohmann::json::parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
+
+  Preferences::Open(dir.path());
+  EXPECT_EQ(Preferences::GetInt("LIVES"), 2);
+  EXPECT_EQ(Preferences::GetInt("LEVEL_3"), 1);
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("SLIDER"), 0.2f);
+  EXPECT_FALSE(Preferences::HasKey("GONE"));
+  EXPECT_EQ(Preferences::GetInt("GONE", -7), -7);
+
+  // Floats come back bit for bit.
+  const float awkward[] = {0.1f, 1.0f / 3.0f, 1e-7f, -2.5e-38f, 3.4e38f, 16777216.0f, 0.0f};
+  for (size_t i = 0; i < std::size(awkward); ++i) Preferences::SetFloat("F" + std::to_string(i), awkward[i]);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::Open(dir.path());
+  for (size_t i = 0; i < std::size(awkward); ++i)
+    EXPECT_EQ(Preferences::GetFloat("F" + std::to_string(i), -1), awkward[i]);
+
+  // Changing the kind of a key replaces it.
+  Preferences::SetFloat("LIVES", 1.5f);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::Open(dir.path());
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("LIVES"), 1.5f);
+  EXPECT_EQ(Preferences::GetInt("LIVES", -1), -1);
+}
+
+TEST_F(PreferencesTest, AKeyReadAsTheOtherKindReadsAsAbsent) {
+  Preferences::SetInt("MUSIC_TOGGLE", 1);
+  Preferences::SetFloat("SLIDER", 0.7f);
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("MUSIC_TOGGLE", 9.0f), 9.0f);
+  EXPECT_EQ(Preferences::GetInt("SLIDER", 9), 9);
+  EXPECT_EQ(Preferences::GetInt("MUSIC_TOGGLE", 9), 1);
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("SLIDER", 9.0f), 0.7f);
+}
+
+TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldValuesLoadable) {
+  for (const char* stage : {"write", "fsync", "backup", "rename"}) {
+    SCOPED_TRACE(stage);
+    TempDir here;
+    Preferences::Open(here.path());
+    Preferences::SetInt("LIVES", 2);
+    ASSERT_TRUE(Preferences::Save());
+
+    Preferences::SetInt("LIVES", 0);
+    Preferences::FailNextSaveAt(stage);
+    engine::LogCapture log;
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences not saved to " + here.file("preferences.json")));
+    EXPECT_FALSE(fs::exists(here.file("preferences.json.tmp"))) << "the half-made file is cleaned up";
+
+    Preferences::Open(here.path());
+    EXPECT_EQ(Preferences::GetInt("LIVES"), 2);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the old file loads cleanly";
+
+    // The change is not lost while the game runs: the next save writes it.
+    Preferences::SetInt("LIVES", 0);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Open(here.path());
+    EXPECT_EQ(Preferences::GetInt("LIVES", -1), 0);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(here.file("preferences.json.bak")))["ints"]["LIVES"], 2);
+  }
+}
+
+TEST_F(PreferencesTest, AFailureAskedForWaitsForASaveThatWrites) {
+  Preferences::FailNextSaveAt("rename");
+  EXPECT_TRUE(Preferences::Save()) << "nothing changed, nothing to write";
+  Preferences::SetInt("LIVES", 1);
+  EXPECT_FALSE(Preferences::Save());
+  EXPECT_TRUE(Preferences::Save());
+}
+
+TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDefaults) {
+  struct Case {
+    const char* text;
+    const char* reason;  // what the logged error says about the file
+  };
+  const Case cases[] = {
+      {"{\"version\": 1, \"ints\": {\"LIVES\": 2", "not valid JSON"},
+      {"\x01\x02garbage", "not valid JSON"},
+      {"[1, 2]", "expected an object"},
+      {R"({"version": 2, "ints": {}})", "field \"version\": expected 1"},
+      {R"({"ints": {}})", "field \"version\": expected 1"},
+      {R"({"version": 1, "ints": {"LIVES": "two"}})", "field \"ints.LIVES\": expected a whole number"},
+      {R"({"version": 1, "ints": {"LIVES": 2.5}})", "field \"ints.LIVES\": expected a whole number"},
+      {R"({"version": 1, "ints": {"LIVES": 4294967295}})", "field \"ints.LIVES\": expected a whole number"},
+      {R"({"version": 1, "ints": {"LIVES": -2147483649}})", "field \"ints.LIVES\": expected a whole number"},
+      {R"({"version": 1, "floats": {"SLIDER": 1e300}})", "field \"floats.SLIDER\": expected a finite number"},
+      {R"({"version": 1, "floats": {"SLIDER": null}})", "field \"floats.SLIDER\": expected a finite number"},
+      {R"({"version": 1, "ints": {"A": 1}, "floats": {"A": 1.0}})", "field \"floats.A\": the key is also an int"},
+      {R"({"version": 1, "colours": {}})", "field \"colours\": unknown field"},
+  };
+  const std::string backup = R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})";
+  for (const Case& c : cases) {
+    for (bool withBackup : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (withBackup ? " (with a backup)" : ""));
+      TempDir here;
+      const std::string main = here.file("preferences.json");
+      WriteText(main, c.text);
+      if (withBackup) WriteText(main + ".bak", backup);
+
+      engine::LogCapture log;
+      Preferences::Open(here.path());
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences file " + main + " is damaged (" + c.reason + ")"));
+      EXPECT_EQ(log.Count(LogLevel::Error), 1);
+      EXPECT_FALSE(fs::exists(main));
+      EXPECT_EQ(ReadText(main + ".damaged"), c.text) << "the damaged file is kept as it was";
+      EXPECT_EQ(Preferences::GetInt("LIVES", -1), withBackup ? 1 : -1);
+      EXPECT_EQ(Preferences::Ints().size(), withBackup ? 1u : 0u);
+
+      // Saving puts a good main file back.
+      Preferences::SetInt("SKIP_TUTORIAL", 1);
+      ASSERT_TRUE(Preferences::Save());
+      Preferences::Open(here.path());
+      EXPECT_EQ(Preferences::GetInt("SKIP_TUTORIAL"), 1);
+      EXPECT_EQ(Preferences::GetInt("LIVES", -1), withBackup ? 1 : -1);
+    }
+  }
+}
+
+TEST_F(PreferencesTest, ADamagedBackupBehindADamagedFileGivesDefaults) {
+  WriteText(MainFile(), "nonsense");
+  WriteText(MainFile() + ".bak", "{\"version\": 1, \"ints\": {\"LIVES\": }");
+  engine::LogCapture log;
+  Preferences::Open(dir.path());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "is damaged (not valid JSON); set aside as " + MainFile() + ".damaged"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences backup " + MainFile() + ".bak is damaged"));
+  EXPECT_TRUE(Preferences::Ints().empty());
+  EXPECT_TRUE(Preferences::Floats().empty());
+}
+
+TEST_F(PreferencesTest, ABackupAloneIsLoaded) {
+  // What a crash between keeping the backup and renaming the new file can leave after the main
+  // file was lost.
+  WriteText(MainFile() + ".bak", R"({"version": 1, "ints": {"LIVES": 1}, "floats": {"SLIDER": 0.5}})");
+  WriteText(MainFile() + ".tmp", R"({"version": 1, "ints": {"LI)");
+  Preferences::Open(dir.path());
+  EXPECT_EQ(Preferences::GetInt("LIVES"), 1);
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("SLIDER"), 0.5f);
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_TRUE(fs::exists(MainFile()));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/MethodArg.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/SceneManager.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
+#include "game/events/Globals.h"
+#include "game/flow/ChangeLevel.h"
+#include "game/flow/FinishPoint.h"
+#include "game/flow/GameController.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using Varnhal::ThirdPersonSystem::EventParam;
+using Varnhal::ThirdPersonSystem::EventsRegister;
+using Varnhal::ThirdPersonSystem::GlobalEvents;
+
+TEST(FinishPointTest, ThePlayerEnteringClearsTheLevelOnce) {
+  testing_support::TestWorld world;
+  auto& scene = world.LoadText(R"({"objects": [
+    {"name": "Events", "components": [{"type": "GlobalEvents"}]},
+    {"name": "Finish", "components": [{"type": "FinishPoint"}]},
+    {"name": "GameController", "components": [{"type": "GameController"}]}]})",
+                               "level_1");
+  int cleared = 0;
+  GlobalEvents::AddEvent(EventsRegister::EVENT_LEVEL_CLEARED, [&](engine::SceneObject* target, const EventParam& p) {
+    EXPECT_EQ(target, nullptr);
+    EXPECT_TRUE(p.empty());
+    ++cleared;
+  });
+  world.Step();
+  auto& player = scene.CreateObject("Character");
+  player.SetTag("Player");
+  auto& body = player.AddComponent<engine::Collider>();
+  auto& feet = player.AddComponent<engine::Collider>();
+  auto& enemy = scene.CreateObject("Spikes");
+  enemy.SetTag("Enemy");
+  auto& spikes = enemy.AddComponent<engine::Collider>();
+  engine::Ref<engine::SceneObject> finish(scene.Find("Finish"));
+  auto* point = finish->GetComponent<FinishPoint>();
+
+  point->OnTriggerEnter(spikes);
+  EXPECT_EQ(cleared, 0);
+  point->OnTriggerEnter(body);
+  point->OnTriggerEnter(feet);  // a second collider of the player within the same step
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(scene.FindObjectOfType<GameController>()->m_CurrentGameState, EGameState::LEVEL_CLEARED);
+  world.Step();
+  EXPECT_FALSE(finish) << "the finish point goes with the first entry";
+}
+
+TEST(LevelLoaderTest, TheLoadingSceneLoadsTheNextSceneInTheBackground) {
+  testing_support::TestWorld world;
+  Globals::nextSceneName = "level_1";
+  world.LoadScene("LoadingScene");
+  world.Step();  // the loader starts the load before its first frame
+  EXPECT_EQ(world.scene().name(), "LoadingScene");
+  world.Step();  // a headless run takes the loaded scene at the start of the next frame
+  ASSERT_EQ(world.scene().name(), "level_1");
+  auto* controller = world.scene().FindObjectOfType<GameController>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->m_CurrentGameState, EGameState::LEVEL_OVERVIEW);
+}
+
+TEST(LevelLoaderTest, AnUnknownNextSceneKeepsTheLoadingSceneAndSaysWhy) {
+  testing_support::TestWorld world;
+  for (const char* next : {"level_99", ""}) {
+    SCOPED_TRACE(next);
+    Globals::nextSceneName = next;
+    world.LoadScene("LoadingScene");
+    engine::LogCapture log;
+    world.Step(3);
+    EXPECT_EQ(world.scene().name(), "LoadingScene");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene load failed"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + next + "\""));
+  }
+}
+
+TEST(ChangeLevelTest, AButtonLoadsTheNamedSceneOnTheNextFrame) {
+  testing_support::TestWorld world;
+  auto& scene = world.LoadText(R"({"objects": [{"name": "Button", "components": [{"type": "ChangeLevel"}]}]})");
+  world.Step();
+  auto* button = scene.Find("Button")->GetComponent<ChangeLevel>();
+  EXPECT_TRUE(button->InvokeMethod("LoadScene", engine::MethodArg("level_1")));  // as a wired button calls it
+  EXPECT_EQ(world.scene().name(), "test");
+  world.Step();
+  EXPECT_EQ(world.scene().name(), "level_1");
+}
+
+}  // namespace
