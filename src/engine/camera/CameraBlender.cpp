@@ -67,7 +67,8 @@ bool CameraBlender::Update(float dt, CameraState& out) {
   }
   if (blending_) {
     elapsed_ += dt;
-    if (elapsed_ >= blend_.m_Time) blending_ = false;
+    // Summed frame times fall a hair short of a whole blend time; that is the end, too.
+    if (elapsed_ >= blend_.m_Time - 1e-4f) blending_ = false;
   }
   if (blending_) {
     VirtualCameraBase* from = fromIsPose_ ? nullptr : from_.get();
