@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -57,9 +56,9 @@ void AudioSource::SpatialLevels(float& gain, float& pan) const {
   gain = 1;
   pan = 0;
   if (spatialBlend <= 0) return;
-  Camera* listener = Camera::main();
+  const Transform* listener = scene().System<AudioSystem>().Listener();
   if (!listener) return;
-  const Transform& ear = listener->transform();
+  const Transform& ear = *listener;
   const glm::vec3 d = transform().position() - ear.position();
   const float dist = glm::length(d);
   float g3 = 1;

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -16,7 +19,22 @@ void AudioSystem::Add(AudioSource& source) {
 
 void AudioSystem::Remove(AudioSource& source) { std::erase(sources_, &source); }
 
+Transform* AudioSystem::Listener() {
+  const int64_t frame = Time::frameCount();
+  if (frame != listenerFrame_) {
+    listenerFrame_ = frame;
+    listener_.reset();
+    for (SceneObject* o : scene().FindObjectsWithTag("MainCamera"))
+      if (auto* c = o->GetComponent<Camera>(); c && c->isActiveAndEnabled()) {
+        listener_ = &o->transform();
+        break;
+      }
+  }
+  return listener_.get();
+}
+
 void AudioSystem::AfterLateFrame() {
+  listenerFrame_ = -1;  // the camera has its final pose for the frame now
   const float dt = Time::unscaledDeltaTime();
   for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->Advance(dt);
 }
