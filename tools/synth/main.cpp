@@ -1,6 +1,7 @@
 // retro_synth: writes the game's sounds.
 //
-//   retro_synth OUT_DIR            every sound, then OUT_DIR/manifest.json listing them
+//   retro_synth OUT_DIR            every sound (removing any other .wav there), then
+//                                  OUT_DIR/manifest.json listing them
 //   retro_synth OUT_DIR NAME...    only the sounds named (no manifest)
 //   retro_synth --list             the names, one a line
 //
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
   }
   manifest += "\n  ]\n}\n";
   if (only.empty()) {
+    // A sound dropped from the catalogue must not linger in the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      const auto& p = entry.path();
+      if (p.extension() != ".wav") continue;
+      bool known = false;
+      for (const auto& s : catalogue) known = known || s.name == p.stem().string();
+      if (!known) std::filesystem::remove(p, ec);
+    }
     // Written last: the build treats the manifest as the mark that every sound is in place.
     const std::string path = dir + "/manifest.json";
     FILE* f = std::fopen((path + ".tmp").c_str(), "wb");

@@ -120,7 +120,7 @@ void StateDrivenCamera::UpdateCameraState(float dt) {
 
 void StateDrivenCamera::OnTargetObjectWarped(Transform* target, const glm::vec3& delta) {
   for (VirtualCameraBase* c : ChildCameras()) c->OnTargetObjectWarped(target, delta);
-  if (target && (target == Follow() || target == LookAt())) {
+  if (target && target == Follow()) {
     blender_.Shift(delta);
     state_.position += delta;
   }

@@ -55,14 +55,21 @@ void VirtualCamera::UpdateCameraState(float dt) {
     const glm::vec3 aim = look->position() + m_TrackedObjectOffset - pos;
     if (glm::length(aim) > 1e-4f) {
       const glm::quat wanted = math::LookRotation(aim, math::kUp);
-      rot = stateValid_ ? math::Slerp(state_.rotation, wanted, CameraDamping::Factor(m_AimDamping, dt)) : wanted;
+      rot = stateValid_ && !snapAim_ ? math::Slerp(state_.rotation, wanted, CameraDamping::Factor(m_AimDamping, dt))
+                                     : wanted;
     }
   }
+  snapAim_ = false;
   state_.position = pos;
   state_.rotation = rot;
   state_.fieldOfView = m_FieldOfView;
   stateValid_ = true;
   ApplyStateToTransform();
+}
+
+void VirtualCamera::OnTargetObjectWarped(Transform* target, const glm::vec3& delta) {
+  VirtualCameraBase::OnTargetObjectWarped(target, delta);
+  if (target && target == LookAt()) snapAim_ = true;
 }
 
 }  // namespace engine

@@ -26,10 +26,13 @@ class VirtualCamera : public VirtualCameraBase {
   float m_AimDamping = 0.5f;              // seconds
 
   void UpdateCameraState(float dt) override;
+  // A warped look-at target is aimed at at once on the next update, without aim damping.
+  void OnTargetObjectWarped(Transform* target, const glm::vec3& delta) override;
   void Describe(Fields& f) override;
 
  private:
   glm::quat BindingFrame(const Transform& target) const;
+  bool snapAim_ = false;
 };
 
 }  // namespace engine

@@ -35,7 +35,7 @@ bool VirtualCameraBase::IsLive() const {
 
 void VirtualCameraBase::OnTargetObjectWarped(Transform* target, const glm::vec3& delta) {
   if (!target || !stateValid_) return;
-  if (target == Follow() || target == LookAt()) {
+  if (target == Follow()) {
     state_.position += delta;
     ApplyStateToTransform();
   }

@@ -35,8 +35,8 @@ class VirtualCameraBase : public Component {
   bool stateValid() const { return stateValid_; }
   // Computes this frame's state; dt in seconds.
   virtual void UpdateCameraState(float dt) = 0;
-  // `target` jumped by `delta` (a respawn, the end of a rewind): the camera's internal state
-  // moves by the same amount at once, so the jump is not smoothed out.
+  // `target` jumped by `delta` (a respawn, the end of a rewind): if it is the follow target, the
+  // camera's internal state moves by the same amount at once, so the jump is not smoothed out.
   virtual void OnTargetObjectWarped(Transform* target, const glm::vec3& delta);
   // The next update places the camera where it wants to be, without damping.
   virtual void InvalidateState() { stateValid_ = false; }

@@ -143,4 +143,30 @@ TEST(VirtualCameraTest, FollowsAtItsOffsetWithDampingAndAimsAtItsTarget) {
   EXPECT_NEAR(rig.cameraPosition().x, 4, 1e-3f);
 }
 
+TEST(VirtualCameraTest, AWarpMovesItWithItsFollowTargetAndSnapsItsAimToItsLookAtTarget) {
+  CameraRig rig;
+  auto& cam = rig.Add<VirtualCamera>("Chase");
+  auto& look = rig.world.scene().CreateObject("Look");
+  look.transform().SetPosition({0, 0, 10});
+  cam.SetFollow(&rig.target.transform());
+  cam.SetLookAt(&look.transform());
+  cam.m_BindingMode = engine::CameraBindingMode::WorldSpace;
+  cam.m_AimDamping = 2.0f;
+  rig.world.Step();
+  const glm::vec3 before = rig.cameraPosition();
+  const glm::vec3 delta{0, 0, -40};
+  rig.target.transform().SetPosition(delta);
+  cam.OnTargetObjectWarped(&rig.target.transform(), delta);
+  look.transform().SetPosition({30, 0, 10});
+  cam.OnTargetObjectWarped(&look.transform(), {30, 0, 0});
+  rig.world.Step();
+  EXPECT_NEAR(glm::distance(rig.cameraPosition(), before + delta), 0, 1e-3f);
+  const glm::vec3 toLook = glm::normalize(look.transform().position() - rig.cameraPosition());
+  EXPECT_NEAR(glm::dot(rig.main.transform().forward(), toLook), 1, 1e-4f);
+  // Warping something else is not this camera's business.
+  cam.OnTargetObjectWarped(&rig.main.transform(), {5, 5, 5});
+  rig.world.Step();
+  EXPECT_NEAR(glm::distance(rig.cameraPosition(), before + delta), 0, 1e-3f);
+}
+
 }  // namespace
