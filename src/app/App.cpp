@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
@@ -29,10 +31,15 @@ int App::Fail(const std::string& reason) {
 }
 
 bool App::AddServices(std::string* error) {
-  if (cl_.headless) return true;
+  if (cl_.headless) {
+    engine_->AddService(std::make_unique<engine::NullAudioDevice>());
+    return true;
+  }
   auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
   if (!window) return false;
   engine_->AddService(std::move(window));
+  // Without a sound device the game still runs, silent (AudioDevice::Open logs why).
+  engine_->AddService(engine::AudioDevice::Open());
   return true;
 }
 

@@ -1,0 +1,40 @@
+// What the cameras need from other parts of the engine, as functions set once at start-up:
+// the input axes that drive free-look orbits, a sphere cast that keeps cameras out of walls,
+// and the animation state that a state-driven camera follows. Each is optional: without it,
+// axes read only what code writes into them, cameras pass through walls, and state-driven
+// cameras use their default child.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class SceneObject;
+
+class CameraHooks {
+ public:
+  // The value of a named input axis ("Mouse X") this frame.
+  using AxisReader = std::function<float(const std::string& axisName)>;
+  // A sphere of `radius` swept from `origin` along the unit `direction` up to `maxDistance`,
+  // against the layers of `layerMask`, ignoring triggers: the distance the sphere's centre
+  // travels before it touches something, or nothing when the way is clear.
+  using ObstacleCast = std::function<std::optional<float>(const glm::vec3& origin, const glm::vec3& direction,
+                                                          float maxDistance, float radius, int32_t layerMask)>;
+  // The full name of the current state ("Air.Jump") of the animator on `animated`, on a layer;
+  // empty when it has none.
+  using AnimationStateReader = std::function<std::string(SceneObject& animated, int layer)>;
+
+  static void SetAxisReader(AxisReader reader);
+  static void SetObstacleCast(ObstacleCast cast);
+  static void SetAnimationStateReader(AnimationStateReader reader);
+  static const AxisReader& axisReader();
+  static const ObstacleCast& obstacleCast();
+  static const AnimationStateReader& animationStateReader();
+};
+
+}  // namespace engine

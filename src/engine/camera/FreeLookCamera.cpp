@@ -1,0 +1,97 @@
+#include "engine/camera/FreeLookCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/CameraDamping.h"
+#include "engine/camera/CameraHooks.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(engine::FreeLookCamera);
+
+FreeLookCamera::FreeLookCamera() {
+  m_YAxis.Value = 15.0f;
+  m_YAxis.m_MaxSpeed = 120.0f;
+  m_YAxis.m_InvertInput = true;  // pushing up looks up, so the camera goes down
+  m_YAxis.m_MinValue = -30.0f;
+  m_YAxis.m_MaxValue = 70.0f;
+  m_YAxis.m_Wrap = false;
+}
+
+void FreeLookCamera::Describe(Fields& f) {
+  VirtualCameraBase::Describe(f);
+  f("m_XAxis", m_XAxis);
+  f("m_YAxis", m_YAxis);
+  f("m_Radius", m_Radius);
+  f("m_TargetOffset", m_TargetOffset);
+  f("m_PositionDamping", m_PositionDamping);
+  f("m_CollideAgainst", m_CollideAgainst);
+  f("m_CameraRadius", m_CameraRadius);
+  f("m_MinimumDistanceFromTarget", m_MinimumDistanceFromTarget);
+  f("m_CollisionReturnTime", m_CollisionReturnTime);
+  if (f.reading()) {
+    f.Require(m_Radius > 0, "m_Radius", "must be positive");
+    // Straight up or down has no heading: keep the pitch range inside the poles.
+    f.Require(m_YAxis.m_MinValue > -90 && m_YAxis.m_MaxValue < 90, "m_YAxis",
+              "pitch range must lie strictly between -90 and 90 degrees");
+    f.Require(m_PositionDamping >= 0 && m_CollisionReturnTime >= 0, "m_PositionDamping", "must not be negative");
+    f.Require(m_CameraRadius >= 0 && m_MinimumDistanceFromTarget >= 0, "m_CameraRadius", "must not be negative");
+  }
+}
+
+void FreeLookCamera::UpdateCameraState(float dt) {
+  m_XAxis.Update(dt);
+  m_YAxis.Update(dt);
+  m_YAxis.Value = std::clamp(m_YAxis.Value, -89.0f, 89.0f);
+  Transform* follow = Follow();
+  if (!follow) {
+    // Nothing to orbit (the character is gone): hold the pose, still aiming if told to.
+    if (Transform* look = LookAt(); look && stateValid_) {
+      const glm::vec3 aim = look->position() + m_TargetOffset - state_.position;
+      if (glm::length(aim) > 1e-4f) state_.rotation = math::LookRotation(aim, math::kUp);
+      ApplyStateToTransform();
+    }
+    return;
+  }
+  const glm::vec3 centre = follow->position() + m_TargetOffset;
+  if (!stateValid_) {
+    pivot_ = centre;
+    distance_ = m_Radius;
+  } else {
+    pivot_ += CameraDamping::Damp(centre - pivot_, glm::vec3(m_PositionDamping), dt);
+  }
+  const glm::quat orbit = math::Euler(m_YAxis.Value, m_XAxis.Value, 0.0f);
+  const glm::vec3 out = orbit * math::kBack;  // from the centre toward the camera
+
+  float wanted = m_Radius;
+  if (m_CollideAgainst != 0)
+    if (const auto& cast = CameraHooks::obstacleCast())
+      if (auto hit = cast(pivot_, out, m_Radius, m_CameraRadius, m_CollideAgainst))
+        wanted = std::clamp(*hit, m_MinimumDistanceFromTarget, m_Radius);
+  // In at once (never show the inside of a wall), out gently.
+  if (!stateValid_ || wanted <= distance_) distance_ = wanted;
+  else distance_ += CameraDamping::Damp(wanted - distance_, m_CollisionReturnTime, dt);
+
+  state_.position = pivot_ + out * distance_;
+  glm::vec3 aimPoint = pivot_;
+  if (Transform* look = LookAt(); look && look != follow) aimPoint = look->position() + m_TargetOffset;
+  const glm::vec3 aim = aimPoint - state_.position;
+  state_.rotation = glm::length(aim) > 1e-4f ? math::LookRotation(aim, math::kUp) : orbit;
+  state_.fieldOfView = m_FieldOfView;
+  stateValid_ = true;
+  ApplyStateToTransform();
+}
+
+void FreeLookCamera::OnTargetObjectWarped(Transform* target, const glm::vec3& delta) {
+  if (!target || !stateValid_ || target != Follow()) return;
+  pivot_ += delta;
+  state_.position += delta;
+  ApplyStateToTransform();
+}
+
+}  // namespace engine

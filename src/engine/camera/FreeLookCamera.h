@@ -1,0 +1,46 @@
+// A virtual camera that orbits its follow target: m_XAxis is the heading and m_YAxis the pitch
+// (both degrees; the character's input sets m_XAxis.m_InputAxisValue and m_YAxis's each frame),
+// m_Radius the distance. It aims at the look-at
+// target, or at the orbit's centre. With m_CollideAgainst set it is kept out of walls: a sphere
+// of m_CameraRadius is cast from the centre toward the camera (CameraHooks::ObstacleCast), and
+// the camera comes in to where it would touch; it goes back out over m_CollisionReturnTime.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/camera/AxisState.h"
+#include "engine/camera/VirtualCameraBase.h"
+
+namespace engine {
+
+class FreeLookCamera : public VirtualCameraBase {
+ public:
+  FreeLookCamera();
+
+  AxisState m_XAxis;  // heading, wraps at +-180
+  AxisState m_YAxis;  // pitch: positive looks down from above; its range is the pitch limit
+  float m_Radius = 4.0f;
+  glm::vec3 m_TargetOffset{0.0f, 1.5f, 0.0f};  // orbit centre relative to the follow target
+  float m_PositionDamping = 0.1f;              // seconds for the centre to catch up
+  int32_t m_CollideAgainst = 0;                // layer mask; 0 switches collision off
+  float m_CameraRadius = 0.2f;
+  float m_MinimumDistanceFromTarget = 0.3f;
+  float m_CollisionReturnTime = 0.4f;          // seconds to ease back out after an obstacle
+
+  // The centre of the orbit, as damped (valid after the first update).
+  glm::vec3 pivot() const { return pivot_; }
+  // The distance kept this frame (m_Radius, or less behind an obstacle).
+  float currentDistance() const { return distance_; }
+
+  void UpdateCameraState(float dt) override;
+  void OnTargetObjectWarped(Transform* target, const glm::vec3& delta) override;
+  void Describe(Fields& f) override;
+
+ private:
+  glm::vec3 pivot_{0.0f};
+  float distance_ = 0;
+};
+
+}  // namespace engine
