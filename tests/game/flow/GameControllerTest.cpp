@@ -24,10 +24,14 @@ using Varnhal::ThirdPersonSystem::GlobalEvents;
 
 const char* const kLevel = R"({"objects": [
   {"name": "Events", "components": [{"type": "GlobalEvents"}]},
+  {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}]},
   {"name": "GameController", "components": [
     {"type": "LevelOverview"},
     {"type": "AudioSource", "clip": "level_music", "loop": true},
-    {"type": "GameController"}]}]})";
+    {"type": "GameController"}],
+   "children": [{"name": "Tour", "children": [
+     {"name": "A", "position": [40, 20, 40]}, {"name": "B", "position": [-40, 20, 40]},
+     {"name": "End", "position": [0, 5, -10]}]}]}]})";
 
 // A level with its controller, and what the controller announced, in order.
 class GameControllerTest : public ::testing::Test {
