@@ -1,7 +1,6 @@
 #include "engine/input/Input.h"
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -12,14 +11,9 @@
 namespace engine {
 namespace {
 
-std::set<std::string, std::less<>>& Warned() {
-  static std::set<std::string, std::less<>> warned;
-  return warned;
-}
-
 void WarnOnce(const char* kind, std::string_view name, const std::string& where) {
   std::string key = std::string(kind) + ":" + std::string(name);
-  if (!Warned().insert(key).second) return;
+  if (!InputState::Get().FirstWarning(key)) return;
   Log::Warning("input: no " + std::string(kind) + " \"" + std::string(name) + "\" " + where);
 }
 
@@ -82,7 +76,6 @@ bool Input::cursorVisible() { return InputState::Get().cursorVisible; }
 void Input::LoadMap() { SetMap(InputMap::Load(InputMap::DefaultPath())); }
 
 void Input::SetMap(const InputMap& map) {
-  Warned().clear();
   InputState::Get().SetMap(std::make_shared<const InputMap>(map));
 }
 

@@ -12,7 +12,7 @@ namespace engine {
 
 using Kind = InputAction::Kind;
 
-void InputScriptPlayer::Apply(int64_t frame, double time, Scene* scene, InputState& state) {
+void InputScriptPlayer::Apply(int64_t frame, double time, double dt, Scene* scene, InputState& state) {
   // Drags first, so that a pointer_up in the frame a drag ends lifts it at its end point.
   for (auto it = drags_.begin(); it != drags_.end();) {
     auto held = held_.find(it->element);
@@ -39,6 +39,14 @@ void InputScriptPlayer::Apply(int64_t frame, double time, Scene* scene, InputSta
     // A small margin: a time stamp on a frame boundary belongs to the frame that starts there.
     bool due = a.atTime ? time + 1e-6 >= a.time : frame >= a.frame;
     if (!due) break;
+    bool late = a.atTime ? time - a.time > dt + 1e-6 : frame > a.frame;
+    if (late && !warnedLate_) {
+      warnedLate_ = true;
+      Log::Warning(script_.Where(a) + "is due at " +
+                   (a.atTime ? "time " + std::to_string(a.time) : "frame " + std::to_string(a.frame)) +
+                   " but waited for the actions listed before it until frame " + std::to_string(frame) +
+                   " (list the actions in time order)");
+    }
     ApplyAction(a, frame, scene, state);
     ++next_;
   }

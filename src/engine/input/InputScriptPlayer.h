@@ -2,7 +2,8 @@
 // (named buttons and axes as script sources, keys as key events) and pointer events (element
 // actions at the element's centre as the scene's canvas reports it). Drags move their pointer a
 // step each frame. Actions made in code (Queue) are applied at the next frame, before the
-// script's.
+// script's. An action never goes before those listed ahead of it: when a "frame" and a "time"
+// stamp are out of order for the run's frame length, the later-listed one waits (with a warning).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,9 @@ class InputScriptPlayer {
   explicit InputScriptPlayer(InputScript script) : script_(std::move(script)) {}
 
   void Queue(const InputAction& action) { queued_.push_back(action); }
-  // `frame` and `time` are the frame number and unscaled time at the start of this frame.
-  void Apply(int64_t frame, double time, Scene* scene, InputState& state);
+  // `frame` and `time` are the frame number and unscaled time at the start of this frame, `dt`
+  // the length of the previous frame.
+  void Apply(int64_t frame, double time, double dt, Scene* scene, InputState& state);
   bool finished() const { return next_ >= script_.actions().size() && drags_.empty() && queued_.empty(); }
 
  private:
@@ -55,6 +57,7 @@ class InputScriptPlayer {
   std::map<std::string, Held> held_;  // element name -> the script pointer holding it
   std::vector<Drag> drags_;
   std::set<std::string> warned_;
+  bool warnedLate_ = false;
 };
 
 }  // namespace engine

@@ -115,7 +115,7 @@ void InputService::BeginFrame() {
   Engine* engine = Engine::Current();
   Scene* scene = engine ? engine->activeScene() : nullptr;
   if (devices_) devices_->BeginFrame(state);
-  player_.Apply(Time::frameCount(), Time::unscaledTime(), scene, state);
+  player_.Apply(Time::frameCount(), Time::unscaledTime(), Time::unscaledDeltaTime(), scene, state);
   // The time since the previous poll is the previous frame's length.
   state.Poll(Time::unscaledDeltaTime());
   if (PointerTarget* target = PointerTarget::For(scene)) {

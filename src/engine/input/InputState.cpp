@@ -45,6 +45,7 @@ const InputMap& InputState::map() {
 
 void InputState::SetMap(std::shared_ptr<const InputMap> map) {
   map_ = std::move(map);
+  warned_.clear();
   buttons_.clear();
   nonKeyButtons_.clear();
   keyAxis_.clear();

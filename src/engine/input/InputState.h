@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,9 @@ class InputState {
   glm::vec2 screenSize() const { return screenSize_; }
   void SetScreenSize(glm::vec2 size);
 
+  // True the first time a name is reported missing (missing names are warned about once a run).
+  bool FirstWarning(const std::string& key) { return warned_.insert(key).second; }
+
   // Cursor wishes of the game; the device layer applies them.
   bool cursorLocked = false;
   bool cursorVisible = true;
@@ -147,6 +151,7 @@ class InputState {
   std::map<int, glm::vec2> heldPointers_;
   std::vector<InputAction> changes_;
   glm::vec2 screenSize_{1280.0f, 720.0f};
+  std::set<std::string> warned_;
 };
 
 }  // namespace engine
