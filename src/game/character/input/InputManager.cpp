@@ -107,9 +107,8 @@ void InputManager::OnStart() {
 
 void InputManager::OnFrame() {
   if (m_HideCursor) {
-    if (waitTimeToHide > 0.0f) {
-      waitTimeToHide -= engine::Time::unscaledDeltaTime();
-    } else {
+    if (waitTimeToHide > 0.0f) waitTimeToHide -= engine::Time::unscaledDeltaTime();
+    if (waitTimeToHide <= 0.0f) {
       engine::Input::SetCursorLocked(true);
       engine::Input::SetCursorVisible(false);
     }
