@@ -27,7 +27,7 @@ struct InputAction {
   };
 
   Kind kind = Kind::Press;
-  bool atTime = false;   // stamped with "time" (seconds of unscaled time) instead of "frame"
+  bool atTime = false;  // stamped with "time" (seconds of unscaled time) instead of "frame"
   int64_t frame = 0;
   double time = 0;
   std::string name;      // button, key, axis or canvas element
@@ -42,7 +42,9 @@ struct InputAction {
   int line = 0;          // line in its file, 0 when made in code
 
   static const char* KeyOf(Kind kind);  // the file key: "press", "key_down", ...
-  bool TargetsElement() const { return kind == Kind::Tap || kind == Kind::PointerDown || kind == Kind::PointerUp || kind == Kind::Drag; }
+  bool TargetsElement() const {
+    return kind == Kind::Tap || kind == Kind::PointerDown || kind == Kind::PointerUp || kind == Kind::Drag;
+  }
 };
 
 }  // namespace engine

@@ -168,7 +168,8 @@ void InputDevices::BeginFrame(InputState& state) {
   if (window && window->sdlWindow()) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window->sdlWindow(), &w, &h);
-    if (w > 0 && window->pixelWidth() > 0) pixelScale_ = static_cast<float>(window->pixelWidth()) / static_cast<float>(w);
+    if (w > 0 && window->pixelWidth() > 0)
+      pixelScale_ = static_cast<float>(window->pixelWidth()) / static_cast<float>(w);
     state.SetScreenSize({static_cast<float>(window->pixelWidth()), static_cast<float>(window->pixelHeight())});
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO) || !window) return;

@@ -229,7 +229,8 @@ std::string InputScript::ToJson(const InputAction& a) {
   }
   if (a.kind == Kind::Axis) s += ", \"value\": " + FloatText(a.value);
   if (a.kind == Kind::Drag)
-    s += ", \"by\": [" + DoubleText(a.point.x) + ", " + DoubleText(a.point.y) + "], \"frames\": " + std::to_string(a.frames);
+    s += ", \"by\": [" + DoubleText(a.point.x) + ", " + DoubleText(a.point.y) +
+         "], \"frames\": " + std::to_string(a.frames);
   if (a.kind == Kind::PointerDownAt || a.kind == Kind::PointerMoveAt || a.kind == Kind::PointerUpAt)
     s += ", \"pointer\": " + std::to_string(a.pointer);
   return s + "}";

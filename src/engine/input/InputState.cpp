@@ -138,7 +138,8 @@ void InputState::Apply(const RawInput& c) {
       if (c.code >= 0 && c.code < InputNames::kPadButtons) pads_[c.device].buttons[c.code] = c.down;
       break;
     case RawInput::Kind::PadAxis:
-      if (c.code >= 0 && c.code < InputNames::kPadAxes) pads_[c.device].axes[c.code] = math::Clamp(c.value, -1.0f, 1.0f);
+      if (c.code >= 0 && c.code < InputNames::kPadAxes)
+        pads_[c.device].axes[c.code] = math::Clamp(c.value, -1.0f, 1.0f);
       break;
     case RawInput::Kind::PadRemoved: pads_.erase(c.device); break;
     case RawInput::Kind::ScriptButton: scriptButtons_[c.name] = c.down; break;
@@ -235,7 +236,8 @@ void InputState::UpdateAxes(float dt) {
 }
 
 void InputState::ApplyPointer(const PointerEvent& e) {
-  auto touch = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.pointerId; });
+  auto touch =
+      std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.pointerId; });
   bool isTouch = e.pointerId != PointerEvent::kMouse;
   InputAction a;
   a.pointer = e.pointerId;

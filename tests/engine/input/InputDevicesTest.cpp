@@ -138,7 +138,8 @@ class PointerLog : public engine::PointerTarget {
   std::optional<glm::vec2> ElementCentre(const std::string&) override { return std::nullopt; }
   float ReferenceScale() override { return 1.0f; }
   void Add(const char* w, int id, glm::vec2 p) {
-    calls.push_back(std::string(w) + " " + std::to_string(id) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    calls.push_back(std::string(w) + " " + std::to_string(id) + " " + std::to_string(int(p.x)) + "," +
+                    std::to_string(int(p.y)));
   }
   void PointerDown(int id, glm::vec2 p) override { Add("down", id, p); }
   void PointerMove(int id, glm::vec2 p) override { Add("move", id, p); }
@@ -194,7 +195,8 @@ TEST_F(DeviceEventTest, KeysMouseAndFingersReachKeysButtonsAxesAndPointers) {
   EXPECT_TRUE(engine::Input::GetButtonUp("Fire"));
   EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
 
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"down -1 30,40", "move -1 40,36", "down 0 640,360", "up 0 640,360"}));
+  EXPECT_EQ(canvas.calls,
+            (std::vector<std::string>{"down -1 30,40", "move -1 40,36", "down 0 640,360", "up 0 640,360"}));
   engine::PointerTarget::SetProvider(nullptr);
 }
 

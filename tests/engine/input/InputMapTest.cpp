@@ -71,7 +71,8 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
        "map.json: axes.Horizontal.deadZone: must be between 0 and 0.99, not 1.5"},
       {R"({"buttons": {}, "axes": {"Horizontal": {"gravity": "fast"}}})",
        "map.json: axes.Horizontal.gravity: expected a number"},
-      {R"({"buttons": {}, "axes": {"Mouse X": {"mouse": "z"}}})", "map.json: axes.Mouse X.mouse: expected \"x\" or \"y\""},
+      {R"({"buttons": {}, "axes": {"Mouse X": {"mouse": "z"}}})",
+       "map.json: axes.Mouse X.mouse: expected \"x\" or \"y\""},
       {R"({"version": 2, "buttons": {}, "axes": {}})", "map.json: version: only version 1 is known"},
   };
   for (const Case& c : cases) {

@@ -99,7 +99,8 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
       {R"([{"frame": 0, "pointer_down": "Jump"}, {"frame": 1, "drag": "Jump", "by": [0, 1], "frames": 1}])",
        "action [1] at line 1: \"Jump\" is still held"},
       {R"([{"frame": 0, "pointer_move_at": [0, 0]}])", "pointer_move_at for pointer 0 that is not down"},
-      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 1}, {"frame": 0, "pointer_down_at": [0, 0], "pointer": 1}])",
+      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 1},
+           {"frame": 0, "pointer_down_at": [0, 0], "pointer": 1}])",
        "pointer 1 is still down"},
   };
   for (const Case& c : cases) {
@@ -113,7 +114,8 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
 }
 
 TEST(InputScriptTest, ElementNamesAreCheckedByTheGivenRule) {
-  InputScript s = Parse(R"([{"frame": 0, "press": "Jump"}, {"frame": 1, "tap": "Pause"}, {"frame": 2, "tap": "Paws"}])");
+  InputScript s =
+      Parse(R"([{"frame": 0, "press": "Jump"}, {"frame": 1, "tap": "Pause"}, {"frame": 2, "tap": "Paws"}])");
   EXPECT_NO_THROW(s.CheckElements([](const std::string& n) { return n == "Pause" || n == "Paws"; }));
   try {
     s.CheckElements([](const std::string& n) { return n == "Pause"; });

@@ -39,7 +39,8 @@ class GameRun : public ::testing::Test {
       {"id": "bus", "name": "Events", "components": [{"type": "GlobalEvents"}]},
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -5], "components": [{"type": "Camera"}]},
       {"name": "Player", "tag": "Player", "components": [{"type": "InputManager"},
-        {"type": "InputMonitor", "buttons": ["Jump", "TimeRewind"], "axes": ["Horizontal", "Vertical", "Mouse X"]}]}]})");
+        {"type": "InputMonitor", "buttons": ["Jump", "TimeRewind"],
+         "axes": ["Horizontal", "Vertical", "Mouse X"]}]}]})");
     Write(assets.file("scenes/menu.json"), R"({"objects": [{"name": "PlayButton"}]})");
   }
 
@@ -101,7 +102,8 @@ TEST_F(GameRun, BadInputFilesStopTheRunBeforeItStarts) {
   const Case cases[] = {
       {"[{\"frame\": 0, \"press\": \"Jump\"},\n {\"frame\": 1, \"key_down\": \"Spcae\"}]",
        "script.json: action [1] at line 2: unknown key \"Spcae\""},
-      {R"([{"frame": 0, "tap": "PauseButtn"}])", "script.json: action [0] at line 1: unknown canvas element \"PauseButtn\""},
+      {R"([{"frame": 0, "tap": "PauseButtn"}])",
+       "script.json: action [0] at line 1: unknown canvas element \"PauseButtn\""},
       {nullptr, "input.json: buttons.Jump.keys[0]: unknown key name \"Spaec\""},
   };
   for (const Case& c : cases) {
