@@ -13,6 +13,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputMap.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputService.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Window.h"
 #include "engine/scene/SceneManager.h"
@@ -31,15 +35,23 @@ int App::Fail(const std::string& reason) {
 }
 
 bool App::AddServices(std::string* error) {
-  if (cl_.headless) {
-    engine_->AddService(std::make_unique<engine::NullAudioDevice>());
-    return true;
+  if (!cl_.headless) {
+    auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
+    if (!window) return false;
+    engine_->AddService(std::move(window));
   }
-  auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
-  if (!window) return false;
-  engine_->AddService(std::move(window));
-  // Without a sound device the game still runs, silent (AudioDevice::Open logs why).
-  engine_->AddService(engine::AudioDevice::Open());
+  // After the window, so that the window's event pump has fed the devices when input polls.
+  auto input = std::make_unique<engine::InputService>(engine::InputService::Options{!cl_.headless});
+  if (script_) input->Play(*script_);
+  if (!cl_.recordInput.empty() && !input->Record(cl_.recordInput, error)) return false;
+  input_ = input.get();
+  engine_->AddService(std::move(input));
+  // Headless runs are silent; without a sound device the game still runs, silent
+  // (AudioDevice::Open logs why).
+  if (cl_.headless)
+    engine_->AddService(std::make_unique<engine::NullAudioDevice>());
+  else
+    engine_->AddService(engine::AudioDevice::Open());
   return true;
 }
 
@@ -53,6 +65,13 @@ int App::Run() {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  try {
+    engine::Input::LoadMap();
+    if (!cl_.inputScript.empty())
+      script_ = std::make_unique<engine::InputScript>(engine::InputScript::Load(cl_.inputScript, engine::Input::map()));
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
   if (!cl_.trace.empty() && !engine::Trace::Open(cl_.trace)) return Fail("cannot write the trace file " + cl_.trace);
   engine::Preferences::Open(cl_.dataDir.empty() ? engine::Preferences::DefaultDataDir() : cl_.dataDir);
 
@@ -63,6 +82,8 @@ int App::Run() {
 
   std::string scene = cl_.scene.empty() ? StartupScene() : cl_.scene;
   if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
+  // Element names need the scene's canvas: checked once the first scene is built.
+  if (script_ && !input_->CheckScriptElements(*engine_->activeScene(), &error)) return Fail(error);
   Loop();
   engine::Preferences::Save();
   return 0;

@@ -9,6 +9,8 @@
 
 namespace engine {
 class Engine;
+class InputScript;
+class InputService;
 }
 
 namespace app {
@@ -27,6 +29,8 @@ class App {
 
   CommandLine cl_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::InputScript> script_;
+  engine::InputService* input_ = nullptr;  // owned by the engine
 };
 
 // Game-side set-up from the command line (shared state the first scene reads).

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/camera/CameraHooks.h"
 #include "engine/core/Fields.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -19,8 +19,7 @@ void AxisState::Validate() {
 }
 
 bool AxisState::Update(float dt) {
-  if (!m_InputAxisName.empty())
-    if (const auto& read = CameraHooks::axisReader()) m_InputAxisValue = read(m_InputAxisName);
+  if (!m_InputAxisName.empty()) m_InputAxisValue = Input::GetAxis(m_InputAxisName);
   const float before = Value;
   const float input = m_InvertInput ? -m_InputAxisValue : m_InputAxisValue;
   Value += input * m_MaxSpeed * dt;

@@ -2,15 +2,12 @@
 
 namespace engine {
 namespace {
-CameraHooks::AxisReader g_axis;
 CameraHooks::ObstacleCast g_cast;
 CameraHooks::AnimationStateReader g_state;
 }  // namespace
 
-void CameraHooks::SetAxisReader(AxisReader reader) { g_axis = std::move(reader); }
 void CameraHooks::SetObstacleCast(ObstacleCast cast) { g_cast = std::move(cast); }
 void CameraHooks::SetAnimationStateReader(AnimationStateReader reader) { g_state = std::move(reader); }
-const CameraHooks::AxisReader& CameraHooks::axisReader() { return g_axis; }
 const CameraHooks::ObstacleCast& CameraHooks::obstacleCast() { return g_cast; }
 const CameraHooks::AnimationStateReader& CameraHooks::animationStateReader() { return g_state; }
 

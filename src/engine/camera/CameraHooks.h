@@ -1,7 +1,6 @@
 // What the cameras need from other parts of the engine, as functions set once at start-up:
-// the input axes that drive free-look orbits, a sphere cast that keeps cameras out of walls,
-// and the animation state that a state-driven camera follows. Each is optional: without it,
-// axes read only what code writes into them, cameras pass through walls, and state-driven
+// a sphere cast that keeps cameras out of walls, and the animation state that a state-driven
+// camera follows. Each is optional: without it, cameras pass through walls, and state-driven
 // cameras use their default child.
 #pragma once
 
@@ -18,8 +17,6 @@ class SceneObject;
 
 class CameraHooks {
  public:
-  // The value of a named input axis ("Mouse X") this frame.
-  using AxisReader = std::function<float(const std::string& axisName)>;
   // A sphere of `radius` swept from `origin` along the unit `direction` up to `maxDistance`,
   // against the layers of `layerMask`, ignoring triggers: the distance the sphere's centre
   // travels before it touches something, or nothing when the way is clear.
@@ -29,10 +26,8 @@ class CameraHooks {
   // empty when it has none.
   using AnimationStateReader = std::function<std::string(SceneObject& animated, int layer)>;
 
-  static void SetAxisReader(AxisReader reader);
   static void SetObstacleCast(ObstacleCast cast);
   static void SetAnimationStateReader(AnimationStateReader reader);
-  static const AxisReader& axisReader();
   static const ObstacleCast& obstacleCast();
   static const AnimationStateReader& animationStateReader();
 };

@@ -12,10 +12,11 @@
 
 #include "engine/camera/AxisState.h"
 #include "engine/camera/VirtualCameraBase.h"
+#include "engine/input/AxisInputReceiver.h"
 
 namespace engine {
 
-class FreeLookCamera : public VirtualCameraBase {
+class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
  public:
   FreeLookCamera();
 
@@ -33,6 +34,12 @@ class FreeLookCamera : public VirtualCameraBase {
   glm::vec3 pivot() const { return pivot_; }
   // The distance kept this frame (m_Radius, or less behind an obstacle).
   float currentDistance() const { return distance_; }
+
+  // The character's look input, once per frame.
+  void SetAxisInputValues(float horizontal, float vertical) override {
+    m_XAxis.m_InputAxisValue = horizontal;
+    m_YAxis.m_InputAxisValue = vertical;
+  }
 
   void UpdateCameraState(float dt) override;
   void OnTargetObjectWarped(Transform* target, const glm::vec3& delta) override;

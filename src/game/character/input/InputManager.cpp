@@ -1,0 +1,156 @@
+#include "game/character/input/InputManager.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/AxisInputReceiver.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::InputManager);
+
+void InputManager::Describe(engine::Fields& f) {
+  f("m_Camera", m_Camera);
+  f("m_JumpInputName", m_JumpInputName);
+  f("m_RollInputName", m_RollInputName);
+  f("m_DropInputName", m_DropInputName);
+  f("m_TimeRewindInputName", m_TimeRewindInputName);
+  f("m_TimeSlowInputName", m_TimeSlowInputName);
+  f("m_WalkInputName", m_WalkInputName);
+  f("m_InteractInputName", m_InteractInputName);
+  f("m_ToggleWeaponInputName", m_ToggleWeaponInputName);
+  f("m_RightWeaponInputName", m_RightWeaponInputName);
+  f("m_LeftWeaponInputName", m_LeftWeaponInputName);
+  f("m_FireInputName", m_FireInputName);
+  f("m_ReloadInputName", m_ReloadInputName);
+  f("m_ExtraAction01", m_ExtraAction01);
+  f("m_ExtraAction02", m_ExtraAction02);
+  f("m_ExtraAction03", m_ExtraAction03);
+  f("m_HideCursor", m_HideCursor);
+}
+
+InputButton* InputManager::GetInputReference(InputReference reference) {
+  switch (reference) {
+    case InputReference::Jump: return &jumpButton;
+    case InputReference::Roll: return &rollButton;
+    case InputReference::Walk: return &walkButton;
+    case InputReference::TimeSlow: return &timeSlowButton;
+    case InputReference::TimeRewind: return &timeRewindButton;
+    case InputReference::Drop: return &dropButton;
+    case InputReference::Interact: return &interactButton;
+    case InputReference::Toggle: return &toggleWeaponButton;
+    case InputReference::RightWeapon: return &rightWeaponButton;
+    case InputReference::LeftWeapon: return &leftWeaponButton;
+    case InputReference::Zoom: return nullptr;
+    case InputReference::Fire: return &fireButton;
+    case InputReference::Reload: return &reloadButton;
+    case InputReference::Action01: return &action01;
+    case InputReference::Action02: return &action02;
+    case InputReference::Action03: return &action03;
+  }
+  return &walkButton;
+}
+
+void InputManager::OnCreate() {
+  manualUpdate = false;
+  engine::Input::SetCursorLocked(true);
+  engine::Input::SetCursorVisible(false);
+
+  if (!m_Camera) {
+    if (engine::Camera* main = engine::Camera::main()) m_Camera = &main->transform();
+    else engine::Log::Error("There is no Camera in the scene. Please add a camera!");
+  }
+
+  m_FreeLookCameras.clear();
+  for (engine::AxisInputReceiver* axes : scene().FindObjectsOfType<engine::AxisInputReceiver>())
+    if (auto* c = dynamic_cast<engine::Component*>(axes)) m_FreeLookCameras.push_back({c, axes});
+
+  // Assigned in place: records handed out before creation stay valid.
+  jumpButton = InputButton(m_JumpInputName);
+  rollButton = InputButton(m_RollInputName);
+  timeRewindButton = InputButton(m_TimeRewindInputName);
+  timeSlowButton = InputButton(m_TimeSlowInputName);
+  dropButton = InputButton(m_DropInputName);
+  walkButton = InputButton(m_WalkInputName);
+  toggleWeaponButton = InputButton(m_ToggleWeaponInputName);
+  rightWeaponButton = InputButton(m_RightWeaponInputName);
+  leftWeaponButton = InputButton(m_LeftWeaponInputName);
+  fireButton = InputButton(m_FireInputName);
+  reloadButton = InputButton(m_ReloadInputName);
+  interactButton = InputButton(m_InteractInputName);
+  action01 = InputButton(m_ExtraAction01);
+  action02 = InputButton(m_ExtraAction02);
+  action03 = InputButton(m_ExtraAction03);
+}
+
+void InputManager::OnStart() {
+  // The bus keeps its callbacks for the whole scene: hold this component by a reference that
+  // reads as null should the character go first.
+  engine::Ref<InputManager> self(this);
+  GlobalEvents::AddEvent(EventsRegister::EVENT_DISABLE_INPUT,
+                         GameAction([self](engine::SceneObject*, const EventParam&) {
+                           if (self) self->m_InputAllowed = false;
+                         }));
+  GlobalEvents::AddEvent(EventsRegister::EVENT_ENABLE_INPUT,
+                         GameAction([self](engine::SceneObject*, const EventParam&) {
+                           if (self) self->m_InputAllowed = true;
+                         }));
+}
+
+void InputManager::OnFrame() {
+  if (m_HideCursor) {
+    if (waitTimeToHide > 0.0f) waitTimeToHide -= engine::Time::unscaledDeltaTime();
+    if (waitTimeToHide <= 0.0f) {
+      engine::Input::SetCursorLocked(true);
+      engine::Input::SetCursorVisible(false);
+    }
+  } else {
+    engine::Input::SetCursorLocked(false);
+    engine::Input::SetCursorVisible(true);
+  }
+
+  if (engine::Input::GetMouseButtonDown(0)) {
+    m_HideCursor = true;
+    waitTimeToHide = 0.1f;
+  }
+  if (engine::Input::GetKeyDown("Escape")) m_HideCursor = false;
+
+  for (FreeLookCamera& cam : m_FreeLookCameras)
+    if (cam.component) cam.axes->SetAxisInputValues(m_ScrollView.x, m_ScrollView.y);
+
+  if (manualUpdate) return;
+  for (InputButton* b : {&jumpButton, &rollButton, &timeSlowButton, &timeRewindButton, &walkButton, &dropButton,
+                         &toggleWeaponButton, &rightWeaponButton, &leftWeaponButton, &fireButton, &reloadButton,
+                         &interactButton, &action01, &action02, &action03})
+    b->Poll();
+}
+
+void InputManager::OnPhysicsStep() {
+  if (!m_InputAllowed) {
+    m_RelativeInput = glm::vec3(0.0f);
+    return;
+  }
+  if (!manualUpdate) {
+    m_Move = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+    m_ScrollView = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
+  }
+  // Without a view there is no direction to move in (the missing camera was reported at creation).
+  if (!m_Camera) {
+    m_RelativeInput = glm::vec3(0.0f);
+    return;
+  }
+  glm::vec3 forward = m_Camera->forward();
+  forward.y = 0.0f;
+  forward = engine::math::Normalized(forward);
+  m_RelativeInput = forward * m_Move.y + m_Camera->right() * m_Move.x;
+}
+
+}  // namespace Varnhal::ThirdPersonSystem

@@ -1,0 +1,99 @@
+// The character's input component. It turns the engine's named buttons and axes (or, in manual
+// mode, what the touch controls write) into one record per logical button, updated every frame,
+// and into a movement vector relative to the camera, updated every physics step. It feeds the
+// camera-look input to the free-look cameras and follows EVENT_DISABLE_INPUT /
+// EVENT_ENABLE_INPUT: while disabled the relative movement is zero, and the button records keep
+// reporting presses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/character/input/InputButton.h"
+#include "game/character/input/InputReference.h"
+
+namespace engine {
+class AxisInputReceiver;
+class Transform;
+}  // namespace engine
+
+namespace Varnhal::ThirdPersonSystem {
+
+class InputManager : public engine::Component {
+ public:
+  // A free-look camera: the component, for its lifetime, and its look-axis inputs.
+  struct FreeLookCamera {
+    engine::Ref<engine::Component> component;
+    engine::AxisInputReceiver* axes = nullptr;
+  };
+
+  engine::Ref<engine::Transform> m_Camera;  // the view movement is relative to; the main camera if unset
+
+  // The button records. They exist from construction, so that abilities may take their address
+  // whichever component is created first; creation gives them their input names. There is no
+  // zoom record.
+  InputButton jumpButton;
+  InputButton rollButton;
+  InputButton timeRewindButton;
+  InputButton timeSlowButton;
+  InputButton walkButton;
+  InputButton dropButton;
+  InputButton toggleWeaponButton;
+  InputButton rightWeaponButton;
+  InputButton leftWeaponButton;
+  InputButton fireButton;
+  InputButton reloadButton;
+  InputButton interactButton;
+  InputButton action01;
+  InputButton action02;
+  InputButton action03;
+
+  std::string m_JumpInputName = "Jump";
+  std::string m_RollInputName = "Roll";
+  std::string m_DropInputName = "Drop";
+  std::string m_TimeRewindInputName = "TimeRewind";
+  std::string m_TimeSlowInputName = "TimeSlow";
+  std::string m_WalkInputName = "Walk";
+  std::string m_InteractInputName = "Interact";
+  std::string m_ToggleWeaponInputName = "Toggle";
+  std::string m_RightWeaponInputName = "RightWeapon";
+  std::string m_LeftWeaponInputName = "LeftWeapon";
+  std::string m_FireInputName = "Fire";
+  std::string m_ReloadInputName = "Reload";
+  std::string m_ExtraAction01;
+  std::string m_ExtraAction02;
+  std::string m_ExtraAction03;
+
+  glm::vec2 m_Move{0.0f, 0.0f};        // x right, y forward, each -1 to 1
+  glm::vec2 m_ScrollView{0.0f, 0.0f};  // camera look: x horizontal, y vertical
+  glm::vec3 m_RelativeInput{0.0f, 0.0f, 0.0f};
+
+  // Set by the touch controls: the engine's buttons and axes are then not polled, and the touch
+  // controls write the records, Move and ScrollView.
+  bool manualUpdate = false;
+  std::vector<FreeLookCamera> m_FreeLookCameras;
+  bool m_HideCursor = false;
+  float waitTimeToHide = 0.0f;  // unscaled seconds before the cursor is captured again
+  bool m_InputAllowed = true;
+
+  // The record of a logical button; Walk and values out of range give walkButton, Zoom none.
+  InputButton* GetInputReference(InputReference reference);
+
+  glm::vec3 Move() const { return {m_Move.x, m_Move.y, 0.0f}; }
+  void SetMove(const glm::vec3& move) { m_Move = {move.x, move.y}; }
+  glm::vec2 ScrollView() const { return m_ScrollView; }
+  void SetScrollView(const glm::vec2& look) { m_ScrollView = look; }
+  glm::vec3 RelativeInput() const { return m_RelativeInput; }
+
+  void Describe(engine::Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+};
+
+}  // namespace Varnhal::ThirdPersonSystem
