@@ -36,10 +36,13 @@ class JobSystem {
   static void ParallelFor(size_t count, size_t chunks, const RangeBody& body);
 
   // compute(begin, end, poses) fills poses[i] with the new world pose of transforms[i] for every
-  // i in [begin, end), on worker threads, split into `chunks` ranges; it may read anything that
-  // no one writes meanwhile but must not touch a transform. Then every transform gets its pose on
-  // the calling thread, in index order. `scratch` holds the poses between the two halves; keeping
-  // it alive across frames saves an allocation per call.
+  // i in [begin, end), split into `chunks` ranges that run on worker threads and on the calling
+  // thread; it may read anything that no one writes meanwhile but must not touch a transform.
+  // Every transform gets its pose on the calling thread, in index order, a range as soon as it is
+  // done, so the writes overlap the computing. A few hundred poses are not worth waking workers
+  // for: they are all done on the calling thread. `scratch` holds the poses; keeping it alive
+  // across frames saves an allocation per call. An exception thrown by compute stops the writes
+  // (the ranges written before it stay) and is thrown again once every range has finished.
   using PoseBody = std::function<void(size_t begin, size_t end, WorldPose* poses)>;
   static void ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
                                     std::vector<WorldPose>& scratch);

@@ -46,13 +46,11 @@ TEST(JobSystem, AnExceptionInAPieceReachesTheCaller) {
 }
 
 TEST(JobSystem, PosesWorkedOutOnWorkersAreWrittenToTheirTransforms) {
+  // Enough transforms for the work to be shared out, a child under each: it follows its parent.
   testing_support::TestWorld world;
   std::vector<engine::Transform*> transforms;
-  engine::Transform& carrier = world.scene().CreateObject("Carrier").transform();
-  carrier.SetPosition({0, 10, 0});
   for (int i = 0; i < 300; ++i) {
     engine::SceneObject& o = world.scene().CreateObject("O" + std::to_string(i));
-    // A child under each: it follows its parent's new pose.
     world.scene().CreateObject("Child", &o.transform()).transform().SetLocalPosition({0, 1, 0});
     transforms.push_back(&o.transform());
   }
@@ -68,6 +66,22 @@ TEST(JobSystem, PosesWorkedOutOnWorkersAreWrittenToTheirTransforms) {
     ASSERT_LT(engine::math::Angle(transforms[i]->rotation(), engine::math::Euler(0, float(i), 0)), 1e-3f);
     ASSERT_LT(glm::length(transforms[i]->GetChild(0)->position() - glm::vec3(float(i), 1, 0)), 1e-5f);
   }
+}
+
+TEST(JobSystem, AFailingPoseComputationStopsTheWritesAndReachesTheCaller) {
+  testing_support::TestWorld world;
+  std::vector<engine::Transform*> transforms;
+  for (int i = 0; i < 1000; ++i) transforms.push_back(&world.scene().CreateObject("O").transform());
+  std::vector<engine::WorldPose> scratch;
+  EXPECT_THROW(engine::JobSystem::ParallelForTransforms(
+                   transforms, 64,
+                   [](size_t begin, size_t end, engine::WorldPose* poses) {
+                     if (begin == 0) throw std::runtime_error("bad piece");
+                     for (size_t i = begin; i < end; ++i) poses[i].position = {1, 1, 1};
+                   },
+                   scratch),
+               std::runtime_error);
+  EXPECT_EQ(transforms.front()->position(), glm::vec3(0.0f)) << "the failed piece is not written";
 }
 
 }  // namespace
