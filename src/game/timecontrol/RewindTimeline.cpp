@@ -77,5 +77,6 @@ void RewindTimeline::RemoveColumn(int column) {
 
 size_t RewindTimeline::bytesAllocated() const {
   return times_.capacity() * sizeof(float) + pos_.capacity() * sizeof(glm::vec3) +
-         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) + freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity();
+         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) +
+         freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity();
 }

@@ -52,8 +52,10 @@ void TimeRewindController::Describe(engine::Fields& f) {
   f("timelineLength", timelineLength);
   f("recordInterval", recordInterval);
   f("rewindSpeed", rewindSpeed);
-  f.Require(std::isfinite(timelineLength) && timelineLength > 0, "timelineLength", "must be a positive number of seconds");
-  f.Require(std::isfinite(recordInterval) && recordInterval > 0, "recordInterval", "must be a positive number of seconds");
+  f.Require(std::isfinite(timelineLength) && timelineLength > 0, "timelineLength",
+            "must be a positive number of seconds");
+  f.Require(std::isfinite(recordInterval) && recordInterval > 0, "recordInterval",
+            "must be a positive number of seconds");
   f.Require(std::isfinite(rewindSpeed) && rewindSpeed > 0, "rewindSpeed", "must be a positive number");
 }
 

@@ -93,7 +93,8 @@ void TimeRewindable::AddChildrenRewindables() {
   for (TimeRewindable* r : object().GetComponentsInChildren<TimeRewindable>()) m_Children.emplace_back(r);
 }
 
-void TimeRewindable::Describe(engine::Fields& f) { f("type", type); }
+// "type" names the component itself in scene files, so the field goes by another name there.
+void TimeRewindable::Describe(engine::Fields& f) { f("rewindableType", type); }
 
 void TimeRewindable::OnStart() {
   rb = GetComponent<engine::Rigidbody>();

@@ -67,6 +67,7 @@ class TimeRewindable : public engine::Component {
   engine::Ref<TimeRewindController> mController;
   // The subclass has taken itself out of play and waits for final destruction.
   bool isMarkedToDestroy = false;
+  // "rewindableType" in scene files, where "type" names the component.
   ERewindableType type = ERewindableType::RIGID_BODY;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::Collider> collider;

@@ -83,7 +83,8 @@ class FullCopyTimeline {
   // One interpolation job at the cursor: the pose of every object into `poses` (worked out on the
   // job system in 64 pieces) and its state into finalStates. `current` holds the objects' poses
   // now, read only when there is a single sample.
-  void Interpolate(float currentTime, std::span<const engine::WorldPose> current, std::vector<engine::WorldPose>& poses) {
+  void Interpolate(float currentTime, std::span<const engine::WorldPose> current,
+                   std::vector<engine::WorldPose>& poses) {
     const int n = static_cast<int>(timeStamps.size());
     if (n == 1) {
       toIndex = 0;

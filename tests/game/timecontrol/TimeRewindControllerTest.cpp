@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/timecontrol/TimeEffect.h"
 #include "RewindFixture.h"
+#include "engine/scene/SceneFile.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ struct WindowCase {
   float timelineLength;
   size_t settled;  // floor(length / spacing) + 1
 };
+
+void PrintTo(const WindowCase& c, std::ostream* out) {
+  *out << "a sample every " << c.frameDt << " s, window " << c.timelineLength << " s";
+}
 
 class RewindWindowTest : public RewindFixture, public ::testing::WithParamInterface<WindowCase> {};
 
@@ -499,6 +505,55 @@ TEST_F(RewindFixture, TheDebugTextCountsSamplesAndObjectsAndListsWhatWasDestroye
   pickup.Collect();
   world.Step(8);
   EXPECT_EQ(text.text, "6 Record Size \n Objects : 1\n\nPickup Destroyed");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- level files ----
+
+TEST(RewindLevelFile, SettingsComeFromTheFileAndABadOneIsRefusedNamingTheField) {
+  testing_support::TestWorld world;
+  world.LoadText(R"({"objects": [
+    {"id": "crate", "name": "Crate", "components": [{"type": "TimeRewindable", "rewindableType": "RUN_TIME"}]},
+    {"name": "Rewind", "components": [{"type": "TimeRewindController", "timelineLength": 10,
+                                       "recordInterval": 0.05, "rewindSpeed": 2}]}]})");
+  world.Step();
+  auto* controller = world.scene().FindObjectOfType<TimeRewindController>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_FLOAT_EQ(controller->rewindSpeed, 2.0f);
+  ASSERT_EQ(controller->objects().size(), 1u);
+  EXPECT_EQ(controller->objects()[0]->type, ERewindableType::RUN_TIME);
+
+  for (const char* bad : {R"("recordInterval": 0)", R"("timelineLength": -1)", R"("rewindSpeed": 0)"}) {
+    std::string text = std::string(R"({"objects": [{"name": "Rewind", "components": [{"type": "TimeRewindController", )") +
+                       bad + "}]}]}";
+    try {
+      world.LoadText(text, "broken_level");
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const engine::SceneError& e) {
+      std::string field = std::string(bad).substr(1, std::string(bad).find('"', 1) - 1);
+      EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("broken_level"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(RewindLevelFile, CapacityTheSettingsCallForGrowsByPowersOfTenOfTheInterval) {
+  struct Case {
+    float interval, length;
+    int unitRecordSize;
+  };
+  for (Case c : {Case{0.1f, 10.0f, 100}, Case{0.05f, 10.0f, 500}, Case{0.5f, 4.0f, 200}, Case{2.0f, 10.0f, 200}}) {
+    testing_support::TestWorld world;
+    auto made = std::make_unique<TimeRewindController>();
+    made->recordInterval = c.interval;
+    made->timelineLength = c.length;
+    auto& controller =
+        static_cast<TimeRewindController&>(world.scene().CreateObject("Rewind").AddComponent(std::move(made)));
+    EXPECT_EQ(controller.unitRecordSize, c.unitRecordSize) << c.interval << " s";
+  }
 }
 
 }  // namespace
