@@ -63,7 +63,8 @@ void TimeRewindController::OnCreate() {
   // A level never starts in the middle of a rewind, whatever scene change cut the last one short.
   Globals::s_Rewinding = false;
 
-  if (!(recordInterval > 0) || !(timelineLength > 0)) {
+  if (!std::isfinite(recordInterval) || !(recordInterval > 0) || !std::isfinite(timelineLength) ||
+      !(timelineLength > 0)) {
     engine::Log::Error("TimeRewindController on \"" + object().name() +
                        "\": recordInterval and timelineLength must be positive; using 0.05 s and 10 s");
     recordInterval = 0.05f;
@@ -76,7 +77,8 @@ void TimeRewindController::OnCreate() {
     x = m * x;
     m = 10.0f * m;
   }
-  unitRecordSize = static_cast<int>(recordInterval * m * timelineLength);
+  const float capacity = recordInterval * m * timelineLength;
+  unitRecordSize = capacity < 1e9f ? static_cast<int>(capacity) : 1000000000;
 
   // Samples are more than recordInterval apart and the oldest goes once it is more than
   // timelineLength old, so the window holds floor(L / d) + 1 of them (one more for the tick that
@@ -140,6 +142,10 @@ TimeRewindController::RewindInput TimeRewindController::ReadRewindInput() {
 // ---- adoption ----
 
 void TimeRewindController::Adopt(TimeRewindable& r, bool stampCreation) {
+  // Its column belongs to the timeline of whichever controller recorded it before.
+  TimeRewindController* previous = r.mController.get();
+  if (previous && previous != this) previous->Forget(r);
+  if (!previous) r.m_Column = -1;
   r.mController = this;
   if (stampCreation) r.creationTimeStamp = engine::Time::time();
   r.InitializeBuffers();
