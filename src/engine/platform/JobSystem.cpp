@@ -1,0 +1,117 @@
+#include "engine/platform/JobSystem.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <tbb/blocked_range.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+// Below this many poses the whole loop runs on the calling thread: waking workers costs more
+// than it saves.
+constexpr size_t kMinParallelPoses = 256;
+
+size_t PieceBegin(size_t piece, size_t count, size_t pieces) { return piece * count / pieces; }
+
+}  // namespace
+
+void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) {
+  if (count == 0) return;
+  chunks = std::clamp<size_t>(chunks, 1, count);
+  if (chunks == 1) {
+    body(0, count);
+    return;
+  }
+  // Exactly `chunks` pieces: a simple partitioner over the piece numbers keeps TBB from splitting
+  // or merging them.
+  tbb::parallel_for(
+      tbb::blocked_range<size_t>(0, chunks, 1),
+      [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t j = r.begin(); j != r.end(); ++j)
+          body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+      },
+      tbb::simple_partitioner());
+}
+
+void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
+                                      std::vector<WorldPose>& scratch) {
+  const size_t count = transforms.size();
+  if (count == 0) return;
+  if (scratch.size() < count) scratch.resize(count);
+  WorldPose* poses = scratch.data();
+  chunks = std::clamp<size_t>(chunks, 1, count);
+  if (count < kMinParallelPoses || chunks == 1) {
+    compute(0, count, poses);
+    ApplyPoses(transforms, poses);
+    return;
+  }
+
+  // Workers claim pieces in turn and compute them; the calling thread writes the finished pieces
+  // in order as they come in, and computes pieces itself whenever the next one to write is not
+  // ready. The writes, which only this thread may do, so overlap the computing. Workers never
+  // touch a transform, so the two never meet.
+  std::atomic<size_t> nextPiece{0};
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[chunks]);
+  for (size_t j = 0; j < chunks; ++j) done[j].store(false, std::memory_order_relaxed);
+  std::exception_ptr failure;  // read only once every piece is done
+  std::mutex failureLock;
+  std::atomic<bool> failed{false};
+  auto runPiece = [&](size_t j) {
+    try {
+      compute(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks), poses);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
+    }
+    done[j].store(true, std::memory_order_release);
+  };
+  auto claim = [&] {
+    for (size_t j; (j = nextPiece.fetch_add(1, std::memory_order_relaxed)) < chunks;) runPiece(j);
+  };
+
+  tbb::task_group workers;
+  const size_t helpers = std::min<size_t>(chunks - 1, static_cast<size_t>(std::max(1, Concurrency() - 1)));
+  for (size_t w = 0; w < helpers; ++w) workers.run(claim);
+  for (size_t j = 0; j < chunks; ++j) {
+    while (!done[j].load(std::memory_order_acquire)) {
+      size_t k = nextPiece.fetch_add(1, std::memory_order_relaxed);
+      if (k < chunks)
+        runPiece(k);
+      else
+        std::this_thread::yield();
+    }
+    if (failed.load(std::memory_order_relaxed)) continue;  // nothing more is written once a piece failed
+    const size_t begin = PieceBegin(j, count, chunks), end = PieceBegin(j + 1, count, chunks);
+    ApplyPoses(transforms.subspan(begin, end - begin), poses + begin);
+  }
+  workers.wait();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPose* poses) {
+  // The transforms are scattered over the heap: ask for the next ones early so that the writes
+  // do not wait on memory one after the other.
+  constexpr size_t kAhead = 8;
+  const size_t n = transforms.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(transforms[i + kAhead], 1);
+    transforms[i]->SetPositionAndRotation(poses[i].position, poses[i].rotation);
+  }
+}
+
+int JobSystem::Concurrency() { return tbb::info::default_concurrency(); }
+
+}  // namespace engine

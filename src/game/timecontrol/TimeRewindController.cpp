@@ -1,0 +1,422 @@
+#include "game/timecontrol/TimeRewindController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Preferences.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
+#include "game/events/Globals.h"
+#include "game/timecontrol/TimeEffect.h"
+#include "game/timecontrol/TimeRewindable.h"
+
+ENGINE_REGISTER_COMPONENT(TimeRewindController);
+
+using Varnhal::ThirdPersonSystem::EventParam;
+using Varnhal::ThirdPersonSystem::EventsRegister;
+using Varnhal::ThirdPersonSystem::GameAction;
+using Varnhal::ThirdPersonSystem::GlobalEvents;
+
+namespace {
+
+// The interpolation is handed to the job system in this many pieces.
+constexpr size_t kInterpolationJobs = 64;
+// A rewind stops this far short of the newest sample, so its first step already falls between the
+// two newest ones.
+constexpr float kCursorStartOffset = 0.01f;
+// A run-time object goes when the cursor comes this close (seconds) to its creation.
+constexpr float kCreationReach = 0.2f;
+// Rewinds allowed per level: a press starts one while fewer than this many have been started.
+constexpr int kMaxRewindUsage = 3;
+
+// Holds off compaction of the object list while a loop walks it by index.
+struct LoopGuard {
+  explicit LoopGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~LoopGuard() { --depth_; }
+  int& depth_;
+};
+
+}  // namespace
+
+void TimeRewindController::Describe(engine::Fields& f) {
+  f("_effect", _effect);
+  f("debugText", debugText);
+  f("m_InputManager", m_InputManager);
+  f("timelineLength", timelineLength);
+  f("recordInterval", recordInterval);
+  f("rewindSpeed", rewindSpeed);
+  f.Require(std::isfinite(timelineLength) && timelineLength > 0, "timelineLength",
+            "must be a positive number of seconds");
+  f.Require(std::isfinite(recordInterval) && recordInterval > 0, "recordInterval",
+            "must be a positive number of seconds");
+  f.Require(std::isfinite(rewindSpeed) && rewindSpeed > 0, "rewindSpeed", "must be a positive number");
+}
+
+void TimeRewindController::OnCreate() {
+  // A level never starts in the middle of a rewind, whatever scene change cut the last one short.
+  Globals::s_Rewinding = false;
+
+  if (!std::isfinite(recordInterval) || !(recordInterval > 0) || !std::isfinite(timelineLength) ||
+      !(timelineLength > 0)) {
+    engine::Log::Error("TimeRewindController on \"" + object().name() +
+                       "\": recordInterval and timelineLength must be positive; using 0.05 s and 10 s");
+    recordInterval = 0.05f;
+    timelineLength = 10.0f;
+  }
+  // The capacity the settings call for: the interval scaled up by powers of ten until it reaches
+  // one, times the window.
+  float m = 10.0f, x = recordInterval;
+  while (x < 1.0f) {
+    x = m * x;
+    m = 10.0f * m;
+  }
+  const float capacity = recordInterval * m * timelineLength;
+  unitRecordSize = capacity < 1e9f ? static_cast<int>(capacity) : 1000000000;
+
+  // Samples are more than recordInterval apart and the oldest goes once it is more than
+  // timelineLength old, so the window holds floor(L / d) + 1 of them (one more for the tick that
+  // drops it). A longer history only grows the ring.
+  double bound = std::floor(static_cast<double>(timelineLength) / recordInterval) + 2.0;
+  timeline_.Reserve(static_cast<size_t>(std::min(bound, 4096.0)), 0);
+  m_Enabled = false;
+}
+
+void TimeRewindController::OnStart() {
+  engine::Ref<TimeRewindController> self(this);
+  GlobalEvents::AddEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
+                         GameAction([self](engine::SceneObject*, const EventParam& parameter) {
+                           if (TimeRewindController* c = self.get())
+                             c->OnGameStateChanged(parameter.Get<EGameState>(EGameState::INITIALIZING));
+                         }));
+  if (TimeEffect* effect = _effect.get()) effect->Initialize();
+  currentState = EControllerState::RECORDING;
+  intervalCounter = recordInterval;  // the first enabled frame records at once
+
+  std::vector<TimeRewindable*> found = scene().FindObjectsOfType<TimeRewindable>();
+  timeline_.Reserve(timeline_.rowCapacity(), found.size() + 16);
+  m_Objects.reserve(found.size());
+  columns_.reserve(found.size());
+  transforms_.reserve(found.size());
+  for (TimeRewindable* r : found)
+    if (!r->isRecorded()) Adopt(*r, false);
+  finalStates.reserve(m_Objects.size());
+  currentTime = engine::Time::time();
+}
+
+void TimeRewindController::OnDestroy() {
+  if (currentState == EControllerState::REWINDING) Globals::s_Rewinding = false;
+  for (TimeRewindable* r : m_Objects)
+    if (r) {
+      r->m_Column = -1;
+      r->m_Index = -1;
+    }
+  m_Objects.clear();
+  columns_.clear();
+  transforms_.clear();
+  m_MarkedForDestruction.clear();
+  timeline_ = RewindTimeline();
+  finalStates.clear();
+  finalStates.shrink_to_fit();
+}
+
+void TimeRewindController::OnGameStateChanged(EGameState state) {
+  m_Enabled = state == EGameState::RUNNING && engine::Preferences::HasKey(Globals::TIME_REWIND_ENABLED) &&
+              engine::Preferences::GetInt(Globals::TIME_REWIND_ENABLED) == 1;
+}
+
+TimeRewindController::RewindInput TimeRewindController::ReadRewindInput() {
+  if (inputSource_) return inputSource_();
+  // The devices: the rewind button of m_InputManager (pressed / released this frame) or the raw
+  // key T (down / up this frame). Neither is part of this build yet, so without a source set
+  // above the button reads as untouched.
+  return {};
+}
+
+// ---- adoption ----
+
+void TimeRewindController::Adopt(TimeRewindable& r, bool stampCreation) {
+  // Its column belongs to the timeline of whichever controller recorded it before.
+  TimeRewindController* previous = r.mController.get();
+  if (previous && previous != this) previous->Forget(r);
+  if (!previous) r.m_Column = -1;
+  r.mController = this;
+  if (stampCreation) r.creationTimeStamp = engine::Time::time();
+  r.InitializeBuffers();
+  r.m_Index = static_cast<int>(m_Objects.size());
+  m_Objects.push_back(&r);
+  columns_.push_back(r.m_Column);
+  transforms_.push_back(&r.transform());
+}
+
+void TimeRewindController::AddRewindable(engine::SceneObject& newObject, bool addChildrenAsWell) {
+  TimeRewindable* root = newObject.GetComponent<TimeRewindable>();
+  if (!root || (root->isRecorded() && root->mController.get() == this)) return;
+  Adopt(*root, true);
+  if (!addChildrenAsWell) return;
+  for (TimeRewindable* r : newObject.GetComponentsInChildren<TimeRewindable>())
+    if (!(r->isRecorded() && r->mController.get() == this)) Adopt(*r, false);
+}
+
+void TimeRewindController::Forget(TimeRewindable& r) {
+  auto marked = std::find(m_MarkedForDestruction.begin(), m_MarkedForDestruction.end(), &r);
+  if (marked != m_MarkedForDestruction.end()) m_MarkedForDestruction.erase(marked);
+  int i = r.m_Index;
+  if (i < 0 || i >= static_cast<int>(m_Objects.size()) || m_Objects[i] != &r) return;
+  m_Objects[i] = nullptr;
+  holes_ = true;
+  timeline_.RemoveColumn(r.m_Column);
+  r.m_Column = -1;
+  r.m_Index = -1;
+}
+
+void TimeRewindController::Compact() {
+  if (!holes_ || loopDepth_ > 0) return;
+  size_t out = 0;
+  for (size_t i = 0; i < m_Objects.size(); ++i) {
+    TimeRewindable* r = m_Objects[i];
+    if (!r) continue;
+    m_Objects[out] = r;
+    columns_[out] = columns_[i];
+    transforms_[out] = transforms_[i];
+    r->m_Index = static_cast<int>(out);
+    ++out;
+  }
+  m_Objects.resize(out);
+  columns_.resize(out);
+  transforms_.resize(out);
+  holes_ = false;
+}
+
+const std::vector<TimeRewindable*>& TimeRewindController::objects() {
+  Compact();
+  return m_Objects;
+}
+
+void TimeRewindController::RemoveChildren(std::span<const engine::Ref<TimeRewindable>> children) {
+  for (const auto& child : children)
+    if (TimeRewindable* r = child.get()) Forget(*r);
+}
+
+void TimeRewindController::RemoveChildren(std::span<TimeRewindable* const> children) {
+  for (TimeRewindable* r : children)
+    if (r) Forget(*r);
+}
+
+// ---- destruction ----
+
+void TimeRewindController::AddForDestruction(TimeRewindable& rewindable) {
+  rewindable.destructionTimeStamp = engine::Time::time();
+  if (std::find(m_MarkedForDestruction.begin(), m_MarkedForDestruction.end(), &rewindable) ==
+      m_MarkedForDestruction.end())
+    m_MarkedForDestruction.push_back(&rewindable);
+}
+
+void TimeRewindController::RemoveFromDestruction(TimeRewindable& rewindable) {
+  auto it = std::find(m_MarkedForDestruction.begin(), m_MarkedForDestruction.end(), &rewindable);
+  if (it != m_MarkedForDestruction.end()) m_MarkedForDestruction.erase(it);
+}
+
+void TimeRewindController::DestroyForGood(TimeRewindable& r) {
+  Forget(r);
+  if (debugText.get()) {
+    destructions += "\n" + r.object().name() + " Destroyed";
+    ShowDebugText();
+  }
+  r.PreDestructionProc();
+  scene().Destroy(r.object());
+}
+
+void TimeRewindController::RunDeferredDestructions() {
+  LoopGuard guard(loopDepth_);
+  const float oldest = timeline_.oldestTime();
+  for (int i = static_cast<int>(m_MarkedForDestruction.size()) - 1; i >= 0; --i) {
+    if (i >= static_cast<int>(m_MarkedForDestruction.size())) continue;
+    TimeRewindable* r = m_MarkedForDestruction[i];
+    if (!(r->destructionTimeStamp < oldest)) continue;
+    m_MarkedForDestruction.erase(m_MarkedForDestruction.begin() + i);
+    DestroyForGood(*r);
+  }
+}
+
+// ---- the frame ----
+
+void TimeRewindController::OnFrame() {
+  if (!m_Enabled) return;
+  Compact();
+  RewindInput input = ReadRewindInput();
+  if (input.pressed && currentState == EControllerState::RECORDING && Globals::gRewindUsage <= kMaxRewindUsage &&
+      !timeline_.empty()) {
+    if (TimeEffect* effect = _effect.get()) effect->MakeItActive();
+    EnterRewinding();
+  }
+  if (input.released && currentState == EControllerState::REWINDING) {
+    if (TimeEffect* effect = _effect.get()) effect->DeactivateIt();
+    ReturnToRecording();
+  }
+  if (currentState == EControllerState::RECORDING)
+    Record();
+  else
+    RewindOneStep();
+  if (!timeline_.empty()) RunDeferredDestructions();
+  Compact();
+}
+
+void TimeRewindController::Record() {
+  intervalCounter += engine::Time::deltaTime();
+  if (!(intervalCounter > recordInterval)) return;
+  const float t = engine::Time::time();
+  intervalCounter = 0.0f;  // the overshoot is dropped
+  if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
+  timeline_.PushRow(t);
+  RefreshGeneralInfo();
+
+  LoopGuard guard(loopDepth_);
+  const size_t row = timeline_.size() - 1;
+  // By index and to the list's current end: an object adopted by a GetState call is sampled too.
+  for (size_t i = 0; i < m_Objects.size(); ++i)
+    if (TimeRewindable* r = m_Objects[i]) r->SampleInto(timeline_, row);
+}
+
+void TimeRewindController::EnterRewinding() {
+  {
+    LoopGuard guard(loopDepth_);
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+      if (TimeRewindable* r = m_Objects[i]) r->DetachParent();
+  }
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_TRIGGERED);
+  Globals::s_Rewinding = true;
+  Globals::gRewindUsage += 1;
+  currentState = EControllerState::REWINDING;
+  currentTime = timeline_.newestTime() - kCursorStartOffset;
+  LoopGuard guard(loopDepth_);
+  for (size_t i = 0; i < m_Objects.size(); ++i)
+    if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::REWINDING);
+}
+
+void TimeRewindController::RewindOneStep() {
+  currentTime -= rewindSpeed * engine::Time::deltaTime();
+  if (timeline_.empty() || currentTime < timeline_.oldestTime()) {
+    if (TimeEffect* effect = _effect.get()) effect->DeactivateIt();
+    ReturnToRecording();
+    return;
+  }
+  Interpolate();
+  RestoreStates();
+}
+
+void TimeRewindController::Interpolate() {
+  Compact();
+  const int n = static_cast<int>(timeline_.size());
+  if (n == 1) {
+    toIndex = 0;
+    fromIndex = -1;
+  } else {
+    // The later sample is the first one stamped after the cursor; a cursor exactly on a stamp
+    // has no bracket and keeps the previous frame's.
+    int a = static_cast<int>(timeline_.UpperBound(currentTime));
+    if (a >= 1 && a < n && timeline_.time(a - 1) < currentTime) {
+      toIndex = a - 1;
+      fromIndex = a;
+    }
+    // Indices kept from a rewind over a longer, since discarded history would read past the end.
+    if (fromIndex >= n) {
+      toIndex = n - 2;
+      fromIndex = n - 1;
+    }
+  }
+
+  const bool fromCurrent = fromIndex == -1;
+  const float fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
+  const float toTime = timeline_.time(toIndex);
+  // The fraction of the way from the later sample back to the earlier one. Two samples at one
+  // time (the cursor on the only sample) would divide by zero: the earlier sample is the pose.
+  const float k = fromTime == toTime ? 1.0f : std::fabs((currentTime - fromTime) / (fromTime - toTime));
+
+  const size_t count = m_Objects.size();
+  if (fromCurrent) {
+    // Reading a transform may refresh its cached world pose, so it is done here and not on the
+    // workers.
+    currentPoses_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      currentPoses_[i] = {transforms_[i]->position(), transforms_[i]->rotation()};
+  }
+  finalStates.resize(count);
+
+  const glm::vec3* fromPositions = fromCurrent ? nullptr : timeline_.positionRow(fromIndex);
+  const glm::quat* fromRotations = fromCurrent ? nullptr : timeline_.rotationRow(fromIndex);
+  const glm::vec3* toPositions = timeline_.positionRow(toIndex);
+  const glm::quat* toRotations = timeline_.rotationRow(toIndex);
+  const int* toStates = timeline_.stateRow(toIndex);
+  const int* columns = columns_.data();
+  const engine::WorldPose* current = currentPoses_.data();
+  int* states = finalStates.data();
+
+  engine::JobSystem::ParallelForTransforms(
+      transforms_, kInterpolationJobs,
+      [&](size_t begin, size_t end, engine::WorldPose* poses) {
+        for (size_t i = begin; i < end; ++i) {
+          const int c = columns[i];
+          const glm::vec3& p0 = fromCurrent ? current[i].position : fromPositions[c];
+          const glm::quat& r0 = fromCurrent ? current[i].rotation : fromRotations[c];
+          poses[i].position = engine::math::Lerp(p0, toPositions[c], k);
+          poses[i].rotation = engine::math::Slerp(r0, toRotations[c], k);
+          states[i] = toStates[c];
+        }
+      },
+      poses_);
+}
+
+void TimeRewindController::RestoreStates() {
+  LoopGuard guard(loopDepth_);
+  // From the last to the first; removals leave holes, so every index stays that of its object.
+  for (int i = static_cast<int>(finalStates.size()) - 1; i >= 0; --i) {
+    const int state = finalStates[i];
+    if (state == DESTRUCTION_STATE) continue;
+    TimeRewindable* r = i < static_cast<int>(m_Objects.size()) ? m_Objects[i] : nullptr;
+    if (!r) continue;  // taken out by an earlier call of this loop
+    r->RestoreState(state);
+    if (m_Objects[i] != r) continue;  // the call took it out itself
+    if (r->type == ERewindableType::RUN_TIME && r->creationTimeStamp >= currentTime - kCreationReach)
+      DestroyForGood(*r);
+  }
+}
+
+void TimeRewindController::ReturnToRecording() {
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
+  Globals::s_Rewinding = false;
+  {
+    LoopGuard guard(loopDepth_);
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+      if (TimeRewindable* r = m_Objects[i]) r->AttachParent();
+  }
+  timeline_.Clear();
+  intervalCounter = 0.0f;
+  currentState = EControllerState::RECORDING;
+  RefreshGeneralInfo();
+  LoopGuard guard(loopDepth_);
+  for (size_t i = 0; i < m_Objects.size(); ++i)
+    if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::RECORDING);
+}
+
+// ---- debug read-out ----
+
+void TimeRewindController::RefreshGeneralInfo() {
+  if (!debugText.get()) return;
+  size_t objectsNow = 0;
+  for (TimeRewindable* r : m_Objects)
+    if (r) ++objectsNow;
+  generalInfo = std::to_string(timeline_.size()) + " Record Size \n Objects : " + std::to_string(objectsNow);
+  ShowDebugText();
+}
+
+void TimeRewindController::ShowDebugText() {
+  // The text component shows whatever its "SetText" method is given.
+  if (engine::Component* text = debugText.get()) text->InvokeMethod("SetText", engine::MethodArg(debugReadout()));
+}

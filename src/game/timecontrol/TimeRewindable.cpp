@@ -1,0 +1,115 @@
+#include "game/timecontrol/TimeRewindable.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/timecontrol/TimeRewindController.h"
+
+ENGINE_REGISTER_COMPONENT(TimeRewindable);
+
+TimeRewindable::TimeRewindable() { m_Children.reserve(10); }
+
+TimeRewindable::~TimeRewindable() {
+  // An object adopted while inactive is never created, so OnDestroy may not have run.
+  if (TimeRewindController* c = mController.get()) c->Forget(*this);
+}
+
+RewindTimeline::Column<glm::vec3> TimeRewindable::positions() const {
+  TimeRewindController* c = mController.get();
+  return {c ? &c->timeline_ : nullptr, m_Column};
+}
+RewindTimeline::Column<glm::quat> TimeRewindable::rotations() const {
+  TimeRewindController* c = mController.get();
+  return {c ? &c->timeline_ : nullptr, m_Column};
+}
+RewindTimeline::Column<int> TimeRewindable::states() const {
+  TimeRewindController* c = mController.get();
+  return {c ? &c->timeline_ : nullptr, m_Column};
+}
+
+void TimeRewindable::HandleSounds(EControllerState newState) {
+  engine::AudioSource* audio = m_Audio.get();
+  if (!audio) return;
+  // The object's own sound plays along with the rewind and holds while time runs forward.
+  if (newState == EControllerState::REWINDING)
+    audio->UnPause();
+  else if (newState == EControllerState::RECORDING)
+    audio->Pause();
+}
+
+void TimeRewindable::OnStateChanged(EControllerState newState) {
+  if (newState == EControllerState::REWINDING) {
+    if (engine::Rigidbody* body = rb.get()) {
+      body->SetKinematic(true);
+      body->SetUseGravity(false);
+    }
+    if (engine::Component* clips = m_Animation.get()) clips->SetEnabled(false);
+    HandleSounds(EControllerState::REWINDING);
+  } else if (newState == EControllerState::RECORDING) {
+    // Back to physics whatever the body was before the rewind.
+    if (engine::Rigidbody* body = rb.get()) {
+      body->SetKinematic(false);
+      body->SetUseGravity(true);
+    }
+    if (engine::Component* clips = m_Animation.get()) clips->SetEnabled(true);
+    HandleSounds(EControllerState::RECORDING);
+  }
+}
+
+void TimeRewindable::RestoreState(int) {}
+void TimeRewindable::PreDestructionProc() {}
+int TimeRewindable::GetState() { return DESTRUCTION_STATE; }
+
+void TimeRewindable::InitializeBuffers() {
+  TimeRewindController* c = mController.get();
+  if (!c) return;
+  RewindTimeline& timeline = c->timeline_;
+  if (m_Column < 0) m_Column = timeline.AddColumn();
+  glm::vec3 p = transform().position();
+  glm::quat q = transform().rotation();
+  for (size_t i = 0, n = timeline.size(); i < n; ++i) timeline.Set(i, m_Column, p, q, DESTRUCTION_STATE);
+}
+
+void TimeRewindable::PushState() {
+  TimeRewindController* c = mController.get();
+  if (!c || m_Column < 0 || c->timeline_.empty()) return;
+  SampleInto(c->timeline_, c->timeline_.size() - 1);
+}
+
+void TimeRewindable::SampleInto(RewindTimeline& timeline, size_t row) {
+  int state = GetState();
+  const engine::Transform& t = transform();
+  timeline.Set(row, m_Column, t.position(), t.rotation(), state);
+}
+
+void TimeRewindable::DetachParent() { transform().SetParent(nullptr, true); }
+
+void TimeRewindable::AttachParent() { transform().SetParent(parent.get(), true); }
+
+void TimeRewindable::AddChildrenRewindables() {
+  for (TimeRewindable* r : object().GetComponentsInChildren<TimeRewindable>()) m_Children.emplace_back(r);
+}
+
+// "type" names the component itself in scene files, so the field goes by another name there.
+void TimeRewindable::Describe(engine::Fields& f) { f("rewindableType", type); }
+
+void TimeRewindable::OnStart() {
+  rb = GetComponent<engine::Rigidbody>();
+  collider = GetComponent<engine::Collider>();
+  m_Animation = nullptr;
+  for (auto& c : object().components())
+    if (!c->destroyed() && c->TypeName() == "Animation") {
+      m_Animation = c.get();
+      break;
+    }
+  m_Audio = GetComponent<engine::AudioSource>();
+  parent = transform().parent();
+  if (type == ERewindableType::RUN_TIME) AddChildrenRewindables();
+}
+
+void TimeRewindable::OnDestroy() {
+  if (TimeRewindController* c = mController.get()) c->Forget(*this);
+}

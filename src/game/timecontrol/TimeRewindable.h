@@ -1,0 +1,123 @@
+// The base of every object whose recent past can be played backwards: the character, the camera
+// manager, the level clock, pickups, hazards, platforms and projectiles. The rewind controller
+// samples its world pose and one state integer at every recording tick; during a rewind the
+// controller moves the transform itself and hands the object, every frame, the state of the
+// sample it is passing. Only the subclass gives that integer a meaning.
+//
+// The contract of a subclass:
+// - GetState() is called once per recording tick, just before the pose is sampled. It returns
+//   one integer that captures every discrete fact needed to put the object back as it was then
+//   (an enumeration value, an active flag, whole seconds), or DESTRUCTION_STATE when there is
+//   nothing to restore. The base returns DESTRUCTION_STATE: such an object rewinds in pose only.
+// - RestoreState(state) is called every rewind frame, after the controller wrote the transform,
+//   with the state of the earlier of the two samples around the cursor, and again and again with
+//   the same value while the cursor stays between them: it must be idempotent. Never with
+//   DESTRUCTION_STATE.
+// - OnStateChanged(newState) is called on every rewindable when a rewind begins and when it ends.
+//   An override replaces the base behaviour (rigid body kinematic and weightless while rewinding,
+//   clip player off, own sound resumed; all given back afterwards).
+// - PreDestructionProc() runs right before the controller destroys the object for good.
+// - An object taking itself out of play during recording hides itself and hands itself to the
+//   controller's AddForDestruction; if a later RestoreState brings back a state in which it
+//   existed, it calls RemoveFromDestruction, clears isMarkedToDestroy and shows itself again.
+//   The controller destroys it only once no rewind can reach back to the mark.
+//
+// The base start step (OnStart) looks up the object's rigid body, collider, clip player and
+// audio source, remembers its parent and, for RUN_TIME objects, collects the child rewindables.
+// A subclass with its own OnStart replaces it unless it calls TimeRewindable::OnStart() first;
+// a subclass's Describe calls TimeRewindable::Describe first.
+//
+// The samples live in the controller's timeline, one table for every object (RewindTimeline.h);
+// positions(), rotations() and states() read this object's column of it, entry i belonging to
+// time stamp i of the timeline.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/timecontrol/EControllerState.h"
+#include "game/timecontrol/ERewindableType.h"
+#include "game/timecontrol/RewindTimeline.h"
+
+namespace engine {
+class AudioSource;
+class Collider;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+class TimeRewindController;
+
+// As a sample's state: nothing to restore. The controller never passes it to RestoreState.
+inline constexpr int DESTRUCTION_STATE = -1;
+
+class TimeRewindable : public engine::Component {
+ public:
+  TimeRewindable();
+  ~TimeRewindable() override;
+
+  // For RUN_TIME objects: every rewindable of the hierarchy, itself included, collected before the
+  // first frame.
+  std::vector<engine::Ref<TimeRewindable>> m_Children;
+  // Set by the controller when it adopts the object.
+  engine::Ref<TimeRewindController> mController;
+  // The subclass has taken itself out of play and waits for final destruction.
+  bool isMarkedToDestroy = false;
+  // "rewindableType" in scene files, where "type" names the component.
+  ERewindableType type = ERewindableType::RIGID_BODY;
+  engine::Ref<engine::Rigidbody> rb;
+  engine::Ref<engine::Collider> collider;
+  // The object's clip player (the component registered as "Animation"). Only switched on and off,
+  // so it is held as a plain component.
+  engine::Ref<engine::Component> m_Animation;
+  engine::Ref<engine::AudioSource> m_Audio;
+  // The parent the object had before its first frame; a rewind unparents and re-attaches to it.
+  engine::Ref<engine::Transform> parent;
+  // Game time (seconds) of the request for destruction, stamped by the controller.
+  float destructionTimeStamp = 0.0f;
+  // Game time (seconds) of adoption during play; -1 for objects present at level start.
+  float creationTimeStamp = -1.0f;
+
+  // This object's samples, oldest first (empty while not adopted). Valid until the next sample.
+  RewindTimeline::Column<glm::vec3> positions() const;
+  RewindTimeline::Column<glm::quat> rotations() const;
+  RewindTimeline::Column<int> states() const;
+  // Adopted by a controller and not removed from it since.
+  bool isRecorded() const { return m_Column >= 0; }
+
+  // The operations a subclass may override, in slot order.
+  virtual void HandleSounds(EControllerState newState);
+  virtual void OnStateChanged(EControllerState newState);
+  virtual void RestoreState(int state);
+  virtual void PreDestructionProc();
+  virtual int GetState();
+
+  // Called by the controller.
+  // Takes a column in the controller's timeline and lines it up with the time stamps already
+  // there: one entry per stamp holding the current pose and DESTRUCTION_STATE.
+  void InitializeBuffers();
+  // GetState(), then the current world pose, as this object's entry of the newest time stamp
+  // (the controller appends the stamp, and drops the oldest one for every object at once).
+  void PushState();
+  // Unparents the transform, keeping its world pose.
+  void DetachParent();
+  // Parents the transform to `parent` again (none if it is gone), keeping its world pose.
+  void AttachParent();
+  // Appends every rewindable of the hierarchy (itself included) to m_Children.
+  void AddChildrenRewindables();
+
+  void Describe(engine::Fields& f) override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  friend class TimeRewindController;
+  void SampleInto(RewindTimeline& timeline, size_t row);
+
+  int m_Column = -1;  // column in the controller's timeline; -1 while not recorded
+  int m_Index = -1;   // place in the controller's list of objects
+};
