@@ -10,7 +10,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Preferences.h"
+#include "game/character/input/InputManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
@@ -133,10 +135,16 @@ void TimeRewindController::OnGameStateChanged(EGameState state) {
 
 TimeRewindController::RewindInput TimeRewindController::ReadRewindInput() {
   if (inputSource_) return inputSource_();
-  // The devices: the rewind button of m_InputManager (pressed / released this frame) or the raw
-  // key T (down / up this frame). Neither is part of this build yet, so without a source set
-  // above the button reads as untouched.
-  return {};
+  // The rewind button of the character's input (which the touch layer also writes), or the raw
+  // key T.
+  RewindInput in;
+  if (Varnhal::ThirdPersonSystem::InputManager* input = m_InputManager.get()) {
+    in.pressed = input->timeRewindButton.WasPressed;
+    in.released = input->timeRewindButton.WasReleased;
+  }
+  in.pressed = in.pressed || engine::Input::GetKeyDown("T");
+  in.released = in.released || engine::Input::GetKeyUp("T");
+  return in;
 }
 
 // ---- adoption ----

@@ -33,6 +33,9 @@
 #include "game/timecontrol/EControllerState.h"
 #include "game/timecontrol/RewindTimeline.h"
 
+namespace Varnhal::ThirdPersonSystem {
+class InputManager;
+}
 class TimeEffect;
 class TimeRewindable;
 
@@ -45,7 +48,7 @@ class TimeRewindController : public engine::Component {
   std::string generalInfo;
   std::string destructions;
   // Source of the rewind button (the input manager of the character); see ReadRewindInput.
-  engine::Ref<engine::Component> m_InputManager;
+  engine::Ref<Varnhal::ThirdPersonSystem::InputManager> m_InputManager;
   float timelineLength = 10.0f;   // seconds of history kept
   float recordInterval = 0.05f;   // seconds; samples are taken when more than this has built up
   float intervalCounter = 0.0f;   // seconds since the last sample

@@ -431,6 +431,8 @@ TEST_F(RewindFixture, ABodyComesBackDynamicWithGravityAndItsClipsAndSoundAreSwit
   body.SetUseGravity(false);
   auto& clips = crate.AddComponent<Animation>();
   auto& audio = crate.AddComponent<engine::AudioSource>();
+  audio.clip = "rewind_loop";
+  audio.loop = true;
   audio.Play();
   audio.Pause();
   crate.AddComponent<TimeRewindable>();
