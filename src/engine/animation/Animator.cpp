@@ -625,7 +625,8 @@ void Animator::Update(float dt) {
   // Fades that are over leave only their target.
   for (LayerRun& run : layers_) {
     for (Entry& e : run.entries) e.fresh = false;
-    if (run.next >= 0 && run.elapsed >= run.duration) {
+    // A fade of d seconds is over after d seconds of steps, however their sum rounds.
+    if (run.next >= 0 && run.elapsed >= run.duration - 1e-5f) {
       Entry target = run.entries[run.next];
       run.entries.assign(1, target);
       run.current = 0;
