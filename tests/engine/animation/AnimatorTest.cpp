@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -391,6 +392,36 @@ TEST_F(AnimatorTest, UpdateModeDecidesWhenTheAnimatorRuns) {
   anim.SetEnabled(true);
   world.Step(1);
   EXPECT_EQ(handler.deltas.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimatorFileTest, SceneFilesNameTheGraphAndABadOneIsRefusedNamingTheField) {
+  testing_support::TestWorld world;
+  world.LoadText(R"({"objects": [{"name": "Hero", "components": [
+      {"type": "Animator", "graph": "character", "updateMode": "AnimatePhysics", "applyRootMotion": true, "speed": 1.5}]}]})");
+  auto* a = world.scene().Find("Hero")->GetComponent<Animator>();
+  ASSERT_NE(a->graph(), nullptr);
+  EXPECT_EQ(a->updateMode, Animator::UpdateMode::AnimatePhysics);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+  EXPECT_FLOAT_EQ(a->speed, 1.5f);
+  // A copy plays the same graph from its start.
+  auto& copy = world.scene().Instantiate(*world.scene().Find("Hero"));
+  EXPECT_EQ(copy.GetComponent<Animator>()->graph(), a->graph());
+
+  for (const char* bad : {R"({"type": "Animator", "graph": "no_such_graph"})",
+                          R"({"type": "Animator", "updateMode": "Sometimes"})"}) {
+    try {
+      world.LoadText(std::string(R"({"objects": [{"name": "Villain", "components": [)") + bad + "]}]}", "bad");
+      ADD_FAILURE() << bad;
+    } catch (const engine::SceneError& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find("Villain"), std::string::npos) << m;
+      EXPECT_TRUE(m.find("graph") != std::string::npos || m.find("updateMode") != std::string::npos) << m;
+    }
+  }
 }
 
 }  // namespace
