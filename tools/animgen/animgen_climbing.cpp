@@ -39,8 +39,8 @@ P Reach() {
 }
 
 // A still hold that breathes.
-ClipSpec Hold(const char* name, const P& p, float length = 2) {
-  ClipSpec c = Clip(name, length, true);
+ClipPlan Hold(const char* name, const P& p, float length = 2) {
+  ClipPlan c = Clip(name, length, true);
   P q = p;
   q.add(B::Chest, -2).add(B::Head, 2);
   q.hips.y -= 0.01f;
@@ -49,8 +49,8 @@ ClipSpec Hold(const char* name, const P& p, float length = 2) {
 }
 
 // A grab: from `from` into `to` with a dip, no root motion (the ability places the body).
-ClipSpec Grab(const char* name, const P& from, const P& to, float dip) {
-  ClipSpec c = Clip(name, 0.6f);
+ClipPlan Grab(const char* name, const P& from, const P& to, float dip) {
+  ClipPlan c = Clip(name, 0.6f);
   P mid = Mix(from, to, 0.6f);
   mid.hips.y -= dip;
   mid.add(B::LeftLowerArm, -25).add(B::RightLowerArm, -25);
@@ -59,8 +59,8 @@ ClipSpec Grab(const char* name, const P& from, const P& to, float dip) {
 }
 
 // A shimmy to the right: hands and feet step in turn, moving `distance` per cycle.
-ClipSpec Shimmy(const char* name, float length, float distance, bool braced) {
-  ClipSpec c = Clip(name, length, true);
+ClipPlan Shimmy(const char* name, float length, float distance, bool braced) {
+  ClipPlan c = Clip(name, length, true);
   P base = braced ? Braced() : FreeHang();
   for (int i = 0; i < 8; ++i) {
     float ph = i / 8.0f, s = std::sin(kTau * ph), co = std::cos(kTau * ph);
@@ -82,9 +82,9 @@ ClipSpec Shimmy(const char* name, float length, float distance, bool braced) {
 
 // Pulled up from a hang onto the top: up by the 1.5 m hang offset, onto the edge (0.3 m) and a
 // step beyond. The motion is over by 85 % of the clip, before the ability lets go at 90 %.
-ClipSpec ClimbUp(const char* name, const P& start, float delay) {
+ClipPlan ClimbUp(const char* name, const P& start, float delay) {
   float L = 1.6f + delay;
-  ClipSpec c = Clip(name, L);
+  ClipPlan c = Clip(name, L);
   P pull;
   pull.offset(0, -0.5f, 0.05f);
   pull.set(B::Spine, 15).set(B::Chest, 20).set(B::Head, -10);
@@ -116,8 +116,8 @@ ClipSpec ClimbUp(const char* name, const P& start, float delay) {
 
 // Around an outside corner to the right: along the face, round the edge, onto the side face
 // (0.3 m out from it), facing it.
-ClipSpec CornerOut(const char* name, const P& hang) {
-  ClipSpec c = Clip(name, 1.2f);
+ClipPlan CornerOut(const char* name, const P& hang) {
+  ClipPlan c = Clip(name, 1.2f);
   P lean = hang;
   lean.add(B::Chest, 0, -25).add(B::RightUpperArm, 0, 0, 15).add(B::LeftUpperArm, 0, 0, 15);
   c.pose(0, hang).pose(0.4f, lean).pose(0.8f, lean).pose(1.05f, hang).pose(1.2f, hang);
@@ -126,16 +126,16 @@ ClipSpec CornerOut(const char* name, const P& hang) {
   return c;
 }
 
-ClipSpec CornerIn(const char* name, const P& hang) {
-  ClipSpec c = Clip(name, 1.0f);
+ClipPlan CornerIn(const char* name, const P& hang) {
+  ClipPlan c = Clip(name, 1.0f);
   P turn = hang;
   turn.add(B::Chest, 0, 20).add(B::Head, 0, 30).add(B::RightUpperArm, 0, 0, 25);
   c.pose(0, hang).pose(0.45f, turn).pose(0.9f, hang).pose(1.0f, hang);
   return c;
 }
 
-ClipSpec Drop(const char* name, const P& hang) {
-  ClipSpec c = Clip(name, 0.5f);
+ClipPlan Drop(const char* name, const P& hang) {
+  ClipPlan c = Clip(name, 0.5f);
   P let = hang;
   let.set(B::LeftUpperArm, -120, 0, -20).set(B::RightUpperArm, -120, 0, 20);
   c.pose(0, hang).pose(0.4f, let).pose(0.5f, let);
@@ -144,8 +144,8 @@ ClipSpec Drop(const char* name, const P& hang) {
 }
 
 // The ladder cycle going up two rungs (0.8 m) a second; `down` plays it the other way.
-ClipSpec Ladder(const char* name, float direction) {
-  ClipSpec c = Clip(name, 1.0f, true);
+ClipPlan Ladder(const char* name, float direction) {
+  ClipPlan c = Clip(name, 1.0f, true);
   for (int i = 0; i < 8; ++i) {
     float ph = i / 8.0f;
     float s = std::sin(kTau * (direction > 0 ? ph : 1 - ph));
@@ -166,8 +166,8 @@ ClipSpec Ladder(const char* name, float direction) {
 
 P HangShape(bool braced) { return braced ? Braced() : FreeHang(); }
 
-std::vector<ClipSpec> ClimbingClips() {
-  std::vector<ClipSpec> out;
+std::vector<ClipPlan> ClimbingClips() {
+  std::vector<ClipPlan> out;
   const P braced = Braced(), hang = FreeHang(), reach = Reach();
 
   // ---- grabbing and holding ----
@@ -197,7 +197,7 @@ std::vector<ClipSpec> ClimbingClips() {
     out.push_back(Hold("Look Side", look, 1.5f));
   }
   {
-    ClipSpec c = Clip("Hop Start", 0.45f);
+    ClipPlan c = Clip("Hop Start", 0.45f);
     P coil = braced;
     coil.hips.x += 0.08f;
     coil.hips.y -= 0.08f;
@@ -208,7 +208,7 @@ std::vector<ClipSpec> ClimbingClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Hop Air", 0.6f);
+    ClipPlan c = Clip("Hop Air", 0.6f);
     P fly = reach;
     fly.set(B::RightUpperArm, -120, 0, 60).set(B::LeftUpperArm, -150, 0, 20).set(B::Head, -10, 40);
     fly.add(B::LeftUpperLeg, 0, 0, -15).add(B::RightUpperLeg, 0, 0, 20);
@@ -220,7 +220,7 @@ std::vector<ClipSpec> ClimbingClips() {
   out.push_back(ClimbUp("Brace Climb Up", braced, 0));
   out.push_back(ClimbUp("Hang Climb Up", hang, 0.2f));
   {
-    ClipSpec c = Clip("Hop Up Start", 0.45f);
+    ClipPlan c = Clip("Hop Up Start", 0.45f);
     P coil = braced;
     coil.hips.y -= 0.1f;
     coil.add(B::LeftLowerArm, -50).add(B::RightLowerArm, -50).add(B::LeftLowerLeg, 20).add(B::RightLowerLeg, 20);
@@ -229,7 +229,7 @@ std::vector<ClipSpec> ClimbingClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Hop Up Air", 0.7f);
+    ClipPlan c = Clip("Hop Up Air", 0.7f);
     P up = reach;
     up.set(B::LeftUpperArm, -175, 0, -5).set(B::RightUpperArm, -175, 0, 5).set(B::LeftFoot, 30).set(B::RightFoot, 30);
     c.pose(0, reach).pose(0.25f, up).pose(0.7f, up);
@@ -245,7 +245,7 @@ std::vector<ClipSpec> ClimbingClips() {
     out.push_back(Hold("Look Back", look, 1.5f));
   }
   {
-    ClipSpec c = Clip("Jump Back Start", 0.5f);
+    ClipPlan c = Clip("Jump Back Start", 0.5f);
     P coil = braced;
     coil.hips.z += 0.05f;
     coil.add(B::LeftLowerLeg, 20).add(B::RightLowerLeg, 20).add(B::LeftLowerArm, -40).add(B::RightLowerArm, -40);
@@ -257,7 +257,7 @@ std::vector<ClipSpec> ClimbingClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Jump Back End", 0.8f);
+    ClipPlan c = Clip("Jump Back End", 0.8f);
     P spread = reach;
     spread.set(B::LeftUpperArm, -90, 0, -40).set(B::RightUpperArm, -90, 0, 40);
     c.pose(0, spread).pose(0.4f, reach).pose(0.8f, reach);
@@ -267,7 +267,7 @@ std::vector<ClipSpec> ClimbingClips() {
   // ---- from the floor over an edge to hang below it: forward over the edge, a half turn to
   // face the wall, down by the hang offset ----
   {
-    ClipSpec c = Clip("Drop To Ledge Below", 1.6f);
+    ClipPlan c = Clip("Drop To Ledge Below", 1.6f);
     P crouch = Stand();
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 20).set(B::Head, 20);
@@ -288,7 +288,7 @@ std::vector<ClipSpec> ClimbingClips() {
   {
     // Over a thin obstacle at chest height: the body passes over it (the vault keeps the root's
     // height; the hips carry the body up) and lands 2 m on.
-    ClipSpec c = Clip("Vault", 1.0f);
+    ClipPlan c = Clip("Vault", 1.0f);
     P plant = Stand();
     plant.set(B::LeftUpperArm, -70, 0, -10).set(B::RightUpperArm, -70, 0, 10).set(B::Spine, 25);
     plant.set(B::LeftUpperLeg, -80).set(B::LeftLowerLeg, 100).set(B::RightUpperLeg, -60).set(B::RightLowerLeg, 110);
@@ -306,7 +306,7 @@ std::vector<ClipSpec> ClimbingClips() {
   }
   {
     // Onto a low ledge: up its 0.55 m and 0.35 m past its edge.
-    ClipSpec c = Clip("Step Up", 0.8f);
+    ClipPlan c = Clip("Step Up", 0.8f);
     P lift = Stand();
     lift.set(B::LeftUpperLeg, -75).set(B::LeftLowerLeg, 95).set(B::LeftFoot, -20).set(B::Spine, 15);
     lift.set(B::LeftUpperArm, 20).set(B::RightUpperArm, -25);
@@ -318,7 +318,7 @@ std::vector<ClipSpec> ClimbingClips() {
   }
   {
     // Up onto a waist-high ledge: 0.75 m up and 0.35 m past its edge.
-    ClipSpec c = Clip("Lower Climb", 1.1f);
+    ClipPlan c = Clip("Lower Climb", 1.1f);
     P hands = Stand();
     hands.set(B::LeftUpperArm, -110, 0, -10).set(B::RightUpperArm, -110, 0, 10).set(B::Spine, 15);
     P knee = Stand();
@@ -340,7 +340,7 @@ std::vector<ClipSpec> ClimbingClips() {
   {
     // Two pulls a cycle, each 0.35 m; the body rests at 0 and at 40 % of the cycle, where the
     // wall climb lets it stop.
-    ClipSpec c = Clip("Wall Climb", 1.2f, true);
+    ClipPlan c = Clip("Wall Climb", 1.2f, true);
     P a;
     a.set(B::Head, -25).set(B::LeftUpperArm, -170, 0, -10).set(B::RightUpperArm, -140, 0, 12);
     a.set(B::LeftLowerArm, -10).set(B::RightLowerArm, -60);
@@ -354,7 +354,7 @@ std::vector<ClipSpec> ClimbingClips() {
   {
     // Along a wall on the left, leaning in: 3 m/s forward and a rise that falls away again,
     // which the wall run scales by (0, 1.25, 2.25).
-    ClipSpec c = Clip("Wall Run", 1.0f);
+    ClipPlan c = Clip("Wall Run", 1.0f);
     Gait g;
     g.thighForward = 50, g.thighBack = 30, g.kneeStance = 25, g.kneeSwing = 95, g.arm = 30, g.elbow = 70, g.lean = 10;
     for (int i = 0; i <= 12; ++i) {

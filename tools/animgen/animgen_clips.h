@@ -9,9 +9,9 @@ namespace animgen {
 
 // Standing, walking, running, turning, airborne moves, rolling, strafing, crouching, crawling,
 // sliding.
-std::vector<ClipSpec> LocomotionClips();
+std::vector<ClipPlan> LocomotionClips();
 // Ledges, corners, hops, climb-ups, drops, vaults, step-ups, ladders, walls, wall runs.
-std::vector<ClipSpec> ClimbingClips();
+std::vector<ClipPlan> ClimbingClips();
 
 // Shapes shared by the families.
 P Stand();

@@ -63,9 +63,9 @@ Gait Run() {
 }
 
 // A cycle sampled at `keys` phases, moving `speed` m/s along +z (or `velocity`) and turning.
-ClipSpec CycleClip(const std::string& name, float length, const Gait& g, glm::vec3 velocity, float yawRate,
+ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::vec3 velocity, float yawRate,
                    int keys = 8, float lean = 0) {
-  ClipSpec c;
+  ClipPlan c;
   c.name = name;
   c.length = length;
   c.loop = true;
@@ -84,8 +84,8 @@ ClipSpec CycleClip(const std::string& name, float length, const Gait& g, glm::ve
   return c;
 }
 
-ClipSpec Idle(const std::string& name, float yawRate, float lean) {
-  ClipSpec c;
+ClipPlan Idle(const std::string& name, float yawRate, float lean) {
+  ClipPlan c;
   c.name = name;
   c.length = 2;
   c.loop = true;
@@ -115,27 +115,27 @@ P AirReach() {
 
 }  // namespace
 
-std::vector<ClipSpec> LocomotionClips() {
-  std::vector<ClipSpec> out;
+std::vector<ClipPlan> LocomotionClips() {
+  std::vector<ClipPlan> out;
 
   // ---- Grounded: a blend over Turn and Forward ----
   out.push_back(Idle("Idle", 0, 0));
-  ClipSpec idleRight = Idle("Idle Turn Right", 90, 4);
+  ClipPlan idleRight = Idle("Idle Turn Right", 90, 4);
   out.push_back(idleRight);
   out.push_back(idleRight.Mirrored("Idle Turn Left"));
   // Walking covers 1.65 m a cycle of 1.1 s (1.5 m/s), running 3.15 m a cycle of 0.7 s (4.5 m/s).
   out.push_back(CycleClip("Walk", 1.1f, Walk(), {0, 0, 1.5f}, 0));
-  ClipSpec walkRight = CycleClip("Walk Turn Right", 1.1f, Walk(), {0, 0, 1.5f}, 120, 8, -6);
+  ClipPlan walkRight = CycleClip("Walk Turn Right", 1.1f, Walk(), {0, 0, 1.5f}, 120, 8, -6);
   out.push_back(walkRight);
   out.push_back(walkRight.Mirrored("Walk Turn Left"));
   out.push_back(CycleClip("Run", 0.7f, Run(), {0, 0, 4.5f}, 0));
-  ClipSpec runRight = CycleClip("Run Turn Right", 0.7f, Run(), {0, 0, 4.5f}, 150, 8, -12);
+  ClipPlan runRight = CycleClip("Run Turn Right", 0.7f, Run(), {0, 0, 4.5f}, 150, 8, -12);
   out.push_back(runRight);
   out.push_back(runRight.Mirrored("Run Turn Left"));
 
   // ---- Air ----
   {
-    ClipSpec c = Clip("Falling", 0.8f, true);
+    ClipPlan c = Clip("Falling", 0.8f, true);
     P a;
     a.set(B::LeftUpperArm, -40, 0, -70).set(B::RightUpperArm, -30, 0, 75).set(B::LeftLowerArm, -30).set(B::RightLowerArm, -20);
     a.set(B::LeftUpperLeg, -30).set(B::LeftLowerLeg, 45).set(B::RightUpperLeg, -10).set(B::RightLowerLeg, 30);
@@ -146,7 +146,7 @@ std::vector<ClipSpec> LocomotionClips() {
   }
   {
     // A running jump: the right knee drives up, the body tucks, the legs reach for the ground.
-    ClipSpec c = Clip("Jump", 1.0f, false);
+    ClipPlan c = Clip("Jump", 1.0f, false);
     P take;
     take.set(B::RightUpperLeg, -70).set(B::RightLowerLeg, 85).set(B::LeftUpperLeg, 25).set(B::LeftLowerLeg, 20);
     take.set(B::LeftUpperArm, -60, 0, -10).set(B::RightUpperArm, 35).set(B::LeftLowerArm, -40).set(B::RightLowerArm, -30);
@@ -165,7 +165,7 @@ std::vector<ClipSpec> LocomotionClips() {
     // A standing jump carried by the clip: crouch, rise about a metre, land, stand. Gravity in
     // the physics step takes a few centimetres a step from a root-motion rise, so the clip rises
     // a little more than the metre it shows.
-    ClipSpec c = Clip("Jump In Place", 1.3f, false);
+    ClipPlan c = Clip("Jump In Place", 1.3f, false);
     P crouch = Stand();
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 15).set(B::Chest, 10).set(B::LeftUpperArm, 45).set(B::RightUpperArm, 45);
@@ -193,7 +193,7 @@ std::vector<ClipSpec> LocomotionClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Double Jump", 0.8f, false);
+    ClipPlan c = Clip("Double Jump", 0.8f, false);
     P tuck;
     tuck.set(B::Spine, 25).set(B::Chest, 15).set(B::Head, 10);
     tuck.set(B::LeftUpperLeg, -105).set(B::LeftLowerLeg, 120).set(B::RightUpperLeg, -100).set(B::RightLowerLeg, 125);
@@ -204,7 +204,7 @@ std::vector<ClipSpec> LocomotionClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Hard Landing", 1.0f, false);
+    ClipPlan c = Clip("Hard Landing", 1.0f, false);
     P low = Stand();
     Squat(low, 0.5f);
     low.set(B::Spine, 30).set(B::Chest, 20).set(B::Head, -25);
@@ -218,13 +218,13 @@ std::vector<ClipSpec> LocomotionClips() {
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Jump To Hang", 0.8f, false);
+    ClipPlan c = Clip("Jump To Hang", 0.8f, false);
     P push = Cycle(0, Run());
     c.pose(0, push).pose(0.3f, AirReach()).pose(0.8f, AirReach());
     out.push_back(c);
   }
   {
-    ClipSpec c = Clip("Jump To Lower", 0.8f, false);
+    ClipPlan c = Clip("Jump To Lower", 0.8f, false);
     P reach;
     reach.set(B::LeftUpperArm, -100, 0, -10).set(B::RightUpperArm, -100, 0, 10).set(B::Spine, 15);
     reach.set(B::LeftUpperLeg, -70).set(B::LeftLowerLeg, 90).set(B::RightUpperLeg, -30).set(B::RightLowerLeg, 60);
@@ -234,7 +234,7 @@ std::vector<ClipSpec> LocomotionClips() {
 
   // ---- Roll: a forward roll over 0.8 s covering about 3 m ----
   {
-    ClipSpec c = Clip("Roll", 0.8f, false);
+    ClipPlan c = Clip("Roll", 0.8f, false);
     P tuck;
     Squat(tuck, 0.35f);
     tuck.set(B::Spine, 45).set(B::Chest, 35).set(B::Head, 40);
@@ -261,7 +261,7 @@ std::vector<ClipSpec> LocomotionClips() {
       p.set(B::Chest, 0, 10).set(B::Head, 0, -8);
       return p;
     };
-    ClipSpec idle = Clip("Strafe Idle", 1.5f, true);
+    ClipPlan idle = Clip("Strafe Idle", 1.5f, true);
     P a = aim(Stand()), b = aim(Stand());
     b.add(B::Chest, -1.5f);
     idle.pose(0, a).pose(0.75f, b);
@@ -271,7 +271,7 @@ std::vector<ClipSpec> LocomotionClips() {
       glm::vec3 v;
     } dirs[] = {{"Strafe Forward", {0, 0, 2}}, {"Strafe Back", {0, 0, -1.8f}}, {"Strafe Right", {1.8f, 0, 0}}};
     for (const Dir& d : dirs) {
-      ClipSpec c = Clip(d.name, 0.9f, true);
+      ClipPlan c = Clip(d.name, 0.9f, true);
       for (int i = 0; i < 8; ++i) {
         float ph = i / 8.0f;
         P p = aim(Cycle(d.v.z < 0 ? 1 - ph : ph, Walk()));
@@ -306,7 +306,7 @@ std::vector<ClipSpec> LocomotionClips() {
       p.set(B::LeftLowerArm, -45).set(B::RightLowerArm, -45);
       return p;
     };
-    ClipSpec idle = Clip("Crouch Idle", 2, true);
+    ClipPlan idle = Clip("Crouch Idle", 2, true);
     idle.pose(0, low(P(), 0, false)).pose(1, low(P(), 0, false).add(B::Chest, 2));
     out.push_back(idle);
     struct Speed {
@@ -314,7 +314,7 @@ std::vector<ClipSpec> LocomotionClips() {
       float length, speed;
     } speeds[] = {{"Crouch Walk", 1.2f, 0.9f}, {"Crouch Run", 0.9f, 1.6f}};
     for (const Speed& s : speeds) {
-      ClipSpec c = Clip(s.name, s.length, true);
+      ClipPlan c = Clip(s.name, s.length, true);
       for (int i = 0; i < 8; ++i) c.pose(i / 8.0f * s.length, low(P(), i / 8.0f, true));
       c.at(0, {0, 0, 0}).at(s.length, {0, 0, s.speed * s.length});
       c.curves.push_back({"LeftFoot", {{0, 1}, {0.5f * s.length, 0}, {s.length, 1}}});
@@ -338,10 +338,10 @@ std::vector<ClipSpec> LocomotionClips() {
       p.set(B::LeftFoot, 40).set(B::RightFoot, 40);
       return p;
     };
-    ClipSpec idle = Clip("Crawl Idle", 2, true);
+    ClipPlan idle = Clip("Crawl Idle", 2, true);
     idle.pose(0, prone(0, false)).pose(1, prone(0, false).add(B::Chest, -2));
     out.push_back(idle);
-    ClipSpec fwd = Clip("Crawl Forward", 1.2f, true);
+    ClipPlan fwd = Clip("Crawl Forward", 1.2f, true);
     for (int i = 0; i < 8; ++i) fwd.pose(i / 8.0f * 1.2f, prone(i / 8.0f, true));
     fwd.at(0, {0, 0, 0}).at(1.2f, {0, 0, 0.96f});
     out.push_back(fwd);
@@ -353,11 +353,11 @@ std::vector<ClipSpec> LocomotionClips() {
     fours.set(B::Hips, 55).offset(0, -0.55f, 0);
     fours.set(B::LeftUpperLeg, -60).set(B::RightUpperLeg, -60).set(B::LeftLowerLeg, 90).set(B::RightLowerLeg, 90);
     fours.set(B::LeftUpperArm, -60).set(B::RightUpperArm, -60).set(B::Head, -40);
-    ClipSpec down = Clip("Stand To Crawl", 1.0f, false);
+    ClipPlan down = Clip("Stand To Crawl", 1.0f, false);
     down.pose(0, Stand()).pose(0.3f, kneel).pose(0.6f, fours).pose(0.88f, prone(0, false)).pose(1.0f, prone(0, false));
     down.at(0, {0, 0, 0}).at(0.88f, {0, 0, 0.35f}).at(1.0f, {0, 0, 0.35f});
     out.push_back(down);
-    ClipSpec up = Clip("Crawl To Stand", 1.0f, false);
+    ClipPlan up = Clip("Crawl To Stand", 1.0f, false);
     up.pose(0, prone(0, false)).pose(0.3f, fours).pose(0.6f, kneel).pose(0.85f, Stand()).pose(1.0f, Stand());
     up.at(0, {0, 0, 0}).at(0.85f, {0, 0, 0.25f}).at(1.0f, {0, 0, 0.25f});
     out.push_back(up);
@@ -365,7 +365,7 @@ std::vector<ClipSpec> LocomotionClips() {
 
   // ---- Slide: feet first, lying back, 3 m/s along the facing ----
   {
-    ClipSpec c = Clip("Slide", 1.0f, true);
+    ClipPlan c = Clip("Slide", 1.0f, true);
     P p;
     p.set(B::Hips, -84).offset(0, -0.72f, 0);
     p.set(B::Spine, 4).set(B::Chest, 4).set(B::Neck, 15).set(B::Head, 25);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string root = argv[1];
-  std::vector<animgen::ClipSpec> clips = animgen::LocomotionClips();
+  std::vector<animgen::ClipPlan> clips = animgen::LocomotionClips();
   for (auto& c : animgen::ClimbingClips()) clips.push_back(std::move(c));
   bool ok = Save(root + "/animation/character.clips.json", animgen::Write(animgen::ClipsFile(clips)));
   ok &= Save(root + "/animation/character.graph.json", animgen::Write(animgen::GraphFile()));

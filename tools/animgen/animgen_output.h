@@ -13,7 +13,7 @@ namespace animgen {
 // Written in the order its keys were made, so a record reads name first.
 using ojson = nlohmann::ordered_json;
 
-ojson ClipsFile(const std::vector<ClipSpec>& clips);
+ojson ClipsFile(const std::vector<ClipPlan>& clips);
 ojson GraphFile();
 ojson FigureTemplate();
 

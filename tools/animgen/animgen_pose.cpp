@@ -48,8 +48,8 @@ P Mix(const P& p, const P& q, float t) {
   return r;
 }
 
-ClipSpec ClipSpec::Mirrored(const std::string& newName) const {
-  ClipSpec m = *this;
+ClipPlan ClipPlan::Mirrored(const std::string& newName) const {
+  ClipPlan m = *this;
   m.name = newName;
   for (auto& [t, p] : m.poses) p = p.Mirrored();
   for (RootKey& k : m.root) {
@@ -115,7 +115,7 @@ bool AllZero(const std::vector<float>& v) {
 
 }  // namespace
 
-AnimationClip ClipSpec::Build() const {
+AnimationClip ClipPlan::Build() const {
   AnimationClip c;
   c.name = name;
   c.length = length;

@@ -58,7 +58,7 @@ struct RootKey {
   std::optional<glm::vec3> vOut;   // velocity leaving the key, when it differs (a landing)
 };
 
-struct ClipSpec {
+struct ClipPlan {
   std::string name;
   float length = 1;
   bool loop = false;
@@ -67,21 +67,21 @@ struct ClipSpec {
   std::vector<std::pair<std::string, std::vector<std::pair<float, float>>>> curves;
   std::vector<engine::AnimationClip::Event> events;
 
-  ClipSpec& pose(float t, const P& p) {
+  ClipPlan& pose(float t, const P& p) {
     poses.push_back({t, p});
     return *this;
   }
-  ClipSpec& at(float t, glm::vec3 p, float yaw = 0) {
+  ClipPlan& at(float t, glm::vec3 p, float yaw = 0) {
     root.push_back({t, p, yaw, {}, {}, {}});
     return *this;
   }
   // The clip seen in a mirror: left and right swap, sideways motion and turns reverse.
-  ClipSpec Mirrored(const std::string& newName) const;
+  ClipPlan Mirrored(const std::string& newName) const;
   engine::AnimationClip Build() const;
 };
 
-inline ClipSpec Clip(const std::string& name, float length, bool loop = false) {
-  ClipSpec c;
+inline ClipPlan Clip(const std::string& name, float length, bool loop = false) {
+  ClipPlan c;
   c.name = name;
   c.length = length;
   c.loop = loop;
