@@ -9,6 +9,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorGraph.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "game/character/AnimatorManager.h"
@@ -55,6 +56,28 @@ const Needed kStates[] = {
     {"Climb.Step Up", ""}, {"Climb.Lower Climb", ""}, {"Climb.Ladder", ""}, {"Climb.Wall", ""},
 };
 const char* kFloats[] = {"Forward", "Turn", "Vertical", "Horizontal", "Animation Multiplier", "LeftFoot"};
+
+// Pulls each hand and foot goal in toward the root of its limb, as the climbing IK moves them
+// onto a ledge or a wall; a goal closer in than the pose is always within reach.
+class GoalShifter : public engine::Component {
+ public:
+  float amount = 0;
+  static constexpr HumanBone kRoots[] = {HumanBone::LeftUpperLeg, HumanBone::RightUpperLeg, HumanBone::LeftUpperArm,
+                                         HumanBone::RightUpperArm};
+  static glm::vec3 Goal(Animator& a, int goal, const glm::vec3& animated, float amount) {
+    return glm::mix(animated, a.GetBoneTransform(kRoots[goal])->position(), amount);
+  }
+  void OnAnimatorIK(int layer) override {
+    if (layer != 0) return;
+    auto* a = GetComponent<Animator>();
+    for (int g = 0; g < engine::kAvatarIKGoalCount; ++g) {
+      auto goal = static_cast<engine::AvatarIKGoal>(g);
+      a->SetIKPosition(goal, Goal(*a, g, a->GetIKPosition(goal), amount));
+      a->SetIKPositionWeight(goal, 1);
+    }
+  }
+};
+ENGINE_REGISTER_COMPONENT(GoalShifter);
 
 class CharacterSetTest : public ::testing::Test {
  protected:
@@ -259,6 +282,37 @@ TEST_F(CharacterSetTest, PosesAreRecognisableFromTheBonePositions) {
     PlayTo(l.state, 0.5f);
     EXPECT_LT(Bone(HumanBone::Head).y + 0.24f, l.headTop) << l.state;
     EXPECT_LT(Bone(HumanBone::Chest).y, l.headTop) << l.state;
+  }
+}
+
+TEST_F(CharacterSetTest, HandsAndFeetReachTheirIKGoalsOnTheFigure) {
+  auto& shifter = character->AddComponent<GoalShifter>();
+  struct Case {
+    const char* state;
+    float amount;
+  } cases[] = {{"Climb.Braced Idle", 0.15f}, {"Climb.Hang Idle", 0.2f}, {"Grounded", 0.25f}};
+  const std::pair<engine::AvatarIKGoal, HumanBone> ends[] = {{engine::AvatarIKGoal::LeftFoot, HumanBone::LeftFoot},
+                                                             {engine::AvatarIKGoal::RightFoot, HumanBone::RightFoot},
+                                                             {engine::AvatarIKGoal::LeftHand, HumanBone::LeftHand},
+                                                             {engine::AvatarIKGoal::RightHand, HumanBone::RightHand}};
+  for (const Case& c : cases) {
+    shifter.amount = 0;
+    PlayTo(c.state, 0.2f);
+    glm::vec3 animated[4], goal[4];
+    for (int i = 0; i < 4; ++i) {
+      animated[i] = Bone(ends[i].second);
+      goal[i] = GoalShifter::Goal(*anim, i, animated[i], c.amount);
+    }
+    shifter.amount = c.amount;
+    anim->Play(c.state, 0, anim->GetCurrentAnimatorStateInfo(0).normalizedTime);
+    anim->Update(0.0f);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_LT(glm::length(Bone(ends[i].second) - goal[i]), 3e-3f) << c.state << " goal " << i;
+    // Knees still bend forward.
+    glm::vec3 knee = T().InverseTransformPoint(Bone(HumanBone::LeftLowerLeg));
+    glm::vec3 hip = T().InverseTransformPoint(Bone(HumanBone::LeftUpperLeg));
+    glm::vec3 ankle = T().InverseTransformPoint(Bone(HumanBone::LeftFoot));
+    EXPECT_GE(knee.z, std::min(hip.z, ankle.z) - 1e-3f) << c.state;
   }
 }
 
