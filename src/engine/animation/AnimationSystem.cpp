@@ -9,7 +9,9 @@
 
 namespace engine {
 
-ENGINE_REGISTER_SCENE_SYSTEM(engine::AnimationSystem, 200);
+// Ahead of the physics world (rank 100), so that root motion set in this step reaches the bodies
+// whatever the physics world does in its own hooks before the simulation.
+ENGINE_REGISTER_SCENE_SYSTEM(engine::AnimationSystem, 50);
 
 namespace {
 
