@@ -1,7 +1,7 @@
 // One axis of a free-look orbit, in degrees: input code writes m_InputAxisValue (or Value
 // itself) each frame, and the camera integrates it at m_MaxSpeed degrees per second, wrapping
 // (heading) or clamping (pitch) to its range. An axis with m_InputAxisName reads that named
-// input axis through CameraHooks when the input layer has set a reader.
+// engine input axis itself.
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
 // What the cameras need from other parts of the engine, as functions set once at start-up:
-// a sphere cast that keeps cameras out of walls, and the animation state that a state-driven
-// camera follows. Each is optional: without it, cameras pass through walls, and state-driven
-// cameras use their default child.
+// a sphere cast that keeps cameras out of walls. Without it, cameras pass through walls.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +20,9 @@ class CameraHooks {
   // travels before it touches something, or nothing when the way is clear.
   using ObstacleCast = std::function<std::optional<float>(const glm::vec3& origin, const glm::vec3& direction,
                                                           float maxDistance, float radius, int32_t layerMask)>;
-  // The full name of the current state ("Air.Jump") of the animator on `animated`, on a layer;
-  // empty when it has none.
-  using AnimationStateReader = std::function<std::string(SceneObject& animated, int layer)>;
 
   static void SetObstacleCast(ObstacleCast cast);
-  static void SetAnimationStateReader(AnimationStateReader reader);
   static const ObstacleCast& obstacleCast();
-  static const AnimationStateReader& animationStateReader();
 };
 
 }  // namespace engine

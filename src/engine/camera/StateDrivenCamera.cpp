@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/camera/CameraHooks.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
@@ -52,8 +52,10 @@ bool StateDrivenCamera::IsLiveChild(const VirtualCameraBase& camera) const {
 std::string StateDrivenCamera::ReadState() const {
   if (stateSource) return stateSource();
   SceneObject* target = m_AnimatedTarget.get();
-  const auto& reader = CameraHooks::animationStateReader();
-  return target && reader ? reader(*target, m_LayerIndex) : std::string();
+  Animator* animator = target ? target->GetComponent<Animator>() : nullptr;
+  if (!animator) return {};
+  AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(m_LayerIndex);
+  return info.valid ? info.fullPath : std::string();
 }
 
 VirtualCameraBase* StateDrivenCamera::Choose(const std::vector<VirtualCameraBase*>& children,

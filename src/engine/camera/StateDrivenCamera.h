@@ -4,7 +4,7 @@
 // child of highest priority. A new pick waits m_ActivateAfter seconds of that state, and a
 // child stays at least its m_MinDuration; changes blend by m_DefaultBlend.
 //
-// The state comes from `stateSource` when set, else from CameraHooks' animation-state reader.
+// The state comes from `stateSource` when set, else from the animator on m_AnimatedTarget.
 // Children without their own targets use this camera's, so setting or clearing its follow
 // target moves the whole rig.
 #pragma once

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraRig.h"
-#include "engine/camera/CameraHooks.h"
+#include "engine/animation/Animator.h"
 #include "engine/camera/FreeLookCamera.h"
 #include "engine/camera/StateDrivenCamera.h"
 #include "engine/camera/VirtualCamera.h"
@@ -109,23 +109,22 @@ TEST_F(StateDrivenCameraTest, ChildrenShareTheRigsTargetsAndAWarpReachesThemAll)
   EXPECT_NEAR(orbit.pivot().x, 30, 0.1f);
 }
 
-TEST(StateDrivenCameraHookTest, WithoutACodeSourceTheStateComesFromTheAnimationHook) {
+TEST(StateDrivenCameraAnimatorTest, WithoutACodeSourceTheStateComesFromTheTargetsAnimator) {
   CameraRig rig;
   auto& rigCam = rig.Add<StateDrivenCamera>("Rig");
   auto& idle = rig.Add<VirtualCamera>("Idle", {}, &rigCam.object());
   auto& air = rig.Add<VirtualCamera>("Air", {5, 0, 0}, &rigCam.object());
   rigCam.m_Instructions = {{"Air", &air}};
   rigCam.m_AnimatedTarget = &rig.target;
-  rigCam.m_LayerIndex = 1;
-  engine::CameraHooks::SetAnimationStateReader([&](engine::SceneObject& o, int layer) -> std::string {
-    return &o == &rig.target && layer == 1 ? "Air.Fall" : "";
-  });
+  auto& animator = rig.target.AddComponent<engine::Animator>();
+  animator.LoadGraph("character");
+  animator.Play("Air.Falling", 0);
   rig.world.Step();
-  engine::CameraHooks::SetAnimationStateReader(nullptr);
-  EXPECT_EQ(rigCam.currentState(), "Air.Fall");
+  EXPECT_EQ(rigCam.currentState(), "Air.Falling");
   EXPECT_EQ(rigCam.LiveChild(), &air);
+  animator.Play("Grounded", 0);
   rig.world.Step();
-  EXPECT_EQ(rigCam.LiveChild(), &idle);  // no reader, no state: the default child
+  EXPECT_EQ(rigCam.LiveChild(), &idle);  // no instruction for the state: the default child
 }
 
 }  // namespace
