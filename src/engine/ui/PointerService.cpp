@@ -1,0 +1,11 @@
+#include "engine/ui/PointerService.h"
+
+#include "engine/ui/PointerInput.h"
+
+namespace engine {
+
+PointerService::PointerService() { PointerInput::ResetFingers(); }
+
+void PointerService::OnPlatformEvent(const SDL_Event& event) { PointerInput::HandleSdlEvent(event); }
+
+}  // namespace engine
