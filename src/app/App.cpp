@@ -12,7 +12,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Preferences.h"
-#include "engine/render/Window.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/PointerService.h"
 #include "engine/scene/SceneManager.h"
 
 namespace app {
@@ -29,10 +31,16 @@ int App::Fail(const std::string& reason) {
 }
 
 bool App::AddServices(std::string* error) {
-  if (cl_.headless) return true;
-  auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
-  if (!window) return false;
-  engine_->AddService(std::move(window));
+  if (cl_.headless) {
+    engine_->AddService(std::make_unique<engine::NullRenderer>());
+    return true;
+  }
+  engine::GlRenderer::Options options;
+  options.fullscreen = cl_.fullscreen;
+  auto renderer = engine::GlRenderer::Create(options, error);
+  if (!renderer) return false;
+  engine_->AddService(std::move(renderer));
+  engine_->AddService(std::make_unique<engine::PointerService>());
   return true;
 }
 
@@ -46,6 +54,8 @@ int App::Run() {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  if (!cl_.screenshot.empty() && cl_.headless)
+    return Fail("--screenshot needs a window: a --headless run draws nothing");
   if (!cl_.trace.empty() && !engine::Trace::Open(cl_.trace)) return Fail("cannot write the trace file " + cl_.trace);
   engine::Preferences::Open(cl_.dataDir.empty() ? engine::Preferences::DefaultDataDir() : cl_.dataDir);
 
@@ -58,6 +68,10 @@ int App::Run() {
   if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
   Loop();
   engine::Preferences::Save();
+  if (!cl_.screenshot.empty()) {
+    engine::Renderer* renderer = engine::Renderer::Current();
+    if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
+  }
   return 0;
 }
 
