@@ -33,7 +33,12 @@ std::string FontDirectory() {
 
 bool IsSpace(uint32_t c) { return c == ' ' || c == '\t'; }
 
+bool g_baking = false;
+
 }  // namespace
+
+void Font::SetBakingEnabled(bool on) { g_baking = on; }
+bool Font::bakingEnabled() { return g_baking; }
 
 Font* Font::Get(Style style) {
   static std::unique_ptr<Font> fonts[2];
@@ -70,7 +75,6 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
   f->descent_ = static_cast<float>(-descent) * f->bakeScale_;
   f->lineGap_ = static_cast<float>(gap) * f->bakeScale_;
   f->atlas_.assign(static_cast<size_t>(f->atlasSize_) * static_cast<size_t>(f->atlasSize_), 0);
-  for (uint32_t c = 32; c < 127; ++c) f->GlyphFor(c);
   return f;
 }
 
@@ -111,9 +115,12 @@ bool Font::Pack(int w, int h, int& x, int& y) {
   return true;
 }
 
-const Font::Glyph& Font::GlyphFor(uint32_t codepoint) {
+Font::Glyph& Font::GlyphFor(uint32_t codepoint) {
   auto it = glyphs_.find(codepoint);
-  if (it != glyphs_.end()) return it->second;
+  if (it != glyphs_.end()) {
+    if (g_baking && it->second.hasBitmap && !it->second.baked) Bake(it->second);
+    return it->second;
+  }
   Glyph g;
   stbtt_fontinfo* font = &info_->font;
   g.index = stbtt_FindGlyphIndex(font, static_cast<int>(codepoint));
@@ -121,28 +128,40 @@ const Font::Glyph& Font::GlyphFor(uint32_t codepoint) {
   stbtt_GetGlyphHMetrics(font, g.index, &advance, &bearing);
   g.advance = static_cast<float>(advance) * bakeScale_;
   g.leftBearing = static_cast<float>(bearing) * bakeScale_;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(font, bakeScale_, g.index, kPadding, static_cast<unsigned char>(kOnEdge),
-                                         kDistanceScale, &w, &h, &xoff, &yoff);
-  if (sdf && w > 0 && h > 0) {
-    int x = 0, y = 0;
-    if (Pack(w, h, x, y)) {
-      for (int row = 0; row < h; ++row)
-        std::copy(sdf + row * w, sdf + row * w + w, atlas_.begin() + (static_cast<size_t>(y + row) * atlasSize_ + x));
-      float inv = 1.0f / static_cast<float>(atlasSize_);
-      g.uvMin = {static_cast<float>(x) * inv, static_cast<float>(y) * inv};
-      g.uvMax = {static_cast<float>(x + w) * inv, static_cast<float>(y + h) * inv};
-      g.offset = {static_cast<float>(xoff), static_cast<float>(yoff)};
-      g.extent = {static_cast<float>(w), static_cast<float>(h)};
-      g.hasBitmap = true;
-      ++atlasVersion_;
-    } else if (!atlasFullLogged_) {
-      atlasFullLogged_ = true;
-      Log::Warning("text: the glyph atlas is full; further new characters are not drawn");
-    }
+  // The box the distance field will have: the glyph's pixel box grown by the padding.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(font, g.index, bakeScale_, bakeScale_, &x0, &y0, &x1, &y1);
+  if (x1 > x0 && y1 > y0) {
+    g.offset = {static_cast<float>(x0 - kPadding), static_cast<float>(y0 - kPadding)};
+    g.extent = {static_cast<float>(x1 - x0 + 2 * kPadding), static_cast<float>(y1 - y0 + 2 * kPadding)};
+    g.hasBitmap = true;
   }
-  if (sdf) stbtt_FreeSDF(sdf, nullptr);
-  return glyphs_.emplace(codepoint, g).first->second;
+  Glyph& stored = glyphs_.emplace(codepoint, g).first->second;
+  if (g_baking && stored.hasBitmap) Bake(stored);
+  return stored;
+}
+
+void Font::Bake(Glyph& g) {
+  g.baked = true;  // once, whether or not it fits
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, bakeScale_, g.index, kPadding, static_cast<unsigned char>(kOnEdge),
+                                         kDistanceScale, &w, &h, &xoff, &yoff);
+  if (!sdf) return;
+  int x = 0, y = 0;
+  if (w > 0 && h > 0 && Pack(w, h, x, y)) {
+    for (int row = 0; row < h; ++row)
+      std::copy(sdf + row * w, sdf + row * w + w, atlas_.begin() + (static_cast<size_t>(y + row) * atlasSize_ + x));
+    float inv = 1.0f / static_cast<float>(atlasSize_);
+    g.uvMin = {static_cast<float>(x) * inv, static_cast<float>(y) * inv};
+    g.uvMax = {static_cast<float>(x + w) * inv, static_cast<float>(y + h) * inv};
+    g.offset = {static_cast<float>(xoff), static_cast<float>(yoff)};
+    g.extent = {static_cast<float>(w), static_cast<float>(h)};
+    ++atlasVersion_;
+  } else if (!atlasFullLogged_) {
+    atlasFullLogged_ = true;
+    Log::Warning("text: the glyph atlas is full; further new characters are not drawn");
+  }
+  stbtt_FreeSDF(sdf, nullptr);
 }
 
 float Font::Kern(const Glyph& a, const Glyph& b) const {

@@ -76,6 +76,11 @@ class Font {
 
   static uint32_t NextCodepoint(std::string_view text, size_t& i);  // UTF-8; U+FFFD when malformed
 
+  // Distance fields are made only once something draws text (the renderer switches this on);
+  // headless runs lay text out from the glyph metrics alone, which give the same layout.
+  static void SetBakingEnabled(bool on);
+  static bool bakingEnabled();
+
  private:
   struct Glyph {
     int index = 0;
@@ -84,10 +89,12 @@ class Font {
     glm::vec2 offset{0.0f};    // top-left of the bitmap from the pen on the baseline, y down, at kBakeSize
     glm::vec2 extent{0.0f};    // bitmap size at kBakeSize
     glm::vec2 uvMin{0.0f}, uvMax{0.0f};
-    bool hasBitmap = false;
+    bool hasBitmap = false;  // a non-empty box
+    bool baked = false;      // its distance field is in the atlas
   };
+  void Bake(Glyph& g);
   Font() = default;
-  const Glyph& GlyphFor(uint32_t codepoint);
+  Glyph& GlyphFor(uint32_t codepoint);
   float Kern(const Glyph& a, const Glyph& b) const;  // at kBakeSize
   bool Pack(int w, int h, int& x, int& y);
 

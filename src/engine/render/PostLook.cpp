@@ -12,8 +12,8 @@ PostLook PostLook::Rewind() {
   l.contrast = 1.18f;
   l.brightness = 0.96f;
   l.tint = {0.74f, 0.90f, 1.30f};
-  l.vignette = 0.75f;
-  l.vignetteSoftness = 0.55f;
+  l.vignette = 0.92f;
+  l.vignetteSoftness = 0.62f;
   l.vignetteColor = {0.01f, 0.03f, 0.10f};
   l.scanlines = 0.32f;
   l.chromaticAberration = 0.006f;

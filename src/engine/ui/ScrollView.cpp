@@ -133,7 +133,8 @@ void ScrollView::OnBeginDrag(const PointerEventData& d) {
   if (!content || dragging_) return;
   dragging_ = true;
   dragPointer_ = d.pointerId;
-  pointerStart_ = d.position;
+  // From where the press began: the content stays under the finger, threshold included.
+  pointerStart_ = d.pressPosition;
   contentStart_ = content->anchoredPosition;
   velocity_ = glm::vec2(0.0f);
   springVelocity_ = glm::vec2(0.0f);

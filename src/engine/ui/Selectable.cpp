@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -40,12 +42,17 @@ glm::vec4 Selectable::TargetTint() const {
 
 void Selectable::ApplyTint(bool instant) {
   glm::vec4 target = TargetTint();
-  if (instant || fadeDuration <= 0) {
-    currentTint_ = target;
-  } else {
-    float k = Time::unscaledDeltaTime() / fadeDuration;
-    currentTint_ = k >= 1 ? target : currentTint_ + (target - currentTint_) * k;
+  if (target != fadeTo_) {
+    fadeFrom_ = currentTint_;
+    fadeTo_ = target;
+    fadeT_ = 0;
   }
+  if (instant || fadeDuration <= 0) {
+    fadeT_ = 1;
+  } else {
+    fadeT_ = std::min(1.0f, fadeT_ + Time::unscaledDeltaTime() / fadeDuration);
+  }
+  currentTint_ = glm::mix(fadeFrom_, fadeTo_, fadeT_);
   if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
 }
 
@@ -68,7 +75,8 @@ void Selectable::OnPointerExit(const PointerEventData& d) { hovering_.erase(d.po
 void Selectable::OnDisable() {
   down_.clear();
   hovering_.clear();
-  currentTint_ = interactable ? normalColor : disabledColor;
+  currentTint_ = fadeFrom_ = fadeTo_ = interactable ? normalColor : disabledColor;
+  fadeT_ = 1;
   if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
 }
 

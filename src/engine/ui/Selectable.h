@@ -55,6 +55,9 @@ class Selectable : public Component,
   std::set<int> down_;      // pointers pressing it
   std::set<int> hovering_;  // pointers over it
   glm::vec4 currentTint_{1.0f};
+  glm::vec4 fadeFrom_{1.0f};
+  glm::vec4 fadeTo_{1.0f};
+  float fadeT_ = 1;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -267,6 +269,48 @@ TEST_F(PointerRoutingTest, HigherSortingOrderCanvasIsOnTop) {
   PointerInput::InjectTap(PointerInput::kMouse, Center("Ok"));
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(pause, 0);
+}
+
+TEST_F(PointerRoutingTest, SdlFingersAreSeparatePointersAndTheirMouseEchoesAreDropped) {
+  world.LoadText(kOverlap);
+  world.Step();
+  int& over = Clicks("Over");
+  auto& canvases = world.scene().System<engine::CanvasSystem>();
+  auto finger = [](Uint32 type, SDL_FingerID id, glm::vec2 px) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = px.x / 1920.0f;
+    e.tfinger.y = 1 - px.y / 1080.0f;  // SDL's touches run top to bottom
+    PointerInput::HandleSdlEvent(e);
+  };
+  auto echo = [](Uint32 type, glm::vec2 px) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(px.x);
+    e.button.y = static_cast<int>(1080 - px.y);
+    PointerInput::HandleSdlEvent(e);
+  };
+  PointerInput::ResetFingers();
+  glm::vec2 c = Center("Over");
+  finger(SDL_FINGERDOWN, 77, c);
+  echo(SDL_MOUSEBUTTONDOWN, c);
+  finger(SDL_FINGERDOWN, 88, {50, 50});
+  EXPECT_EQ(canvases.PressedPointers(), (std::vector<int>{0, 1}));
+  finger(SDL_FINGERUP, 77, c);
+  echo(SDL_MOUSEBUTTONUP, c);
+  EXPECT_EQ(over, 1) << "one touch, one click";
+  finger(SDL_FINGERDOWN, 99, c);  // the freed id is used again
+  EXPECT_EQ(canvases.PressedPointers(), (std::vector<int>{0, 1}));
+  ASSERT_NE(canvases.Pointer(0), nullptr);
+  EXPECT_NEAR(canvases.Pointer(0)->position.x, c.x, 0.01f);
+  EXPECT_NEAR(canvases.Pointer(0)->position.y, c.y, 0.01f);
+  finger(SDL_FINGERUP, 99, c);
+  finger(SDL_FINGERUP, 88, {50, 50});
+  EXPECT_EQ(over, 2);
+  EXPECT_TRUE(canvases.PressedPointers().empty());
 }
 
 }  // namespace
