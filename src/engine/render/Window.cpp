@@ -15,10 +15,9 @@ Window* g_current = nullptr;
 Window* Window::Current() { return g_current; }
 
 std::unique_ptr<Window> Window::Open(const Options& options, std::string* error) {
-  // Touches are read as touches; the mouse stays a mouse (no synthetic events either way that
-  // could be counted twice are wanted, and the pointer input drops SDL's touch-made mouse events).
+  // The mouse must not also arrive as a made-up touch; the mouse events SDL makes up from real
+  // touches are dropped by the pointer input, so each press counts once.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("cannot open a window (is there a display? use --headless): ") + SDL_GetError();
     return nullptr;

@@ -54,4 +54,9 @@ class PointerInput {
   static void ResetFingers();
 };
 
+// The place of a canvas element by object name (see PointerInput::FindElement).
+inline std::optional<UiElementInfo> FindElement(Scene& scene, const std::string& objectName) {
+  return PointerInput::FindElement(scene, objectName);
+}
+
 }  // namespace engine
