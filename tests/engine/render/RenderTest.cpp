@@ -198,6 +198,27 @@ TEST_F(RenderTest, ObjectsCastShadowsFromTheSun) {
   EXPECT_NEAR(Luma(p.At(shadowPx)), Luma(p.At(litPx)), 0.03f);
 }
 
+TEST_F(RenderTest, MeshesDrawAtTheWorldPoseOfTheirObjectsAnywhereInAHierarchy) {
+  // A bone-like chain: the box sits on a child of a moved and turned parent.
+  world.LoadText(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [2, 6, -8], "components": [{"type": "Camera"}]},
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+    {"name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "plane", "size": [40, 1, 40], "color": [0.5, 0.5, 0.5, 1]}]},
+    {"name": "Hips", "position": [3, 0.5, 0], "rotation": [0, 90, 0], "children": [
+      {"name": "Hand", "position": [0, 0, 2], "components": [{"type": "MeshRenderer", "mesh": "box",
+        "color": [0.9, 0.1, 0.1, 1], "emissive": [0.3, 0, 0]}]}]}]})");
+  world.scene().Find("Cam")->transform().LookAt({2, 0.5, 0});
+  world.Step();
+  auto* camera = world.scene().Find("Cam")->GetComponent<engine::Camera>();
+  Picture p = Capture();
+  auto redness = [&](glm::vec3 worldPoint) {
+    glm::vec3 c = p.At(glm::vec2(camera->WorldToScreenPoint(worldPoint)));
+    return c.r - (c.g + c.b) * 0.5f;
+  };
+  EXPECT_GT(redness({5, 0.5f, 0}), 0.3f) << "the box is at its world position";
+  EXPECT_LT(redness({0, 0.5f, 2}), 0.1f) << "not at its local one";
+}
+
 TEST_F(RenderTest, DebugLinesAndTheScreenshotFile) {
   world.LoadScene("showcase");
   engine::DebugLines::SetEnabled(true);
