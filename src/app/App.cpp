@@ -18,7 +18,9 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Preferences.h"
-#include "engine/render/Window.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/PointerService.h"
 #include "engine/scene/SceneManager.h"
 
 namespace app {
@@ -35,10 +37,17 @@ int App::Fail(const std::string& reason) {
 }
 
 bool App::AddServices(std::string* error) {
-  if (!cl_.headless) {
-    auto window = engine::Window::Open({cl_.fullscreen, "Retrograde"}, error);
-    if (!window) return false;
-    engine_->AddService(std::move(window));
+  if (cl_.headless) {
+    engine_->AddService(std::make_unique<engine::NullRenderer>());
+  } else {
+    engine::GlRenderer::Options options;
+    options.fullscreen = cl_.fullscreen;
+    auto renderer = engine::GlRenderer::Create(options, error);
+    if (!renderer) return false;
+    engine_->AddService(std::move(renderer));
+    // The mouse wheel over the canvas; presses, drags and fingers reach it through the input
+    // service below, so that recordings hold them.
+    engine_->AddService(std::make_unique<engine::PointerService>());
   }
   // After the window, so that the window's event pump has fed the devices when input polls.
   auto input = std::make_unique<engine::InputService>(engine::InputService::Options{!cl_.headless});
@@ -72,6 +81,8 @@ int App::Run() {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  if (!cl_.screenshot.empty() && cl_.headless)
+    return Fail("--screenshot needs a window: a --headless run draws nothing");
   if (!cl_.trace.empty() && !engine::Trace::Open(cl_.trace)) return Fail("cannot write the trace file " + cl_.trace);
   engine::Preferences::Open(cl_.dataDir.empty() ? engine::Preferences::DefaultDataDir() : cl_.dataDir);
 
@@ -86,6 +97,10 @@ int App::Run() {
   if (script_ && !input_->CheckScriptElements(*engine_->activeScene(), &error)) return Fail(error);
   Loop();
   engine::Preferences::Save();
+  if (!cl_.screenshot.empty()) {
+    engine::Renderer* renderer = engine::Renderer::Current();
+    if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/render/PrimitiveMesh.h"
 
 namespace engine {
 
@@ -15,9 +16,30 @@ void MeshRenderer::Describe(Fields& f) {
   f("emissive", emissive);
   f("pattern", pattern);
   f("patternScale", patternScale);
+  f("patternStrength", patternStrength);
+  f("patternSpace", patternSpace);
   f("castShadows", castShadows);
+  f("receiveShadows", receiveShadows);
+  f("smoothness", smoothness);
+  f("doubleSided", doubleSided);
+  f("vertices", vertices);
+  f("triangles", triangles);
+  f.Require(PrimitiveMesh::IsPrimitive(mesh) || mesh == "mesh", "mesh",
+            "expected \"box\", \"sphere\", \"capsule\", \"cylinder\", \"plane\", \"wedge\" or \"mesh\", not \"" +
+                mesh + "\"");
   f.Require(pattern == "none" || pattern == "checker" || pattern == "grid", "pattern",
             "expected \"none\", \"checker\" or \"grid\"");
+  f.Require(patternSpace == "world" || patternSpace == "object", "patternSpace", "expected \"world\" or \"object\"");
+  f.Require(patternScale > 0, "patternScale", "must be above 0");
+  f.Require(size.x >= 0 && size.y >= 0 && size.z >= 0, "size", "must not be negative");
+  f.Require(triangles.size() % 3 == 0, "triangles", "needs three vertex indices per triangle");
+  if (f.reading()) {
+    for (int i : triangles)
+      f.Require(i >= 0 && static_cast<size_t>(i) < vertices.size(), "triangles",
+                "index " + std::to_string(i) + " is outside the " + std::to_string(vertices.size()) + " vertices");
+    f.Require(mesh != "mesh" || !triangles.empty(), "triangles", "a \"mesh\" needs vertices and triangles");
+    MarkMeshChanged();
+  }
 }
 
 }  // namespace engine

@@ -1,8 +1,16 @@
-// Draws a primitive shape (or a static mesh of level geometry) on its object, with a simple lit
-// material. The renderer finds every enabled MeshRenderer of the active scene.
+// Draws a primitive shape, or a static mesh of level geometry, on its object with a simple lit
+// material. It draws on any object of a hierarchy with that object's world transform (the
+// character's figure is bone objects carrying capsules and boxes). The renderer finds every
+// enabled MeshRenderer on an active object of the active scene.
+//
+// Static meshes: set mesh to "mesh" and give `vertices` (local positions) and `triangles` (three
+// vertex indices per triangle, wound so that cross(b - a, c - a) points out of the surface);
+// they are drawn faceted. After changing the vertex data at run time call MarkMeshChanged().
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -12,19 +20,32 @@ namespace engine {
 
 class MeshRenderer : public Component {
  public:
-  // "box", "sphere", "capsule", "cylinder", "plane", "wedge"; the shape's size in local units:
-  // box and wedge: x, y, z; sphere: diameter x; capsule and cylinder: diameter x, height y;
-  // plane: x by z.
+  // "box", "sphere", "capsule", "cylinder", "plane", "wedge" (or "ramp"), "mesh"; the shape's
+  // size in local units: box and wedge: x, y, z; sphere: diameter x; capsule and cylinder:
+  // diameter x, height y; plane: x by z. A wedge rises along +z.
   std::string mesh = "box";
   glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
-  glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
-  glm::vec3 emissive{0.0f};
-  std::string pattern = "none";  // "none", "checker", "grid"
-  float patternScale = 1.0f;     // metres per checker square or grid cell
+  glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};  // alpha below 1 draws it see-through
+  glm::vec3 emissive{0.0f};                  // added light, unaffected by the sun and shadows
+  std::string pattern = "none";              // "none", "checker", "grid"
+  float patternScale = 1.0f;                 // metres per checker square or grid cell
+  float patternStrength = 0.22f;             // 0: invisible pattern, 1: black squares / lines
+  std::string patternSpace = "world";        // "world" (floors join up) or "object" (moves with it)
   bool castShadows = true;
+  bool receiveShadows = true;
+  float smoothness = 0.25f;  // 0 matte, 1 glossy highlight
+  bool doubleSided = false;  // draw back faces too (thin planes seen from both sides)
+  std::vector<glm::vec3> vertices;
+  std::vector<int> triangles;
+
+  void MarkMeshChanged() { ++meshVersion_; }
+  uint64_t meshVersion() const { return meshVersion_; }
 
   void Describe(Fields& f) override;
+
+ private:
+  uint64_t meshVersion_ = 0;
 };
 
 }  // namespace engine
