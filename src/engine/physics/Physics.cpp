@@ -44,21 +44,27 @@ PhysicsBackend* Backend() {
   return b;
 }
 
-// Whether a hit on `po` (child `child` of a compound) passes the layer mask, and which collider it is.
+// Whether a hit on `po` (child `child` of a compound) passes the mask and trigger rule, and which
+// collider it is. Layers and trigger flags are read live: game code may have changed them since
+// the last step.
 Collider* Accept(const PhysicsObject* po, int child, int32_t mask, bool triggers) {
-  if (!po || (po->trigger && !triggers)) return nullptr;
+  if (!po) return nullptr;
   Collider* c = PhysicsBackend::ColliderOf(*po, child);
-  if (!c || !(static_cast<uint32_t>(mask) & (1u << c->object().layer()))) return nullptr;
+  if (!c || (c->isTrigger && !triggers) || !(static_cast<uint32_t>(mask) & (1u << c->object().layer()))) return nullptr;
   return c;
 }
 
 bool ProxyPasses(btBroadphaseProxy* proxy, int32_t mask, bool triggers) {
-  if (!(proxy->m_collisionFilterGroup & mask)) return false;
-  if (!triggers) {
-    PhysicsObject* po = PhysicsBackend::ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (!po || po->trigger) return false;
+  PhysicsObject* po = PhysicsBackend::ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  if (!po) return false;
+  if (po->kind != PhysicsObject::Kind::Body) {
+    const Collider& c = *po->collider;
+    return (triggers || !c.isTrigger) && (static_cast<uint32_t>(mask) & (1u << c.object().layer()));
   }
-  return true;
+  if (mask == -1) return true;
+  for (const Collider* c : po->children)
+    if (static_cast<uint32_t>(mask) & (1u << c->object().layer())) return true;
+  return false;
 }
 
 struct RawHit {

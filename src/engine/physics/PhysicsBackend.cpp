@@ -161,11 +161,11 @@ PhysicsObject& PhysicsBackend::NewObject(PhysicsObject::Kind kind) {
 }
 
 void PhysicsBackend::AddToWorld(PhysicsObject& po) {
-  int group = static_cast<int>(po.queryLayers);
+  // Pairs are filtered by PairFilter and queries read layers live, so Bullet's own groups are unused.
   if (po.rigid)
-    dynamics_->addRigidBody(po.rigid, group, -1);
+    dynamics_->addRigidBody(po.rigid, -1, -1);
   else
-    dynamics_->addCollisionObject(po.object.get(), group, -1);
+    dynamics_->addCollisionObject(po.object.get(), -1, -1);
   // Bullet puts bodies it thinks static to sleep on adding; ours decide for themselves.
   if (po.kind == PhysicsObject::Kind::Body) ApplyBodyMode(po);
 }
@@ -403,7 +403,6 @@ void PhysicsBackend::CreateStatic(Collider& c) {
   po.collider = &c;
   po.trigger = c.isTrigger;
   po.layer = c.object().layer();
-  po.queryLayers = 1u << po.layer;
   po.transform = &c.transform();
   po.syncedVersion = c.transform().version();
   po.object = std::make_unique<btCollisionObject>();
@@ -428,7 +427,6 @@ void PhysicsBackend::CreateAttachedTrigger(PhysicsObject& body, Collider& c) {
   po.owner = &body;
   po.trigger = true;
   po.layer = c.object().layer();
-  po.queryLayers = 1u << po.layer;
   po.transform = &c.transform();
   PoseIn(body.body->transform(), c, po.poseInBody, po.rotationInBody);
   c.syncedVersion_ = c.transform().version();
@@ -609,7 +607,6 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
     ApplyBodyMode(po);
     dynamics_->updateSingleAabb(po.rigid);
   }
-  UpdateQueryLayers(po);
   for (Collider* c : newTriggers) {
     c->owner_ = nullptr;
     CreateAttachedTrigger(po, *c);
@@ -774,18 +771,6 @@ void PhysicsBackend::Refresh(PhysicsObject& po) {
   dynamics_->refreshBroadphaseProxy(po.object.get());
 }
 
-void PhysicsBackend::UpdateQueryLayers(PhysicsObject& po) {
-  uint32_t bits = 0;
-  if (po.kind == PhysicsObject::Kind::Body) {
-    for (Collider* c : po.children) bits |= 1u << c->object().layer();
-  } else {
-    bits = 1u << po.collider->object().layer();
-  }
-  po.queryLayers = bits;
-  if (btBroadphaseProxy* h = po.object ? po.object->getBroadphaseHandle() : nullptr)
-    h->m_collisionFilterGroup = static_cast<int>(bits);
-}
-
 void PhysicsBackend::CollisionFilterChanged() {
   contacts_.Hold();
   for (auto& po : objects_) Refresh(*po);
@@ -872,7 +857,6 @@ bool PhysicsBackend::FollowStatic(PhysicsObject& po) {
   }
   if (c.object().layer() != po.layer) {
     po.layer = c.object().layer();
-    UpdateQueryLayers(po);
     Refresh(po);
   }
   uint64_t v = po.transform->version();
@@ -911,13 +895,9 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
     po.layer = rb.object().layer();
     Refresh(po);
   }
-  uint32_t bits = 0;
-  for (Collider* c : po.children) bits |= 1u << c->object().layer();
-  if (bits != po.queryLayers) UpdateQueryLayers(po);
   for (PhysicsObject* t : po.triggers)
     if (t->collider->object().layer() != t->layer) {
       t->layer = t->collider->object().layer();
-      UpdateQueryLayers(*t);
       Refresh(*t);
     }
 

@@ -99,7 +99,6 @@ class PhysicsBackend {
   void DestroyJoint(Joint& j);
   void WakeTouching(PhysicsObject& po);
   void Refresh(PhysicsObject& po);
-  void UpdateQueryLayers(PhysicsObject& po);
 
   PhysicsWorld& world_;
   Scene& scene_;

@@ -32,7 +32,6 @@ struct PhysicsObject {
   uint32_t serial = 0;     // creation order: orders contact pairs deterministically
   bool trigger = false;    // no collision response; reports trigger events
   int layer = 0;           // for the collision matrix: the body's or the collider's object layer
-  uint32_t queryLayers = 0;
 
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
   btRigidBody* rigid = nullptr;
