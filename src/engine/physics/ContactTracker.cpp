@@ -140,9 +140,14 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     if (!p0 || !p1) continue;
     bool trigger = p0->trigger || p1->trigger;
     float limit = trigger ? 0.0f : kContactOffset;
+    // A collision point counts when the two are within the contact offset, or when the solver
+    // pushed on it (Bullet stops a fast body at a point still some way off, in the same step).
+    auto touching = [&](const btManifoldPoint& p) {
+      return p.getDistance() <= limit || (!trigger && p.getAppliedImpulse() > 0);
+    };
     int first = -1;
     for (int k = 0; k < count && first < 0; ++k)
-      if (m->getContactPoint(k).getDistance() <= limit) first = k;
+      if (touching(m->getContactPoint(k))) first = k;
     if (first < 0) continue;
     bool swap = p0->serial > p1->serial;
     PhysicsObject& A = swap ? *p1 : *p0;
@@ -161,7 +166,7 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     if (trigger) continue;
     for (int k = first; k < count; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
-      if (p.getDistance() > limit) continue;
+      if (!touching(p)) continue;
       Point pt;
       pt.point = bt::V((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
       // Bullet's normal points from body 1 toward body 0.

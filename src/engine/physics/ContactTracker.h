@@ -42,7 +42,8 @@ class ContactTracker {
   void Hold() { ++hold_; }
   void Release();
 
-  // Contacts reckoned touching: triggers need overlap; collisions count within this gap (metres).
+  // Contacts reckoned touching: triggers need overlap; collisions count within this gap (metres)
+  // or when the step pushed the two apart.
   static constexpr float kContactOffset = 0.01f;
 
  private:

@@ -32,7 +32,8 @@ class EventLog : public engine::Component {
  public:
   std::vector<std::string> events;
   std::vector<float> times;  // physics-clock time of each event
-  engine::Collision lastCollision;  // pointers valid only during the step it came from
+  engine::Collision lastCollision;   // pointers valid only during the step it came from
+  engine::Collision enterCollision;  // the last enter
   int stays = 0;
   bool throwOnEnter = false;
 
@@ -40,7 +41,7 @@ class EventLog : public engine::Component {
   void OnTriggerStay(engine::Collider&) override { ++stays; }
   void OnTriggerExit(engine::Collider& c) override { Note("TriggerExit", c.object().name()); }
   void OnCollisionEnter(const engine::Collision& c) override {
-    lastCollision = c;
+    lastCollision = enterCollision = c;
     Note("CollisionEnter", c.object ? c.object->name() : "?");
     if (throwOnEnter) throw std::runtime_error("boom");
   }
