@@ -51,6 +51,7 @@ int ContactTracker::Create(PhysicsObject& a, PhysicsObject& b, bool trigger) {
   r.bodyB = BodyOf(b);
   r.trigger = trigger;
   r.alive = true;
+  r.linked = true;
   a.contacts.emplace_back(&b, index);
   b.contacts.emplace_back(&a, index);
   return index;
@@ -59,16 +60,7 @@ int ContactTracker::Create(PhysicsObject& a, PhysicsObject& b, bool trigger) {
 void ContactTracker::Free(int index) {
   Record& r = records_[index];
   if (!r.alive) return;
-  auto unlink = [index](PhysicsObject& o) {
-    for (size_t i = 0; i < o.contacts.size(); ++i)
-      if (o.contacts[i].second == index) {
-        o.contacts[i] = o.contacts.back();
-        o.contacts.pop_back();
-        return;
-      }
-  };
-  unlink(*r.a);
-  unlink(*r.b);
+  if (r.linked) Orphan(index);
   r.alive = false;
   r.a = r.b = nullptr;
   r.colliderA.reset();
@@ -126,6 +118,21 @@ void ContactTracker::ColliderLeaving(PhysicsObject& object, Collider& collider) 
   Release();
 }
 
+void ContactTracker::Orphan(int index) {
+  Record& r = records_[index];
+  auto unlink = [index](PhysicsObject& o) {
+    for (size_t i = 0; i < o.contacts.size(); ++i)
+      if (o.contacts[i].second == index) {
+        o.contacts[i] = o.contacts.back();
+        o.contacts.pop_back();
+        return;
+      }
+  };
+  unlink(*r.a);
+  unlink(*r.b);
+  r.linked = false;
+}
+
 void ContactTracker::AfterStep(btDispatcher& dispatcher) {
   ++stamp_;
   touched_.clear();
@@ -153,6 +160,12 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     PhysicsObject& A = swap ? *p1 : *p0;
     PhysicsObject& B = swap ? *p0 : *p1;
     int index = Find(A, B);
+    if (index >= 0 && records_[index].trigger != trigger) {
+      // The pair changed kind (a collider became a trigger): the old contact ends with this step's
+      // exits and a new one begins.
+      Orphan(index);
+      index = -1;
+    }
     if (index < 0) index = Create(A, B, trigger);
     Record& r = records_[index];
     if (r.stamp != stamp_) {

@@ -55,6 +55,7 @@ class ContactTracker {
     uint32_t stamp = 0;   // last step it was seen touching
     bool trigger = false;
     bool alive = false;
+    bool linked = false;  // listed in both objects' contacts (found by Find)
     bool entered = false;
     int firstPoint = -1, lastPoint = -1;  // this step's contact points (collisions)
   };
@@ -75,6 +76,7 @@ class ContactTracker {
   int Find(PhysicsObject& a, PhysicsObject& b) const;
   int Create(PhysicsObject& a, PhysicsObject& b, bool trigger);
   void Free(int index);
+  void Orphan(int index);  // no longer found by Find, still alive
   void End(int index);  // queue the exit if it had entered, then free
   void DrainExits();
   void Deliver(int index, Phase phase);

@@ -122,6 +122,10 @@ PhysicsBackend::PhysicsBackend(PhysicsWorld& world) : world_(world), scene_(worl
   info.m_defaultMaxPersistentManifoldPoolSize = 1024;
   info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
+  // Several points per convex pair: boxes rest flat, and a capsule lying on the ground keeps its
+  // contact while it slides instead of losing it for a step now and then.
+  config_->setConvexConvexMultipointIterations(3, 3);
+  config_->setPlaneConvexMultipointIterations(3, 3);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
