@@ -36,16 +36,15 @@ btTypedConstraint* HingeJoint::Create(btRigidBody& a, btRigidBody* b, const btTr
   // Without a connected body the joint holds to the world frame it was made in.
   btRigidBody& other = b ? *b : btTypedConstraint::getFixedBody();
   auto* hinge = new btHingeConstraint(a, other, AxisToZ(frameA), AxisToZ(frameB));
-  // Bullet measures the connected frame against ours; our angles are ours against the connected one.
-  if (useLimits)
-    hinge->setLimit(-maxAngle * math::kDeg2Rad, -minAngle * math::kDeg2Rad);
+  // Softness 1: the limit acts only at its ends, not over the last tenth of the range.
+  if (useLimits) hinge->setLimit(minAngle * math::kDeg2Rad, maxAngle * math::kDeg2Rad, 1.0f, 0.3f, 0.0f);
   return hinge;
 }
 
 float HingeJoint::angle() const {
   auto* hinge = static_cast<btHingeConstraint*>(constraint());
   if (!hinge) return 0.0f;
-  return -hinge->getHingeAngle() * math::kRad2Deg;
+  return hinge->getHingeAngle() * math::kRad2Deg;
 }
 
 }  // namespace engine

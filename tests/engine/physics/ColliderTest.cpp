@@ -5,6 +5,7 @@
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/core/DebugLines.h"
 
 namespace physics_test {
 namespace {
@@ -206,6 +207,34 @@ TEST_F(PhysicsTest, AMaterialFieldNamesALibraryMaterialAndMayOverrideIt) {
   EXPECT_TRUE(copy.GetComponent<engine::Collider>()->material().none);
   auto& copyA = scene().Instantiate(*scene().Find("A"));
   EXPECT_EQ(copyA.GetComponent<engine::Collider>()->material(), a);
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, DebugLinesShowCollidersAndQueriesOnlyWhenEnabled) {
+  Box("Crate", {0, 0, 5}, glm::vec3(1));
+  DynamicSphere("Ball", {3, 0, 0}, 0.5f);
+  StepPhysics(1);
+  engine::DebugLines::Clear();
+  physics().AfterLateFrame();
+  EXPECT_TRUE(engine::DebugLines::Lines().empty());  // off by default
+
+  engine::DebugLines::SetEnabled(true);
+  physics().AfterLateFrame();
+  size_t outlines = engine::DebugLines::Lines().size();
+  EXPECT_EQ(outlines, 12u + 3 * 16u);  // a box's edges and a sphere's three circles
+  engine::RaycastHit hit;
+  engine::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10);
+  EXPECT_EQ(engine::DebugLines::Lines().size(), outlines);  // queries are drawn only when asked for
+  engine::Physics::SetDebugDrawQueries(true);
+  engine::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10);
+  EXPECT_EQ(engine::DebugLines::Lines().size(), outlines + 2);  // the ray and the hit normal
+  engine::Physics::SetDebugDrawQueries(false);
+  engine::DebugLines::SetEnabled(false);
 }
 
 }  // namespace
