@@ -218,7 +218,9 @@ void PhysicsBackend::DetachCollider(Collider& c) {
   if (po->kind == PhysicsObject::Kind::Body) {
     contacts_.ColliderLeaving(*po, c);
     po->children.erase(std::remove(po->children.begin(), po->children.end(), &c), po->children.end());
-    RebuildBody(*po);
+    // A scene going away disables everything before any component is freed and steps no more:
+    // its bodies need not be rebuilt on the way.
+    if (!scene_.tearingDown()) RebuildBody(*po);
     return;
   }
   if (po->kind == PhysicsObject::Kind::AttachedTrigger && po->owner) {
@@ -288,7 +290,7 @@ void PhysicsBackend::BodyDisabled(Rigidbody& rb) {
     pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), &rb), pendingBodies_.end());
     rb.pending_ = false;
   } else if (rb.physicsObject_) {
-    RemoveBody(*rb.physicsObject_, true);
+    RemoveBody(*rb.physicsObject_, !scene_.tearingDown());
   }
   rb.backend_ = nullptr;
   contacts_.Release();
