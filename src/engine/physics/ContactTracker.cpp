@@ -98,6 +98,11 @@ void ContactTracker::DrainExits() {
 void ContactTracker::ObjectRemoved(PhysicsObject& object) {
   ++hold_;
   while (!object.contacts.empty()) End(object.contacts.back().second);
+  // Contacts of this step that changed kind are no longer listed with their objects.
+  for (int index : orphans_) {
+    Record& r = records_[index];
+    if (r.alive && (r.a == &object || r.b == &object)) End(index);
+  }
   Release();
 }
 
@@ -137,6 +142,7 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
   ++stamp_;
   touched_.clear();
   points_.clear();
+  orphans_.clear();
   int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -164,6 +170,7 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
       // The pair changed kind (a collider became a trigger): the old contact ends with this step's
       // exits and a new one begins.
       Orphan(index);
+      orphans_.push_back(index);
       index = -1;
     }
     if (index < 0) index = Create(A, B, trigger);

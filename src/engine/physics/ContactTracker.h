@@ -89,7 +89,7 @@ class ContactTracker {
   Scene& scene_;
   std::vector<Record> records_;
   std::vector<int> free_;
-  std::vector<int> live_, touched_;
+  std::vector<int> live_, touched_, orphans_;
   std::vector<Point> points_;
   std::vector<Exit> exits_;
   uint32_t stamp_ = 0;
