@@ -27,6 +27,7 @@ class btCollisionShape;
 namespace engine {
 
 class Rigidbody;
+class Transform;
 class PhysicsBackend;
 struct PhysicsObject;
 
@@ -90,6 +91,7 @@ class Collider : public Component {
   glm::vec3 shapeScale_{0.0f};
   bool shapeStale_ = true;
   uint64_t syncedVersion_ = 0;      // transform version last followed, for colliders on child objects
+  Transform* attachedParent_ = nullptr;  // a static collider's parent when it was placed
   glm::vec3 poseInBody_{0.0f};      // where the shape sits in its body's object frame
   glm::quat rotationInBody_{1, 0, 0, 0};
   std::vector<Ref<Collider>> ignored_;  // Physics::IgnoreCollision partners

@@ -95,7 +95,8 @@ int DepthOf(const Transform& t) {
   return d;
 }
 
-glm::vec3 AbsScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+// The scale shapes are built for: a zero scale would make degenerate shapes.
+glm::vec3 AbsScale(const Transform& t) { return glm::max(glm::abs(t.lossyScale()), glm::vec3(1e-4f)); }
 
 bool Finite(const glm::vec3& p, const glm::quat& q) { return math::IsFinite(p) && math::IsFinite(q); }
 
@@ -422,6 +423,7 @@ void PhysicsBackend::CreateStatic(Collider& c) {
   co.setWorldTransform(bt::T(c.worldCenter(), c.transform().rotation()));
   c.owner_ = &po;
   c.childIndex_ = -1;
+  c.attachedParent_ = c.transform().parent();
   AddToWorld(po);
 }
 
@@ -867,6 +869,11 @@ bool PhysicsBackend::FollowStatic(PhysicsObject& po) {
   }
   uint64_t v = po.transform->version();
   if (v == po.syncedVersion) return false;
+  if (po.transform->parent() != c.attachedParent_) {  // perhaps now under a rigid body
+    po.syncedVersion = v;
+    rehome_.push_back(&c);
+    return false;
+  }
   glm::vec3 p = c.worldCenter();
   glm::quat q = po.transform->rotation();
   if (!Finite(p, q)) {
@@ -939,6 +946,10 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
     uint64_t cv = c.transform().version();
     if (cv == c.syncedVersion_ && !moved) return false;
     c.syncedVersion_ = cv;
+    if (!c.transform().IsChildOf(&tr)) {  // moved out from under the body
+      rehome_.push_back(&c);
+      return false;
+    }
     glm::vec3 p;
     glm::quat q;
     PoseIn(tr, c, p, q);
@@ -958,6 +969,7 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
 
 void PhysicsBackend::SyncObjects(bool beforeStep) {
   contacts_.Hold();
+  rehome_.clear();
   for (size_t i = 0; i < objects_.size(); ++i) {
     PhysicsObject& po = *objects_[i];
     if (po.kind == PhysicsObject::Kind::Static) {
@@ -996,6 +1008,18 @@ void PhysicsBackend::SyncObjects(bool beforeStep) {
       po.rigid->setDamping(DampingFor(rb.drag_, lastStep_), DampingFor(rb.angularDrag_, lastStep_));
     }
     po.preVelocity = V(po.rigid->getLinearVelocity());
+  }
+  // Colliders whose place in the hierarchy changed find their body (or none) again.
+  if (!rehome_.empty()) {
+    for (Collider* c : rehome_) {
+      if (c->owner_) DetachCollider(*c);
+      if (c->backend_ == this && !c->pending_) {
+        c->pending_ = true;
+        pendingColliders_.push_back(c);
+      }
+    }
+    rehome_.clear();
+    Flush();
   }
   contacts_.Release();
 }

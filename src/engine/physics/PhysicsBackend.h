@@ -116,6 +116,7 @@ class PhysicsBackend {
   std::vector<Collider*> pendingColliders_;
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Joint*> pendingJoints_;  // enabled, waiting for their bodies
+  std::vector<Collider*> rehome_;       // moved in the hierarchy, to be placed again
   std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
   uint64_t syncedGlobalVersion_ = 0;
   float lastStep_ = 0.02f;

@@ -239,3 +239,29 @@ TEST_F(PhysicsTest, DebugLinesShowCollidersAndQueriesOnlyWhenEnabled) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, ACollidersBodyFollowsItsPlaceInTheHierarchy) {
+  auto& cart = DynamicBox("Cart", {0, 10, 0}, glm::vec3(1));
+  cart.SetUseGravity(false);
+  auto& crate = Box("Crate", {3, 10, 0}, glm::vec3(1));
+  StepPhysics(1);
+  EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+  crate.transform().SetParent(&cart.transform());
+  cart.SetVelocity({0, 0, 1});
+  StepPhysicsSeconds(1);
+  EXPECT_EQ(crate.attachedRigidbody(), &cart);
+  EXPECT_NEAR(crate.transform().position().z, 1, 0.02f);  // carried as part of the cart
+  crate.transform().SetParent(nullptr);
+  StepPhysicsSeconds(1);
+  EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+  EXPECT_NEAR(crate.transform().position().z, 1, 0.02f);  // left behind, static
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({3, 20, 1}, {0, -1, 0}, hit, 20));
+  EXPECT_EQ(hit.collider.get(), &crate);
+}
+
+}  // namespace
+}  // namespace physics_test
