@@ -189,6 +189,32 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatStandsOnItAndTriggersSeeItPass)
   EXPECT_NEAR(gateLog.times.front() - startTime, 1.4f, kStep + 1e-3f);  // its edge reaches x = 3.4 after 1.4 s
 }
 
+// Turns its kinematic body about up at 90 degrees a second, one MoveRotation per physics step.
+class Turntable : public engine::Component {
+ public:
+  engine::Rigidbody* body = nullptr;
+  void OnPhysicsStep() override { body->MoveRotation(body->rotation() * engine::math::AngleAxis(90 * kStep, {0, 1, 0})); }
+};
+
+TEST_F(PhysicsTest, MoveRotationTurnsAKinematicBodyAndWhatStandsOnIt) {
+  auto& table = DynamicBox("Table", {0, 0, 0}, {6, 0.5f, 6});
+  table.SetKinematic(true);
+  auto& crate = DynamicBox("Crate", {2, 0.5f, 0}, glm::vec3(0.5f));
+  StepPhysicsSeconds(0.5f);
+  glm::vec3 from = crate.transform().position();
+  table.object().AddComponent<Turntable>().body = &table;
+  StepPhysicsSeconds(1);
+  EXPECT_NEAR(engine::math::SignedAngle({1, 0, 0}, table.transform().rotation() * glm::vec3(1, 0, 0), {0, 1, 0}), 90, 1.0f);
+  EXPECT_NEAR(table.angularVelocity().y, engine::math::kPi / 2, 0.01f);
+  glm::vec3 to = crate.transform().position();
+  from.y = to.y = 0;
+  // Carried round by friction, slipping while the table's sudden start catches it up.
+  float carried = engine::math::SignedAngle(from, to, {0, 1, 0});
+  EXPECT_GT(carried, 45);
+  EXPECT_LT(carried, 92);
+  EXPECT_NEAR(glm::length(to), 2, 0.3f);
+}
+
 TEST_F(PhysicsTest, SettingTheTransformTeleportsABody) {
   auto& rb = DynamicSphere("Ball", {0, 10, 0}, 0.5f);
   rb.SetUseGravity(false);
