@@ -265,3 +265,34 @@ TEST_F(PhysicsTest, ACollidersBodyFollowsItsPlaceInTheHierarchy) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, MeshCollidersMoveWithDynamicBodiesOnlyWhenConvex) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  auto make = [&](const char* name, float x, bool convex) -> engine::Rigidbody& {
+    auto& o = Object(name, {x, 3, 0});
+    auto& mesh = o.AddComponent<engine::MeshCollider>();
+    mesh.SetShape("box", glm::vec3(1));
+    mesh.SetConvex(convex);
+    return Body(o);
+  };
+  engine::LogCapture log;
+  auto& hull = make("Hull", 0, true);
+  auto& solid = make("Solid", 5, false);
+  StepPhysicsSeconds(2);
+  EXPECT_NEAR(hull.transform().position().y, 0.5f, 0.03f);  // landed on its hull
+  EXPECT_LT(solid.transform().position().y, -5);            // nothing to land on
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody"));
+  // Kinematic, the triangle mesh is used.
+  solid.SetKinematic(true);
+  solid.transform().SetPosition({5, 0.5f, 0});
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({5, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.rigidbody.get(), &solid);
+  EXPECT_NEAR(hit.point.y, 1, 1e-3);
+}
+
+}  // namespace
+}  // namespace physics_test
