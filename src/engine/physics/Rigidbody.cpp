@@ -121,6 +121,7 @@ void Rigidbody::SetDrag(float drag) {
     Log::Error("Rigidbody on \"" + object().name() + "\": refused a drag of " + std::to_string(drag));
     return;
   }
+  if (drag == drag_) return;
   drag_ = drag;
   if (backend_) backend_->BodyModeChanged(*this);
 }
@@ -130,12 +131,15 @@ void Rigidbody::SetAngularDrag(float drag) {
     Log::Error("Rigidbody on \"" + object().name() + "\": refused an angular drag of " + std::to_string(drag));
     return;
   }
+  if (drag == angularDrag_) return;
   angularDrag_ = drag;
   if (backend_) backend_->BodyModeChanged(*this);
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
-  constraints_ = constraints & RigidbodyConstraints::FreezeAll;
+  constraints = constraints & RigidbodyConstraints::FreezeAll;
+  if (constraints == constraints_) return;  // game code sets them every step
+  constraints_ = constraints;
   if (backend_) backend_->BodyModeChanged(*this);
 }
 
@@ -146,6 +150,7 @@ void Rigidbody::SetInterpolation(RigidbodyInterpolation mode) {
 }
 
 void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
+  if (mode == collisionDetection_) return;
   collisionDetection_ = mode;
   if (backend_) backend_->BodyModeChanged(*this);
 }
