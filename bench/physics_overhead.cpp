@@ -5,6 +5,8 @@
 // Bullet callbacks). Prints "physics overhead ratio: X", our time over Bullet's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -214,32 +216,41 @@ void BM_StepThroughBullet(benchmark::State& state) {
   }
 }
 
-// One after the other in this process, on the same pile, settled and kept awake.
+// Each on its own, on the same pile (settled and kept awake).
 BENCHMARK(BM_StepThroughOurLayer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StepThroughBullet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      double t = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("OurLayer") != std::string::npos) ours = t;
-      if (r.benchmark_name().find("Bullet") != std::string::npos) bullet = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The ratio: the two ways alternated step by step, so that both see the same pile and the same
+// load on a shared machine; medians of each way's step times.
+double InterleavedRatio(int rounds) {
+  Bench& b = TheBench();
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ours, bullet;
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    b.StepOurs();
+    benchmark::DoNotOptimize(b.CastOurs());
+    auto t1 = Clock::now();
+    b.dynamics->stepSimulation(kStep, 0);
+    benchmark::DoNotOptimize(b.CastBullet());
+    auto t2 = Clock::now();
+    ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+    bullet.push_back(std::chrono::duration<double>(t2 - t1).count());
   }
-  double ours = 0, bullet = 0;
-};
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return median(ours) / median(bullet);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TheBench();  // set up before timing
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.ours > 0 && reporter.bullet > 0) std::printf("physics overhead ratio: %.3f\n", reporter.ours / reporter.bullet);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("physics overhead ratio: %.3f\n", InterleavedRatio(150));
   benchmark::Shutdown();
   return 0;
 }

@@ -161,6 +161,17 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     int first = -1;
     for (int k = 0; k < count && first < 0; ++k)
       if (touching(m->getContactPoint(k))) first = k;
+    // Bullet keeps a contact point for as long as it stays valid, and a point found on the face a
+    // shape entered stays "deep" while the shape passes on through a trigger; only the points of
+    // this step say whether the two still overlap. Triggers have no solver to keep warm, so their
+    // points are made afresh each step.
+    int childA = -1, childB = -1;
+    if (first >= 0) {
+      const btManifoldPoint& fp = m->getContactPoint(first);
+      childA = fp.m_index0;
+      childB = fp.m_index1;
+    }
+    if (trigger) m->clearManifold();
     if (first < 0) continue;
     bool swap = p0->serial > p1->serial;
     PhysicsObject& A = swap ? *p1 : *p0;
@@ -179,9 +190,8 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
       r.stamp = stamp_;
       r.firstPoint = r.lastPoint = -1;
       touched_.push_back(index);
-      const btManifoldPoint& fp = m->getContactPoint(first);
-      if (!PartOf(r.colliderA.get(), A)) r.colliderA = PhysicsBackend::ColliderOf(A, swap ? fp.m_index1 : fp.m_index0);
-      if (!PartOf(r.colliderB.get(), B)) r.colliderB = PhysicsBackend::ColliderOf(B, swap ? fp.m_index0 : fp.m_index1);
+      if (!PartOf(r.colliderA.get(), A)) r.colliderA = PhysicsBackend::ColliderOf(A, swap ? childB : childA);
+      if (!PartOf(r.colliderB.get(), B)) r.colliderB = PhysicsBackend::ColliderOf(B, swap ? childA : childB);
     }
     if (trigger) continue;
     for (int k = first; k < count; ++k) {

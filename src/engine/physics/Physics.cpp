@@ -123,13 +123,14 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     if (r.m_hitFraction <= 1e-6f) return m_closestHitFraction;
     PhysicsObject* po = PhysicsBackend::ObjectOf(r.m_collisionObject);
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = Accept(po, po && po->kind == PhysicsObject::Kind::Body ? child : -1, mask, triggers);
+    bool compound = po && po->kind == PhysicsObject::Kind::Body && !po->direct;
+    Collider* c = Accept(po, compound ? child : -1, mask, triggers);
     if (!c) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     btVector3 p;
     p.setInterpolate3(from, to, r.m_hitFraction);
-    int tri = po->kind != PhysicsObject::Kind::Body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    int tri = !compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     RawHit h{c, r.m_hitFraction, V(p), V(n), tri};
     if (all) {
       AddRaw(*hits, h);
@@ -156,9 +157,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     if (!all && r.m_hitFraction <= 0.0f) return m_closestHitFraction;
     PhysicsObject* po = PhysicsBackend::ObjectOf(r.m_hitCollisionObject);
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = Accept(po, po && po->kind == PhysicsObject::Kind::Body ? child : -1, mask, triggers);
+    bool compound = po && po->kind == PhysicsObject::Kind::Body && !po->direct;
+    Collider* c = Accept(po, compound ? child : -1, mask, triggers);
     if (!c) return m_closestHitFraction;
-    int tri = po->kind != PhysicsObject::Kind::Body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    int tri = !compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     RawHit h{c, r.m_hitFraction, V(r.m_hitPointLocal), V(r.m_hitNormalLocal), tri};
     if (all) {
       AddRaw(*hits, h);

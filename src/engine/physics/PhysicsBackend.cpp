@@ -397,7 +397,7 @@ void PhysicsBackend::EnsureShape(Collider& c) {
 
 Collider* PhysicsBackend::ColliderOf(const PhysicsObject& po, int childIndex) {
   if (po.kind != PhysicsObject::Kind::Body) return po.collider;
-  if (childIndex >= 0 && childIndex < static_cast<int>(po.children.size())) {
+  if (!po.direct && childIndex >= 0 && childIndex < static_cast<int>(po.children.size())) {
     Collider* c = po.children[childIndex];
     if (c->childIndex_ == childIndex) return c;
   }
@@ -590,11 +590,14 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
   po.com = com;
   po.inertia = glm::vec3(std::max(inertia[0][0], 1e-6f), std::max(inertia[1][1], 1e-6f), std::max(inertia[2][2], 1e-6f));
 
+  // A body of one shape that sits unturned at its centre of mass (most bodies) uses that shape
+  // itself: Bullet's compound pairs cost more than plain ones.
+  po.direct = included == 1 && math::Angle(solid.front()->rotationInBody_, math::kIdentity) < 1e-3f;
   po.children.clear();
   for (Collider* c : solid) {
     bool in = rb.kinematic_ || c->CanBeDynamic();
     c->owner_ = &po;
-    if (in) {
+    if (in && !po.direct) {
       c->childIndex_ = po.compound->getNumChildShapes();
       po.compound->addChildShape(bt::T(c->poseInBody_ - com, c->rotationInBody_), c->shape_.get());
     } else {
@@ -602,6 +605,9 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
     }
     po.children.push_back(c);
   }
+  btCollisionShape* shape = po.direct ? solid.front()->shape_.get() : po.compound.get();
+  bool reshaped = po.rigid->getCollisionShape() != shape;
+  po.rigid->setCollisionShape(shape);
 
   // The body's frame sits at the centre of mass; keep the object where it is.
   glm::vec3 p = tr.position();
@@ -614,6 +620,8 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
   if (po.object->getBroadphaseHandle()) {
     ApplyBodyMode(po);
     dynamics_->updateSingleAabb(po.rigid);
+    // Bullet keeps a collision algorithm per pair made for the shapes it had.
+    if (reshaped) Refresh(po);
   }
   for (Collider* c : newTriggers) {
     c->owner_ = nullptr;
@@ -678,7 +686,7 @@ void PhysicsBackend::ApplyBodyMode(PhysicsObject& po) {
   }
   if (rb.collisionDetection_ == CollisionDetectionMode::Continuous) {
     btVector3 lo, hi;
-    po.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
     btVector3 extent = hi - lo;
     float smallest = std::max(0.01f, std::min({extent.x(), extent.y(), extent.z()}));
     body.setCcdMotionThreshold(smallest * 0.5f);

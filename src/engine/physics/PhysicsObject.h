@@ -36,6 +36,7 @@ struct PhysicsObject {
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
   btRigidBody* rigid = nullptr;
   std::unique_ptr<btCompoundShape> compound;  // bodies
+  bool direct = false;  // Body: uses its one collider's shape itself instead of the compound
 
   Rigidbody* body = nullptr;           // Body: the body; AttachedTrigger: the body it moves with
   Collider* collider = nullptr;        // Static and AttachedTrigger
