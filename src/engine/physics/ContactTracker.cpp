@@ -263,7 +263,8 @@ void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, F&& f)
     if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (!c->isActiveAndEnabled()) continue;
+      // The side's own collider and body have no use for the call.
+      if (c == collider || c == body || !c->isActiveAndEnabled()) continue;
       f(*c);
       if (o->destroyed() || !o->activeInHierarchy()) break;
     }
