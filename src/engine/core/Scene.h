@@ -40,6 +40,9 @@ class Scene {
 
   const std::string& name() const { return name_; }
   bool activated() const { return activated_; }
+  // True while the scene is being destroyed: systems then skip work meant for a live scene
+  // (the physics world delivers no exit callbacks to a scene that is going away).
+  bool tearingDown() const { return tearingDown_; }
 
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Marks the object (and its children) or the component destroyed; it goes at the end of the frame.

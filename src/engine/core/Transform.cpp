@@ -15,6 +15,8 @@ uint64_t g_versionCounter = 1;
 
 Transform::~Transform() = default;
 
+uint64_t Transform::globalVersion() { return g_versionCounter; }
+
 glm::vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {

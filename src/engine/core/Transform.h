@@ -77,6 +77,9 @@ class Transform final : public Component {
     UpdateWorld();  // a clean transform passes its next change on to its children
     return version_;
   }
+  // The newest version handed out to any transform: unchanged means no transform anywhere has
+  // moved since it was last read (the physics world syncs its bodies before a query only then).
+  static uint64_t globalVersion();
 
  private:
   void MarkDirty();

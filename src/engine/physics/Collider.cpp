@@ -1,0 +1,63 @@
+#include "engine/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsBackend.h"
+#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+  if (backend_) backend_->ColliderDisabled(*this);
+}
+
+void Collider::Describe(Fields& f) {
+  f("isTrigger", isTrigger);
+  f("material", material_);
+}
+
+void Collider::OnEnable() { PhysicsBackend::For(scene()).ColliderEnabled(*this); }
+
+void Collider::OnDisable() {
+  if (backend_) backend_->ColliderDisabled(*this);
+}
+
+void Collider::SetMaterial(const PhysicsMaterial& material) {
+  material_ = material;
+  if (backend_) backend_->ColliderMaterialChanged(*this);
+}
+
+void Collider::ShapeChanged() {
+  shapeStale_ = true;
+  if (backend_) backend_->ColliderShapeChanged(*this);
+}
+
+void Collider::ReleaseShape() {
+  if (backend_) backend_->ColliderDisabled(*this);
+  shape_.reset();
+  shapeStale_ = true;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (!owner_) return nullptr;
+  return owner_->body;
+}
+
+glm::vec3 Collider::worldCenter() const { return transform().TransformPoint(LocalCenter()); }
+
+glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
+  const Transform& t = transform();
+  glm::quat r = t.rotation();
+  glm::vec3 c = worldCenter();
+  bool inside = false;
+  glm::vec3 local = ClosestPointLocal(glm::inverse(r) * (point - c), glm::abs(t.lossyScale()), inside);
+  return inside ? point : c + r * local;
+}
+
+}  // namespace engine
