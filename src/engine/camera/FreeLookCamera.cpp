@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/CameraDamping.h"
-#include "engine/camera/CameraHooks.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
@@ -69,10 +69,11 @@ void FreeLookCamera::UpdateCameraState(float dt) {
   const glm::vec3 out = orbit * math::kBack;  // from the centre toward the camera
 
   float wanted = m_Radius;
-  if (m_CollideAgainst != 0)
-    if (const auto& cast = CameraHooks::obstacleCast())
-      if (auto hit = cast(pivot_, out, m_Radius, m_CameraRadius, m_CollideAgainst))
-        wanted = std::clamp(*hit, m_MinimumDistanceFromTarget, m_Radius);
+  if (m_CollideAgainst != 0) {
+    RaycastHit hit;
+    if (Physics::SphereCast(pivot_, m_CameraRadius, out, hit, m_Radius, m_CollideAgainst, QueryTriggers::Ignore))
+      wanted = std::clamp(hit.distance, m_MinimumDistanceFromTarget, m_Radius);
+  }
   // In at once (never show the inside of a wall), out gently.
   if (!stateValid_ || wanted <= distance_) distance_ = wanted;
   else distance_ += CameraDamping::Damp(wanted - distance_, m_CollisionReturnTime, dt);

@@ -2,7 +2,7 @@
 // (both degrees; the character's input sets m_XAxis.m_InputAxisValue and m_YAxis's each frame),
 // m_Radius the distance. It aims at the look-at
 // target, or at the orbit's centre. With m_CollideAgainst set it is kept out of walls: a sphere
-// of m_CameraRadius is cast from the centre toward the camera (CameraHooks::ObstacleCast), and
+// of m_CameraRadius is cast from the centre toward the camera (ignoring triggers), and
 // the camera comes in to where it would touch; it goes back out over m_CollisionReturnTime.
 #pragma once
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "CameraRig.h"
-#include "engine/camera/CameraHooks.h"
 #include "engine/camera/FreeLookCamera.h"
 #include "engine/core/Math.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneFile.h"
 
 namespace {
@@ -83,38 +83,36 @@ TEST_F(FreeLookCameraTest, AWarpedTargetMovesTheCameraAtOnceWhereAFollowedOneLag
   ExpectNear(orbit.State().position, before + delta);
 }
 
-struct CastGuard {
-  ~CastGuard() { engine::CameraHooks::SetObstacleCast(nullptr); }
-};
-
 TEST_F(FreeLookCameraTest, AnObstacleBetweenTargetAndCameraPullsItInAtOnceAndItEasesBackOut) {
-  CastGuard guard;
-  std::optional<float> wall;
-  int32_t maskSeen = 0;
-  engine::CameraHooks::SetObstacleCast(
-      [&](const glm::vec3&, const glm::vec3& dir, float maxDistance, float radius, int32_t mask) -> std::optional<float> {
-        EXPECT_NEAR(glm::length(dir), 1.0f, 1e-4f);
-        EXPECT_EQ(maxDistance, 4.0f);
-        EXPECT_EQ(radius, 0.2f);
-        maskSeen = mask;
-        return wall;
-      });
   orbit.m_CollideAgainst = 1 << 14;
   rig.world.Step();
-  EXPECT_EQ(maskSeen, 1 << 14);
   EXPECT_FLOAT_EQ(orbit.currentDistance(), 4.0f);
-  wall = 1.5f;
+  // A wall across the line from the target to the camera, on the layer the camera avoids.
+  const glm::vec3 out = glm::normalize(rig.cameraPosition() - pivot());
+  auto& wall = rig.world.scene().CreateObject("Wall");
+  wall.SetLayer(14);
+  wall.transform().SetRotation(engine::math::LookRotation(out));
+  auto& box = wall.AddComponent<engine::BoxCollider>();
+  box.SetSize({10, 10, 0.2f});
+  // The camera's sphere (radius 0.2) touches the near face 1.7 m out: it stops at 1.5 m.
+  wall.transform().SetPosition(pivot() + out * 1.8f);
   rig.world.Step();
-  EXPECT_FLOAT_EQ(orbit.currentDistance(), 1.5f);
-  EXPECT_NEAR(glm::distance(rig.cameraPosition(), pivot()), 1.5f, 1e-4f);
-  wall = 0.05f;  // hard against the target: kept at the minimum distance
+  EXPECT_NEAR(orbit.currentDistance(), 1.5f, 0.01f);
+  EXPECT_NEAR(glm::distance(rig.cameraPosition(), pivot()), orbit.currentDistance(), 1e-3f);
+  wall.transform().SetPosition(pivot() + out * 0.35f);  // hard against the target
   rig.world.Step();
   EXPECT_FLOAT_EQ(orbit.currentDistance(), orbit.m_MinimumDistanceFromTarget);
-  wall.reset();
+  wall.SetActive(false);
   rig.world.Step();
   EXPECT_GT(orbit.currentDistance(), orbit.m_MinimumDistanceFromTarget);
   EXPECT_LT(orbit.currentDistance(), 2.0f);
   rig.world.StepSeconds(orbit.m_CollisionReturnTime + 0.1);
+  EXPECT_NEAR(orbit.currentDistance(), 4.0f, 0.05f);
+  // A wall on a layer the camera does not avoid is looked through.
+  wall.SetLayer(3);
+  wall.transform().SetPosition(pivot() + out * 1.8f);
+  wall.SetActive(true);
+  rig.world.Step();
   EXPECT_NEAR(orbit.currentDistance(), 4.0f, 0.05f);
 }
 

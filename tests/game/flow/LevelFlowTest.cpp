@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MethodArg.h"
-#include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
@@ -23,10 +22,17 @@ using Varnhal::ThirdPersonSystem::GlobalEvents;
 
 TEST(FinishPointTest, ThePlayerEnteringClearsTheLevelOnce) {
   testing_support::TestWorld world;
+  // The spikes reach the volume first; the character stays in it for several steps.
   auto& scene = world.LoadText(R"({"objects": [
     {"name": "Events", "components": [{"type": "GlobalEvents"}]},
-    {"name": "Finish", "components": [{"type": "FinishPoint"}]},
-    {"name": "GameController", "components": [{"type": "GameController"}]}]})",
+    {"name": "Finish", "position": [0, 1, 10],
+     "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 2, 1]}, {"type": "FinishPoint"}]},
+    {"name": "GameController", "components": [{"type": "GameController"}]},
+    {"name": "Spikes", "tag": "Enemy", "position": [0, 1, 5],
+     "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}, {"type": "BoxCollider"}]},
+    {"name": "Character", "tag": "Player", "position": [0, 1, 0],
+     "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+                    {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}]}]})",
                                "level_1");
   int cleared = 0;
   GlobalEvents::AddEvent(EventsRegister::EVENT_LEVEL_CLEARED, [&](engine::SceneObject* target, const EventParam& p) {
@@ -35,23 +41,14 @@ TEST(FinishPointTest, ThePlayerEnteringClearsTheLevelOnce) {
     ++cleared;
   });
   world.Step();
-  auto& player = scene.CreateObject("Character");
-  player.SetTag("Player");
-  auto& body = player.AddComponent<engine::Collider>();
-  auto& feet = player.AddComponent<engine::Collider>();
-  auto& enemy = scene.CreateObject("Spikes");
-  enemy.SetTag("Enemy");
-  auto& spikes = enemy.AddComponent<engine::Collider>();
   engine::Ref<engine::SceneObject> finish(scene.Find("Finish"));
-  auto* point = finish->GetComponent<FinishPoint>();
-
-  point->OnTriggerEnter(spikes);
-  EXPECT_EQ(cleared, 0);
-  point->OnTriggerEnter(body);
-  point->OnTriggerEnter(feet);  // a second collider of the player within the same step
+  scene.Find("Spikes")->transform().SetPosition({0, 1, 10});
+  world.Step(3);
+  EXPECT_EQ(cleared, 0) << "only the player clears the level";
+  scene.Find("Character")->transform().SetPosition({0, 1, 10});
+  world.Step(3);
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(scene.FindObjectOfType<GameController>()->m_CurrentGameState, EGameState::LEVEL_CLEARED);
-  world.Step();
   EXPECT_FALSE(finish) << "the finish point goes with the first entry";
 }
 
