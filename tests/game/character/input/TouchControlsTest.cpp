@@ -270,6 +270,31 @@ TEST_F(TouchControlsTest, TheCameraAreaTurnsByEachFramesDragTimesTheSensitivity)
   ExpectVec2(input->ScrollView(), {0, 0}, "lifted");
 }
 
+TEST_F(TouchControlsTest, AScriptDragsTheStickAndTheCameraByReferencePixels) {
+  Load();
+  using Kind = engine::InputAction::Kind;
+  const float rUnits = Stick().m_BackgroundRect->size().x * 0.5f;
+  auto drag = [&](const char* element, glm::vec2 by, int frames) {
+    engine::InputAction a;
+    a.kind = Kind::Drag;
+    a.name = element;
+    a.point = glm::dvec2(by);
+    a.frames = frames;
+    world.input->Apply(a);
+  };
+  drag("Joystick", {0.0f, 0.5f * rUnits}, 5);
+  drag("CameraArea", {-100.0f, 0.0f}, 10);
+  world.Step(6);
+  ExpectVec2(glm::vec2(input->Move()), {0.0f, 0.5f}, "stick pushed half way up", 2e-3f);
+  // 10 reference pixels a frame, in screen pixels, times the default sensitivity.
+  ExpectVec2(input->ScrollView(), {-10.0f * Scale() * 0.2f, 0.0f}, "camera dragged left", 2e-3f);
+  ScriptPointer(Kind::PointerUp, "Joystick");
+  ScriptPointer(Kind::PointerUp, "CameraArea");
+  world.Step();
+  ExpectVec2(glm::vec2(input->Move()), {0, 0}, "stick let go");
+  ExpectVec2(input->ScrollView(), {0, 0}, "camera let go");
+}
+
 TEST_F(TouchControlsTest, TheSensitivityIsThePlayersSettingAndDefaultsOnce) {
   engine::LogCapture log;
   Load();
