@@ -216,18 +216,28 @@ bool Sweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& r
   return true;
 }
 
+// A capsule between two sphere centres, as Bullet builds it (along its local y), for a query.
+struct QueryCapsule {
+  QueryCapsule(const glm::vec3& p1, const glm::vec3& p2, float radius)
+      : shape(radius, glm::length(p2 - p1)), center((p1 + p2) * 0.5f) {
+    glm::vec3 axis = p2 - p1;
+    float len = glm::length(axis);
+    rotation = len > 1e-6f ? math::FromToRotation(math::kUp, axis / len) : math::kIdentity;
+    if (DrawQueries()) DebugLines::AddCapsule(p1, p2, radius, kQueryColor);
+  }
+  btCapsuleShape shape;
+  glm::vec3 center;
+  glm::quat rotation;
+};
+
 bool CastCapsule(const glm::vec3& p1, const glm::vec3& p2, float radius, const glm::vec3& direction, float maxDistance,
                  int32_t mask, QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
   if (!(radius > 0) || !math::IsFinite(p1) || !math::IsFinite(p2)) {
     if (all) all->clear();
     return false;
   }
-  glm::vec3 axis = p2 - p1;
-  float len = glm::length(axis);
-  glm::quat rot = len > 1e-6f ? math::FromToRotation(math::kUp, axis / len) : math::kIdentity;
-  btCapsuleShape capsule(radius, len);
-  if (DrawQueries()) DebugLines::AddCapsule(p1, p2, radius, kQueryColor);
-  return Sweep(capsule, (p1 + p2) * 0.5f, rot, direction, maxDistance, mask, triggers, nearest, all);
+  QueryCapsule c(p1, p2, radius);
+  return Sweep(c.shape, c.center, c.rotation, direction, maxDistance, mask, triggers, nearest, all);
 }
 
 bool CastSphere(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance, int32_t mask,
@@ -326,12 +336,8 @@ bool OverlapCapsuleShape(const glm::vec3& p1, const glm::vec3& p2, float radius,
     if (out) out->clear();
     return false;
   }
-  glm::vec3 axis = p2 - p1;
-  float len = glm::length(axis);
-  glm::quat rot = len > 1e-6f ? math::FromToRotation(math::kUp, axis / len) : math::kIdentity;
-  btCapsuleShape capsule(radius, len);
-  if (DrawQueries()) DebugLines::AddCapsule(p1, p2, radius, kQueryColor);
-  return Overlap(capsule, (p1 + p2) * 0.5f, rot, mask, triggers, out);
+  QueryCapsule c(p1, p2, radius);
+  return Overlap(c.shape, c.center, c.rotation, mask, triggers, out);
 }
 
 bool OverlapSphereShape(const glm::vec3& c, float radius, int32_t mask, QueryTriggers triggers, std::vector<Collider*>* out) {
