@@ -94,6 +94,8 @@ TEST_F(RewindLabTest, HoldingTPlaysTheLandedBodiesBackUpAndTheWalkerBackPastItsP
   world.input->KeyUp("T");
   world.Step();
   EXPECT_FALSE(controller->mIsRewinding());
+  EXPECT_TRUE(world.scene().Find("Turntable")->GetComponent<engine::Rigidbody>()->isKinematic())
+      << "the turntable is not handed to physics like the bodies";
   const float released = MeanHeight();
   world.StepSeconds(2.0);
   EXPECT_LT(MeanHeight(), released - 1.0f) << "and falling again once it is let go";
