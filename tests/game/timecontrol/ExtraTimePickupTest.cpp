@@ -56,8 +56,9 @@ TEST_F(ExtraTimePickupTest, APickupCollectedRewoundAndCollectedAgainGivesItsTime
   EXPECT_TRUE(Marked(*controller, pickup));
 
   // Once no rewind can reach back to it, the controller destroys it.
+  engine::Ref<engine::SceneObject> gone(&pickupObject);
   world.StepSeconds(10.5);
-  EXPECT_TRUE(pickupObject.destroyed());
+  EXPECT_EQ(gone.get(), nullptr);
 }
 
 TEST_F(ExtraTimePickupTest, APickupEnteredByAnythingButTheCharacterOrDuringARewindGivesNothing) {
