@@ -7,31 +7,33 @@
 namespace engine {
 
 PostLook PostLook::Rewind() {
+  // The time effects fade a volume up to half weight, so every value is set to read strongly at
+  // half of it.
   PostLook l;
-  l.saturation = 0.28f;
-  l.contrast = 1.18f;
-  l.brightness = 0.96f;
-  l.tint = {0.74f, 0.90f, 1.30f};
-  l.vignette = 0.92f;
-  l.vignetteSoftness = 0.62f;
-  l.vignetteColor = {0.01f, 0.03f, 0.10f};
-  l.scanlines = 0.32f;
-  l.chromaticAberration = 0.006f;
-  l.grain = 0.06f;
-  l.distortion = 0.0025f;
+  l.saturation = 0.15f;
+  l.contrast = 1.3f;
+  l.brightness = 0.95f;
+  l.tint = {0.55f, 0.84f, 1.6f};
+  l.vignette = 1.0f;
+  l.vignetteSoftness = 0.55f;
+  l.vignetteColor = {0.0f, 0.02f, 0.1f};
+  l.scanlines = 0.6f;
+  l.chromaticAberration = 0.012f;
+  l.grain = 0.12f;
+  l.distortion = 0.005f;
   return l;
 }
 
 PostLook PostLook::SlowMotion() {
   PostLook l;
-  l.saturation = 1.18f;
-  l.contrast = 1.06f;
-  l.brightness = 1.05f;
-  l.tint = {1.16f, 1.0f, 0.70f};
-  l.vignette = 0.42f;
-  l.vignetteSoftness = 0.85f;
-  l.vignetteColor = {0.16f, 0.08f, 0.0f};
-  l.chromaticAberration = 0.0015f;
+  l.saturation = 1.5f;
+  l.contrast = 1.12f;
+  l.brightness = 1.06f;
+  l.tint = {1.36f, 1.02f, 0.46f};
+  l.vignette = 0.8f;
+  l.vignetteSoftness = 0.75f;
+  l.vignetteColor = {0.24f, 0.1f, 0.0f};
+  l.chromaticAberration = 0.003f;
   return l;
 }
 

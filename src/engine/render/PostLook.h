@@ -1,7 +1,8 @@
 // A full-screen look: the colour grade and lens effects of a post-process volume. Looks blend
 // linearly, and the neutral look changes nothing, so a volume at weight 0 leaves the picture as
-// it is. Two looks are ready: "rewind" (cold, washed out, heavy vignette, blue, scan lines and a
-// little colour fringing) and "slowmotion" (warm and golden with a soft vignette).
+// it is. Two looks are ready, each tuned to read at the half weight the time effects fade up to:
+// "rewind" (cold, washed out, heavy vignette, blue, scan lines and a little colour fringing) and
+// "slowmotion" (warm and golden with a soft vignette).
 #pragma once
 
 #include <optional>

@@ -1,11 +1,15 @@
 #include "game/timecontrol/TimeEffect.h"
 
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/PostProcessVolume.h"
 
 ENGINE_REGISTER_COMPONENT(TimeEffect);
 
@@ -18,6 +22,14 @@ void TimeEffect::Describe(engine::Fields& f) {
   f("myAudioSource", myAudioSource);
   f("_effect", _effect);
   f("clipsToPlay", clipsToPlay);
+  if (f.reading()) {
+    f.Require(std::isfinite(speed) && speed > 0, "speed", "must be a positive rate per second");
+    f.Require(clipsToPlay.empty() || clipsToPlay.size() == 3, "clipsToPlay",
+              "needs three clips (start, loop, end) or none, has " + std::to_string(clipsToPlay.size()));
+    for (size_t i = 0; i < clipsToPlay.size(); ++i)
+      f.Require(engine::AudioClip::Exists(clipsToPlay[i]), "clipsToPlay",
+                "entry " + std::to_string(i) + ": no generated sound named \"" + clipsToPlay[i] + "\"");
+  }
   f.Method("MakeItActive", [this](const engine::MethodArg&) { MakeItActive(); });
   f.Method("DeactivateIt", [this](const engine::MethodArg&) { DeactivateIt(); });
 }
@@ -25,6 +37,14 @@ void TimeEffect::Describe(engine::Fields& f) {
 void TimeEffect::Initialize() {
   currentState = ETimeEffectState::NOT_ACTIVE;
   if (auto* audio = GetComponent<engine::AudioSource>()) myAudioSource = audio;
+  if (auto* volume = GetComponent<engine::PostProcessVolume>()) _effect = volume;
+  // An effect that is off shows nothing, whatever weight the volume was given in the file.
+  SetWeight(0.0f);
+}
+
+void TimeEffect::SetWeight(float w) {
+  weight_ = w;
+  if (engine::PostProcessVolume* volume = _effect.get()) volume->weight = w;
 }
 
 void TimeEffect::Play(size_t clip, bool loop) {
@@ -62,13 +82,13 @@ void TimeEffect::OnFrame() {
   switch (currentState) {
     case ETimeEffectState::ACTIVATING:
       scaleFactor += speed * engine::Time::deltaTime();
-      weight_ = engine::math::Lerp(0.0f, kFullWeight, scaleFactor);
+      SetWeight(engine::math::Lerp(0.0f, kFullWeight, scaleFactor));
       if (scaleFactor >= 1.0f) SwitchToState(ETimeEffectState::ACTIVE);
       break;
     case ETimeEffectState::DEACTIVATING:
       // Ramps down from full weight, even when the way up was cut short.
       scaleFactor += speed * engine::Time::deltaTime();
-      weight_ = kFullWeight - engine::math::Lerp(0.0f, kFullWeight, scaleFactor);
+      SetWeight(kFullWeight - engine::math::Lerp(0.0f, kFullWeight, scaleFactor));
       if (scaleFactor >= 1.0f) SwitchToState(ETimeEffectState::NOT_ACTIVE);
       break;
     case ETimeEffectState::ACTIVE:

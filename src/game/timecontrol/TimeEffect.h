@@ -4,8 +4,9 @@
 // when it starts, clip 1 in a loop while it is on, clip 2 once when it ends. Activating switches
 // its object on; once fully off it switches its object off.
 //
-// The weight is what a screen-space post-process volume on the object (`_effect`) will be given;
-// until the renderer has such volumes it is only kept here (weight()).
+// The weight drives the full-screen post-process volume on the effect's object (`_effect`): the
+// volume carries the look ("rewind" or "slowmotion"), the effect only says how much of it shows.
+// A volume at weight 0.5 shows half of its look, so the looks are tuned to read at half weight.
 #pragma once
 
 #include <string>
@@ -17,7 +18,8 @@
 
 namespace engine {
 class AudioSource;
-}
+class PostProcessVolume;
+}  // namespace engine
 
 class TimeEffect : public engine::Component {
  public:
@@ -25,11 +27,12 @@ class TimeEffect : public engine::Component {
   float speed = 0.1f;        // ramp progress per second
   float scaleFactor = 0.0f;  // progress of the current ramp, 0 to 1 and beyond
   engine::Ref<engine::AudioSource> myAudioSource;
-  engine::Ref<engine::Component> _effect;  // the post-process volume driven by the weight
+  engine::Ref<engine::PostProcessVolume> _effect;  // the volume whose weight the ramp drives
   std::vector<std::string> clipsToPlay;    // start, loop, end
 
-  // NOT_ACTIVE, and the object's own audio source. Called by the controller that owns the effect
-  // before its first frame.
+  // NOT_ACTIVE, the object's own audio source and post-process volume (the ones set in the file
+  // when the object has none), and the volume at weight 0. Called by the controller that owns
+  // the effect before its first frame.
   void Initialize();
   // A request for the current state is ignored.
   void SwitchToState(ETimeEffectState nextState);
@@ -44,6 +47,7 @@ class TimeEffect : public engine::Component {
 
  private:
   void Play(size_t clip, bool loop);
+  void SetWeight(float w);
 
   float weight_ = 0.0f;
 };

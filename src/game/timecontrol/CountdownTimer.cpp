@@ -1,0 +1,127 @@
+#include "game/timecontrol/CountdownTimer.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/TextMesh3D.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GameAction.h"
+#include "game/events/GlobalEvents.h"
+#include "game/events/Globals.h"
+#include "game/events/ObjectPooler.h"
+#include "game/timecontrol/TimeOpText.h"
+
+ENGINE_REGISTER_COMPONENT(CountdownTimer);
+
+using Varnhal::ThirdPersonSystem::Bound;
+using Varnhal::ThirdPersonSystem::EventParam;
+using Varnhal::ThirdPersonSystem::EventsRegister;
+using Varnhal::ThirdPersonSystem::GlobalEvents;
+using Varnhal::ThirdPersonSystem::ObjectPooler;
+
+namespace {
+int WholeSeconds(float seconds) { return static_cast<int>(std::trunc(seconds)); }
+}  // namespace
+
+void CountdownTimer::Describe(engine::Fields& f) {
+  TimeRewindable::Describe(f);
+  f("m_Timer", m_Timer);
+  f("m_RemainingTime", m_RemainingTime);
+  f("m_TimerOpText", m_TimerOpText);
+  f("m_DeductionColor", m_DeductionColor);
+  f("m_AddColor", m_AddColor);
+  f.Require(std::isfinite(m_RemainingTime) && m_RemainingTime >= 0 && m_RemainingTime < 1e9f, "m_RemainingTime",
+            "must be a number of seconds, 0 or more");
+}
+
+void CountdownTimer::OnCreate() {
+  GlobalEvents::AddEvent(EventsRegister::DO_SETUP_FOR_REVIVE,
+                         Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam&) {
+                           Globals::remainingTime = c.m_RemainingTime;
+                         }));
+  GlobalEvents::AddEvent(EventsRegister::REVIVE_PLAYER_ON_SPAWN_POSITION,
+                         Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam&) {
+                           std::ostringstream text;
+                           text << "CoundownTimer : respawning with time " << Globals::remainingTime;
+                           engine::Log::Info(text.str());
+                           if (Globals::remainingTime < kReviveTopUp)
+                             c.AddTime(static_cast<int>(kReviveTopUp));
+                           else
+                             c.m_RemainingTime = Globals::remainingTime;
+                           Globals::remainingTime = 0.0f;
+                           c.ShowTime();
+                         }));
+  GlobalEvents::AddEvent(EventsRegister::EVENT_DAMAGE_IMPACT,
+                         Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam& parameter) {
+                           if (parameter.Is<int>()) c.DeductTime(parameter.Get<int>());
+                         }));
+  GlobalEvents::AddEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
+                         Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam& parameter) {
+                           if (!parameter.Is<EGameState>()) return;
+                           const EGameState state = parameter.Get<EGameState>();
+                           c.isGameRunning = state == EGameState::RUNNING;
+                           if (state == EGameState::LEVEL_CLEARED) Globals::gTimeSaved = c.m_RemainingTime;
+                         }));
+}
+
+void CountdownTimer::OnStart() {
+  parent = transform().parent();
+  if (ObjectPooler* pool = ObjectPooler::Instance.get())
+    if (engine::SceneObject* mark = m_TimerOpText.get()) pool->CreatePool(*mark, kMarkPoolSize);
+  ShowTime();
+}
+
+void CountdownTimer::OnFrame() {
+  if (!isGameRunning) return;
+  m_RemainingTime -= engine::Time::deltaTime();
+  ShowTime();
+  if (m_RemainingTime <= 0.0f) {
+    isGameRunning = false;
+    GlobalEvents::ExecuteEvent(EventsRegister::ON_RAN_OUT_OF_TIME);
+  }
+}
+
+void CountdownTimer::ShowTime() {
+  if (engine::TextMesh3D* text = m_Timer.get()) text->text = std::to_string(WholeSeconds(m_RemainingTime));
+}
+
+void CountdownTimer::SpawnMark(const glm::vec4& color, const std::string& text) {
+  engine::SceneObject* mark = m_TimerOpText.get();
+  if (!mark) return;
+  ObjectPooler* pool = ObjectPooler::Instance.get();
+  if (!pool) {
+    engine::Log::Error("CountdownTimer on \"" + object().name() + "\": no ObjectPooler in the scene for its marks");
+    return;
+  }
+  // The pool is made here when a mark is wanted before the clock's start step (a revive).
+  pool->CreatePool(*mark, kMarkPoolSize);
+  const glm::vec3 at = m_Timer ? m_Timer->transform().position() : transform().position();
+  engine::SceneObject& spawned = pool->Spawn(*mark, at, engine::math::kIdentity, true);
+  if (TimeOpText* op = spawned.GetComponent<TimeOpText>()) op->Reset(color, text);
+}
+
+void CountdownTimer::DeductTime(int units) {
+  SpawnMark(m_DeductionColor, "-" + std::to_string(units));
+  m_RemainingTime = std::max(0.0f, m_RemainingTime - static_cast<float>(units));
+  ShowTime();
+}
+
+void CountdownTimer::AddTime(int extraTime) {
+  SpawnMark(m_AddColor, "+" + std::to_string(extraTime));
+  m_RemainingTime += static_cast<float>(extraTime);
+  ShowTime();
+}
+
+int CountdownTimer::GetState() { return WholeSeconds(m_RemainingTime); }
+
+void CountdownTimer::RestoreState(int state) {
+  m_RemainingTime = static_cast<float>(state);
+  ShowTime();
+}

@@ -1,0 +1,31 @@
+// A collectable that adds seconds to the level clock: the number written on its 3D text is the
+// number of seconds it gives. The character (the object tagged "Player", which carries the clock)
+// collects it by entering its trigger; anything else, and anything during a rewind, is ignored.
+// Collected, it plays the pickup sound, adds its time, hides and hands itself to the rewind
+// controller: a rewind to before the pickup brings it back (and the clock without the bonus);
+// otherwise the controller destroys it once no rewind can reach back to it.
+//
+// A rewindable object whose state is 1 while it is shown, else DESTRUCTION_STATE (nothing to
+// restore).
+#pragma once
+
+#include "engine/core/Object.h"
+#include "game/timecontrol/TimeRewindable.h"
+
+namespace engine {
+class TextMesh3D;
+}
+
+class ExtraTimePickup : public TimeRewindable {
+ public:
+  // Seconds given; taken from m_TextData at creation (the file's value stays when there is no text).
+  int m_ExtraTime = 0;
+  engine::Ref<engine::TextMesh3D> m_TextData;
+
+  int GetState() override;
+  void RestoreState(int state) override;
+
+  void Describe(engine::Fields& f) override;
+  void OnCreate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+};
