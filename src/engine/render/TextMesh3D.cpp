@@ -58,6 +58,8 @@ void TextMesh3D::Describe(Fields& f) {
   f.Require(ParseAlignment(alignment, h, v), "alignment",
             "expected Upper/Middle/Lower followed by Left/Center/Right, such as \"MiddleCenter\"");
   f.Require(size > 0, "size", "must be above 0");
+  // Read-outs and designer wiring set the words by name.
+  f.Method("SetText", [this](const MethodArg& a) { text = a.String(); });
 }
 
 }  // namespace engine

@@ -122,6 +122,8 @@ void Text::Describe(Fields& f) {
   f.Require(TextMesh3D::ParseAlignment(alignment, h, v), "alignment",
             "expected Upper/Middle/Lower followed by Left/Center/Right, such as \"MiddleCenter\"");
   f.Require(fontSize > 0, "fontSize", "must be above 0");
+  // Read-outs and designer wiring set the words by name.
+  f.Method("SetText", [this](const MethodArg& a) { text = a.String(); });
 }
 
 }  // namespace engine
