@@ -38,6 +38,9 @@ class CharacterWorld : public ::testing::Test {
   engine::Rigidbody* body = nullptr;
   engine::CapsuleCollider* capsule = nullptr;
 
+  // Off when the test brings its own main camera (the camera rig).
+  bool plainCamera = true;
+
   CharacterWorld() { world.frameDt = 0.02; }
 
   // The floor, the camera and the character at `start`; `extra` is a comma-separated list of
@@ -46,8 +49,10 @@ class CharacterWorld : public ::testing::Test {
   void Load(const std::string& extra = "", const glm::vec3& start = glm::vec3(0.0f),
             const std::string& characterKeys = "") {
     std::string text = R"({"objects": [
-      {"name": "Events", "components": [{"type": "GlobalEvents"}]},
-      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},
+      {"name": "Events", "components": [{"type": "GlobalEvents"}]},)";
+    if (plainCamera)
+      text += R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},)";
+    text += R"(
       {"name": "Floor", "layer": 14, "position": [0, -0.5, 0],
        "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},)";
     if (!extra.empty()) text += extra + ",";
