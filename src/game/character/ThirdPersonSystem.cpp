@@ -34,6 +34,9 @@ namespace {
 // The carry skips moving the character when the ground did not move: setting the transform
 // would teleport the body for nothing.
 constexpr float kStill = 1e-7f;
+// How much narrower than the capsule the ground check's sphere and the free-path test's capsule
+// are (metres): what the capsule rests against beside it is neither ground nor in its way.
+constexpr float kGroundSkin = 0.02f;
 }  // namespace
 
 void ThirdPersonSystem::Describe(engine::Fields& f) {
@@ -166,7 +169,9 @@ void ThirdPersonSystem::CheckGround() {
   if (GroundCheckDistance <= 0.05f || !m_Capsule) return airborne();
 
   const glm::vec3 origin = transform().position() + math::kUp;
-  const float radius = m_Capsule->radius();
+  // A little narrower than the capsule: a wall the capsule rests against is not ground, not even
+  // the top edge of a low one beside it.
+  const float radius = std::max(0.05f, m_Capsule->radius() - kGroundSkin);
   const float reach = m_GroundCheckDistance + 2.0f;
   if (!Physics::SphereCast(origin, radius, math::kDown, m_GroundHit, reach, m_GroundMask, QueryTriggers::Ignore))
     return airborne();
@@ -321,8 +326,10 @@ bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule
 }  // namespace
 
 bool ThirdPersonSystem::FreeOnMove(const glm::vec3& direction) const {
-  return FreePath(transform(), m_Capsule, m_Rigidbody, direction, m_Capsule ? m_Capsule->radius() : 0.0f,
-                  m_GroundMask, m_MaxAngleSlope);
+  // With the ground check's skin: a wall the character runs along does not block it.
+  return FreePath(transform(), m_Capsule, m_Rigidbody, direction,
+                  m_Capsule ? std::max(0.05f, m_Capsule->radius() - kGroundSkin) : 0.0f, m_GroundMask,
+                  m_MaxAngleSlope);
 }
 
 bool ThirdPersonSystem::NarrowFreeOnMove(const glm::vec3& direction) const {

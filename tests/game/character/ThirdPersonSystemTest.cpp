@@ -208,6 +208,31 @@ TEST_F(ThirdPersonSystemTest, TurnsTowardTheStickAndStopsShortOfAWall) {
   EXPECT_LT(Position().x + capsule->radius(), 2.75f - 0.05f) << "no walking into the wall";
 }
 
+TEST_F(ThirdPersonSystemTest, RunsAlongAWallItTouchesAtAnEvenPace) {
+  // Flush against the side of a wall of boxes, and of a ramp of triangles whose low edge rises
+  // beside the character: neither is ground, neither is in the way.
+  const char* walls[] = {
+      R"({"name": "Wall", "layer": 14, "position": [-0.5, 1.5, 10], "components": [
+          {"type": "BoxCollider", "size": [0.4, 3, 20]}]})",
+      R"({"name": "Ramp", "layer": 14, "position": [-2.3, 2, 10], "components": [
+          {"type": "MeshCollider", "shape": "wedge", "size": [4, 4, 20]}]})"};
+  for (const char* wall : walls) {
+    Load(wall);
+    Stick(0, 1);
+    StepSeconds(1.0);
+    float slowest = 100;
+    bool airborne = false;
+    for (int i = 0; i < 75; ++i) {
+      Steps(1);
+      slowest = std::min(slowest, HorizontalSpeed());
+      airborne |= !system->IsGrounded;
+    }
+    EXPECT_GT(slowest, 4.4f) << wall;
+    EXPECT_FALSE(airborne) << wall;
+    EXPECT_LT(Position().x, 0.05f) << wall;
+  }
+}
+
 TEST_F(ThirdPersonSystemTest, RootMotionAlongADroppedAxisDoesNotMoveTheCharacter) {
   Load();
   system->m_MovementAxis = MoveOnAxis::YZ;
