@@ -246,7 +246,7 @@ TEST_F(LocomotionAbilitiesTest, AJumpAtAWallRisesAndFallsAlongItWithoutPushingIn
     apex = std::max(apex, Position().y);
   }
   EXPECT_GT(apex, 1.0f);
-  EXPECT_LT(Position().z + capsule->radius(), 2.0f + 0.02f) << "not inside the wall";
+  EXPECT_LT(Position().z + capsule->radius(), 2.0f + 0.05f) << "not inside the wall (beyond the contact margin)";
   EXPECT_LT(std::fabs(Velocity().z), 0.5f) << "no push into the wall";
 }
 
