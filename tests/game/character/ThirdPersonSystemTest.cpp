@@ -134,8 +134,9 @@ TEST_F(ThirdPersonSystemTest, GroundedTheBodyNeitherRisesNorSinksIntoTheFloor) {
 }
 
 // A box platform 0.5 m thick whose top is at y = 0.5, moved by the sandbox's mover.
-std::string Platform(const std::string& mover) {
-  return R"({"name": "Platform", "layer": 14, "position": [0, 0.25, 0], "components": [
+std::string Platform(const std::string& mover, float yaw = 0) {
+  return R"({"name": "Platform", "layer": 14, "position": [0, 0.25, 0], "rotation": [0, )" + std::to_string(yaw) +
+         R"(, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "size": [8, 0.5, 8]}, {"type": "SandboxMover", )" +
          mover + "}]}";
@@ -157,16 +158,27 @@ TEST_F(ThirdPersonSystemTest, RidesAMovingPlatformWithoutSliding) {
 }
 
 TEST_F(ThirdPersonSystemTest, ARotatingPlatformTurnsTheCharacterWithIt) {
-  Load(Platform(R"("m_SpinSpeed": 45)"), {2, 0.5f, 0});
-  auto* platform = world.scene().Find("Platform");
-  StepSeconds(0.3);
-  const glm::vec3 local = platform->transform().InverseTransformPoint(Position());
-  const float yaw0 = T().eulerAngles().y - platform->transform().eulerAngles().y;
-  StepSeconds(2.0);  // 90 degrees
-  const glm::vec3 now = platform->transform().InverseTransformPoint(Position());
-  EXPECT_NEAR(glm::length(glm::vec2(now.x, now.z)), glm::length(glm::vec2(local.x, local.z)), 0.05f);
-  EXPECT_LT(glm::length(now - local), 0.1f);
-  EXPECT_NEAR(math::DeltaAngle(yaw0, T().eulerAngles().y - platform->transform().eulerAngles().y), 0.0f, 2.0f);
+  // The second platform starts at a yaw of 340 degrees, so that its turn passes through 360.
+  struct Case {
+    float radius, yaw;
+  } cases[] = {{2.0f, 0.0f}, {0.4f, 340.0f}};
+  for (const Case& c : cases) {
+    Load(Platform(R"("m_SpinSpeed": 45)", c.yaw), {c.radius, 0.5f, 0});
+    auto* platform = world.scene().Find("Platform");
+    StepSeconds(0.3);
+    const glm::vec3 local = platform->transform().InverseTransformPoint(Position());
+    const float yaw0 = T().eulerAngles().y - platform->transform().eulerAngles().y;
+    float worst = 0;
+    for (int i = 0; i < 100; ++i) {  // 90 degrees
+      Steps(1);
+      worst = std::max(worst, glm::length(platform->transform().InverseTransformPoint(Position()) - local));
+    }
+    const glm::vec3 now = platform->transform().InverseTransformPoint(Position());
+    EXPECT_NEAR(glm::length(glm::vec2(now.x, now.z)), c.radius, 0.05f) << c.yaw;
+    EXPECT_LT(worst, 0.1f) << c.yaw;
+    EXPECT_NEAR(math::DeltaAngle(yaw0, T().eulerAngles().y - platform->transform().eulerAngles().y), 0.0f, 2.0f)
+        << c.yaw;
+  }
 }
 
 TEST_F(ThirdPersonSystemTest, GroundThatJumpsMoreThanThreeMetresInAStepIsNotFollowed) {
