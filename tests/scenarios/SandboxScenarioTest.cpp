@@ -108,4 +108,18 @@ TEST_F(SandboxScenarioTest, ARewindPlaysTheCharacterAndThePlatformsBack) {
   EXPECT_TRUE(world.scene().Find("Moving Platform")->GetComponent<engine::Rigidbody>()->isKinematic());
 }
 
+TEST_F(SandboxScenarioTest, TheRestartKeyPutsTheCharacterBackAtTheStartOfAFreshScene) {
+  Load();
+  world.input->SetAxis("Vertical", 1);
+  world.StepSeconds(1.0);
+  world.input->SetAxis("Vertical", 0);
+  ASSERT_GT(Position().z, 2.0f);
+  world.scene().Find("Ground")->SetName("Marked");
+  world.input->Press("Reload");
+  world.Step(3);
+  EXPECT_NE(world.scene().Find("Ground"), nullptr) << "the level was loaded again";
+  system = world.scene().FindWithTag("Player")->GetComponent<ThirdPersonSystem>();
+  EXPECT_LT(glm::length(Position() - glm::vec3(0, 30, 0)), 0.02f);
+}
+
 }  // namespace
