@@ -81,6 +81,12 @@ ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::ve
   }
   // The left foot is ahead at the start of the cycle and behind half way.
   c.curves.push_back({"LeftFoot", {{0, 1}, {0.5f * length, 0}, {length, 1}}});
+  // A footstep as each heel comes down: the walk's softer pair of sounds, the run's harder one.
+  const bool running = g.thighForward > Gait{}.thighForward;
+  const char* left = running ? "footstep_3" : "footstep_1";
+  const char* right = running ? "footstep_4" : "footstep_2";
+  c.events.push_back({0.02f * length, "PlayEffectSound", engine::MethodArg(left)});
+  c.events.push_back({0.52f * length, "PlayEffectSound", engine::MethodArg(right)});
   return c;
 }
 
@@ -159,6 +165,9 @@ std::vector<ClipPlan> LocomotionClips() {
     land.set(B::RightUpperLeg, -35).set(B::RightLowerLeg, 30).set(B::LeftUpperLeg, -20).set(B::LeftLowerLeg, 25);
     land.set(B::LeftUpperArm, -35, 0, -30).set(B::RightUpperArm, -35, 0, 30).set(B::LeftLowerArm, -25).set(B::RightLowerArm, -25);
     c.pose(0, Cycle(0, Run())).pose(0.12f, take).pose(0.4f, tuck).pose(0.75f, land).pose(1.0f, land);
+    // The jump's own motion is the launch; this root motion (the run's speed) only counts while
+    // the landing cross-fades into the run, which then carries on without a stumble.
+    c.at(0, {0, 0, 0}).at(1.0f, {0, 0, 4.5f});
     out.push_back(c);
   }
   {
@@ -215,6 +224,8 @@ std::vector<ClipPlan> LocomotionClips() {
     c.pose(0, AirReach()).pose(0.12f, low).pose(0.45f, low).pose(0.75f, rise).pose(0.88f, Stand()).pose(1.0f, Stand());
     // A short stumble forward, over by the time the ability lets go at 90 %.
     c.at(0, {0, 0, 0}).at(0.3f, {0, 0, 0.15f}).at(0.85f, {0, 0, 0.2f}).at(1.0f, {0, 0, 0.2f});
+    c.events.push_back({0.0f, "PlayVoiceSound", engine::MethodArg("voice_land_hard")});
+    c.events.push_back({0.0f, "PlayEffectSound", engine::MethodArg("land_hard")});
     out.push_back(c);
   }
   {

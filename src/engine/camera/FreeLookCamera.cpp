@@ -44,6 +44,13 @@ void FreeLookCamera::Describe(Fields& f) {
   }
 }
 
+namespace {
+// Where the target is drawn this frame: a body with interpolation is drawn between its last two
+// physics poses, and a camera that followed the physics pose would judder against it whenever
+// frames and physics steps do not line up.
+glm::vec3 DrawnPosition(const Transform& t) { return glm::vec3(Physics::RenderMatrix(t)[3]); }
+}  // namespace
+
 void FreeLookCamera::UpdateCameraState(float dt) {
   m_XAxis.Update(dt);
   m_YAxis.Update(dt);
@@ -52,13 +59,13 @@ void FreeLookCamera::UpdateCameraState(float dt) {
   if (!follow) {
     // Nothing to orbit (the character is gone): hold the pose, still aiming if told to.
     if (Transform* look = LookAt(); look && stateValid_) {
-      const glm::vec3 aim = look->position() + m_TargetOffset - state_.position;
+      const glm::vec3 aim = DrawnPosition(*look) + m_TargetOffset - state_.position;
       if (glm::length(aim) > 1e-4f) state_.rotation = math::LookRotation(aim, math::kUp);
       ApplyStateToTransform();
     }
     return;
   }
-  const glm::vec3 centre = follow->position() + m_TargetOffset;
+  const glm::vec3 centre = DrawnPosition(*follow) + m_TargetOffset;
   if (!stateValid_) {
     pivot_ = centre;
     distance_ = m_Radius;
@@ -80,7 +87,7 @@ void FreeLookCamera::UpdateCameraState(float dt) {
 
   state_.position = pivot_ + out * distance_;
   glm::vec3 aimPoint = pivot_;
-  if (Transform* look = LookAt(); look && look != follow) aimPoint = look->position() + m_TargetOffset;
+  if (Transform* look = LookAt(); look && look != follow) aimPoint = DrawnPosition(*look) + m_TargetOffset;
   const glm::vec3 aim = aimPoint - state_.position;
   state_.rotation = glm::length(aim) > 1e-4f ? math::LookRotation(aim, math::kUp) : orbit;
   state_.fieldOfView = m_FieldOfView;

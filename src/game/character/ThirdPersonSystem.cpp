@@ -1,0 +1,460 @@
+#include "game/character/ThirdPersonSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/AnimatorManager.h"
+#include "game/character/CharacterReviver.h"
+#include "game/character/ThirdPersonAbility.h"
+#include "game/character/input/InputManager.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
+#include "game/events/Globals.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::ThirdPersonSystem);
+
+namespace math = engine::math;
+using engine::Physics;
+using engine::QueryTriggers;
+
+namespace {
+// The carry skips moving the character when the ground did not move: setting the transform
+// would teleport the body for nothing.
+constexpr float kStill = 1e-7f;
+// How much narrower than the capsule the ground check's sphere and the free-path test's capsule
+// are (metres): what the capsule rests against beside it is neither ground nor in its way.
+constexpr float kGroundSkin = 0.02f;
+}  // namespace
+
+void ThirdPersonSystem::Describe(engine::Fields& f) {
+  TimeRewindable::Describe(f);
+  f("m_GroundMask", m_GroundMask);
+  f("m_GroundCheckDistance", m_GroundCheckDistance);
+  f("m_MaxAngleSlope", m_MaxAngleSlope);
+  f("m_GravityAcceleration", m_GravityAcceleration);
+  f("OnAnyAbilityEnters", OnAnyAbilityEnters);
+  f("OnAnyAbilityExits", OnAnyAbilityExits);
+  f("OnGrounded", OnGrounded);
+  f("m_StationaryTurnSpeed", m_StationaryTurnSpeed);
+  f("m_MovingTurnSpeed", m_MovingTurnSpeed);
+  f("m_MovementAxis", m_MovementAxis);
+  if (f.reading()) {
+    f.Require(m_GroundCheckDistance > 0.05f, "m_GroundCheckDistance",
+              "must be above 0.05 m (at or below it the ground check is off)");
+    f.Require(m_MaxAngleSlope > 0 && m_MaxAngleSlope <= 90, "m_MaxAngleSlope", "must be above 0 and at most 90 degrees");
+    f.Require(std::isfinite(m_GravityAcceleration), "m_GravityAcceleration", "must be a finite number");
+  }
+  f.Method("ExecuteAnimationEvent", [this](const engine::MethodArg& a) { ExecuteAnimationEvent(a.String()); });
+  f.Method("ChangeCapsuleRadius", [this](const engine::MethodArg& a) { ChangeCapsuleRadius(a.Float()); });
+  f.Method("SetCapsuleDirection", [this](const engine::MethodArg& a) { SetCapsuleDirection(a.Int()); });
+  f.Method("TryZoom", [this](const engine::MethodArg&) { TryZoom(); });
+}
+
+void ThirdPersonSystem::OnCreate() {
+  Globals::s_CharacterTransform = &transform();
+  m_CurrentRewindState = ERewindState::ALIVE;
+
+  m_Rigidbody = GetComponent<engine::Rigidbody>();
+  m_Animator = GetComponent<engine::Animator>();
+  m_Capsule = GetComponent<engine::CapsuleCollider>();
+  m_InputManager = GetComponent<InputManager>();
+  m_AnimatorManager = GetComponent<AnimatorManager>();
+  // The character cannot work without these; say so once instead of failing later.
+  auto require = [this](const void* part, const char* what) {
+    if (!part)
+      engine::Log::Error("ThirdPersonSystem on \"" + object().name() + "\": the object has no " + what);
+  };
+  require(m_Rigidbody, "Rigidbody");
+  require(m_Animator, "Animator");
+  require(m_Capsule, "CapsuleCollider");
+  require(m_InputManager, "InputManager");
+  require(m_AnimatorManager, "AnimatorManager");
+
+  if (m_Capsule) {
+    _capsuleOriginCenter = m_Capsule->center();
+    _capsuleOriginHeight = m_Capsule->height();
+    _capsuleOriginRadius = m_Capsule->radius();
+    capsuleOriginalMaterial = m_Capsule->material();
+  }
+  IsSequencePlaying = false;
+  GroundCheckDistance = m_GroundCheckDistance;
+  SetGravity();
+
+  // The list is complete before any ability initialises, so abilities may look up their siblings.
+  m_Abilities.clear();
+  for (auto& c : object().components())
+    if (auto* a = dynamic_cast<ThirdPersonAbility*>(c.get()); a && !c->destroyed()) m_Abilities.push_back(a);
+  for (ThirdPersonAbility* a : m_Abilities) a->Initialize(this, m_AnimatorManager, m_InputManager);
+}
+
+void ThirdPersonSystem::OnStart() {
+  // Replaces the rewindable base's start step: the character keeps no cached body or parent.
+  m_LevelStartPosition = transform().position();
+  m_LevelStartRotation = transform().rotation();
+  GlobalEvents::AddEvent(EventsRegister::ON_RESTART_LEVEL,
+                         Bound(this, [](ThirdPersonSystem& s, engine::SceneObject*, const EventParam&) {
+                           s.ReviveCharacter();
+                           s.transform().SetPositionAndRotation(s.m_LevelStartPosition, s.m_LevelStartRotation);
+                         }));
+}
+
+float ThirdPersonSystem::LowestGroundedSpeed() const {
+  // No faster down than the gap under the feet closes in one step: the physics only sees the
+  // floor once the feet are in it, and would push them out again over the next steps (a sink
+  // on every landing).
+  const float gap = m_GroundClearance + DeltaPos.y;
+  return std::max(-50.0f, -std::max(0.0f, gap) / engine::Time::deltaTime());
+}
+
+bool ThirdPersonSystem::PlayedBack() const { return mController && Globals::s_Rewinding; }
+
+void ThirdPersonSystem::SetGravity() {
+  glm::vec3 g = Physics::gravity();
+  Physics::SetGravity({g.x, -m_GravityAcceleration, g.z});
+}
+
+void ThirdPersonSystem::OnPhysicsStep() {
+  if (PlayedBack()) return;
+  CheckGround();
+  SetGravity();
+  if (m_Rigidbody) {
+    if (IsGrounded) {
+      UpdatePositionOnMovableObject(m_GroundHit.transform.get());
+      if (m_Rigidbody->useGravity()) {
+        glm::vec3 v = m_Rigidbody->velocity();
+        float clamped = math::Clamp(v.y, LowestGroundedSpeed(), 0.0f);
+        if (clamped != v.y) m_Rigidbody->SetVelocity({v.x, clamped, v.z});
+      }
+    } else if (m_Rigidbody->useGravity()) {
+      // Grounding stays off while the character still rises fast after a launch.
+      GroundCheckDistance = m_Rigidbody->velocity().y < 2.0f ? m_GroundCheckDistance : 0.01f;
+    } else {
+      GroundCheckDistance = m_GroundCheckDistance;
+    }
+  }
+  if (ThirdPersonAbility* a = ActiveAbility()) a->FixedUpdateAbility();
+}
+
+void ThirdPersonSystem::OnFrame() {
+  if (PlayedBack()) return;
+  if (ThirdPersonAbility* a = ActiveAbility()) a->UpdateAbility();
+}
+
+bool ThirdPersonSystem::CountsAsGround(const engine::RaycastHit& hit, bool& walkable) const {
+  const float h = transform().position().y - hit.point.y;
+  if (!(-m_GroundCheckDistance < h && h <= m_GroundCheckDistance)) return false;
+  walkable = hit.normal.y > std::cos(m_MaxAngleSlope * math::kDeg2Rad);
+  return true;
+}
+
+void ThirdPersonSystem::CheckGround() {
+  const bool wasGrounded = IsGrounded;
+  auto airborne = [this] {
+    IsGrounded = false;
+    GroundNormal = math::kUp;
+  };
+  if (GroundCheckDistance <= 0.05f || !m_Capsule) return airborne();
+
+  const glm::vec3 origin = transform().position() + math::kUp;
+  // A little narrower than the capsule: a wall the capsule rests against is not ground, not even
+  // the top edge of a low one beside it.
+  const float radius = std::max(0.05f, m_Capsule->radius() - kGroundSkin);
+  const float reach = m_GroundCheckDistance + 2.0f;
+  if (!Physics::SphereCast(origin, radius, math::kDown, m_GroundHit, reach, m_GroundMask, QueryTriggers::Ignore))
+    return airborne();
+  bool walkable = false;
+  if (!CountsAsGround(m_GroundHit, walkable)) return airborne();
+  // The cast sphere is the capsule's bottom sphere moved up by 1 - radius.
+  m_GroundClearance = std::max(0.0f, m_GroundHit.distance - (1.0f - radius));
+  if (!walkable) {
+    // Ground found by the ray has no clearance that the capsule's shape is known to keep.
+    m_GroundClearance = 50.0f;
+    // Too steep here: the surface a little ahead in the direction of travel may be flatter.
+    const glm::vec3 velocity = m_Rigidbody ? m_Rigidbody->velocity() : glm::vec3(0.0f);
+    const glm::vec3 ahead = origin + math::Normalized(velocity) * (radius + 0.05f);
+    if (!Physics::Raycast(ahead, math::kDown, m_GroundHit, reach, m_GroundMask, QueryTriggers::Ignore) ||
+        !CountsAsGround(m_GroundHit, walkable) || !walkable)
+      return airborne();
+  }
+
+  if (!wasGrounded) {
+    if (m_Rigidbody && m_Rigidbody->velocity().y < -6.0f) OnGrounded.Invoke();
+    if (engine::Transform* ground = m_GroundHit.transform.get()) {
+      m_LastGroundPos = ground->position();
+      m_LastAngle = ground->eulerAngles().y;
+    }
+  }
+  IsGrounded = true;
+  GroundNormal = m_GroundHit.normal;
+  GroundHitInfo = m_GroundHit;
+}
+
+void ThirdPersonSystem::UpdatePositionOnMovableObject(engine::Transform* target) {
+  if (!target) {
+    m_CurrentTarget = nullptr;
+    return;
+  }
+  const glm::vec3 targetPosition = target->position();
+  const float targetYaw = target->eulerAngles().y;
+  if (target != m_CurrentTarget.get()) {
+    m_CurrentTarget = target;
+    DeltaPos = glm::vec3(0.0f);
+    DeltaYAngle = 0.0f;
+  } else {
+    DeltaPos = targetPosition - m_LastGroundPos;
+    // The shortest turn: a yaw that wraps from 359 to 1 degree turned by 2 degrees, not -358.
+    DeltaYAngle = math::DeltaAngle(m_LastAngle, targetYaw);
+    glm::vec3 r = transform().position() - targetPosition;
+    r.y = 0.0f;
+    const glm::vec3 rn = math::Normalized(r);
+    const float a = (math::SignedAngle(math::kForward, rn, math::kUp) + DeltaYAngle) * math::kDeg2Rad;
+    const float sx = glm::dot(math::kForward, rn) > 0.0f ? 1.0f : -1.0f;
+    const float sz = glm::dot(math::kRight, rn) > 0.0f ? -1.0f : 1.0f;
+    const glm::vec3 tangent = glm::vec3(sx * std::fabs(std::cos(a)), 0.0f, sz * std::fabs(std::sin(a))) * glm::length(r);
+    DeltaPos += tangent * (DeltaYAngle * math::kDeg2Rad);
+  }
+  // A jump of the ground (a teleport) is not followed.
+  if (glm::length(DeltaPos) > 3.0f) DeltaPos = glm::vec3(0.0f);
+  if (glm::dot(DeltaPos, DeltaPos) > kStill) transform().SetPosition(transform().position() + DeltaPos);
+  if (std::fabs(DeltaYAngle) > kStill) transform().Rotate(math::kUp, DeltaYAngle);
+  m_LastGroundPos = targetPosition;
+  m_LastAngle = targetYaw;
+}
+
+void ThirdPersonSystem::OnAnimatorMove() {
+  if (PlayedBack() || !m_Animator || !m_Rigidbody) return;
+  ThirdPersonAbility* a = ActiveAbility();
+  const bool useRootMotion = a && a->m_UseRootMotion;
+  const bool useVertical = a && a->m_UseVerticalRootMotion;
+  const bool useRotation = a && a->m_UseRotationRootMotion;
+  const glm::vec3 multiplier = a ? a->m_RootMotionMultiplier : math::kOne;
+  const float dt = engine::Time::deltaTime();
+  if (!useRootMotion || math::Approximately(dt, 0.0f)) return;
+
+  glm::vec3 delta = m_Animator->deltaPosition();
+  if (m_MovementAxis == MoveOnAxis::YZ) delta.x = 0.0f;
+  if (m_MovementAxis == MoveOnAxis::XY) delta.z = 0.0f;
+  const glm::vec3 local = transform().InverseTransformDirection(delta) * multiplier;
+  glm::vec3 velocity = transform().TransformDirection(local) / dt;
+  if (!useVertical) velocity.y = m_Rigidbody->velocity().y;
+  else if (IsGrounded && m_Rigidbody->useGravity()) velocity.y = std::max(velocity.y, LowestGroundedSpeed());
+  m_Rigidbody->SetVelocity(velocity);
+  if (useRotation)
+    transform().SetRotation(transform().rotation() * math::Euler(math::EulerAngles(m_Animator->deltaRotation())));
+}
+
+glm::vec3 ThirdPersonSystem::FreeMoveDirection() const {
+  if (!m_InputManager) return glm::vec3(0.0f);
+  glm::vec3 m = m_InputManager->RelativeInput();
+  if (glm::length(m) > 1.0f) m = glm::normalize(m);
+  return transform().InverseTransformDirection(m);
+}
+
+void ThirdPersonSystem::CalculateMoveVars() {
+  if (!IsGrounded || !m_InputManager) return;
+  glm::vec3 m = m_InputManager->RelativeInput();
+  if (glm::length(m) > 1.0f) m = glm::normalize(m);
+  m_VerticalAmount = glm::dot(m, transform().forward());
+  m_HorizontalAmount = glm::dot(m, transform().right());
+  const glm::vec3 local = transform().InverseTransformDirection(m);
+  m_TurnAmount = std::atan2(local.x, local.z);
+  m_ForwardAmount = FreeOnMove(m_InputManager->RelativeInput()) ? local.z : 0.0f;
+  if (m_InputManager->walkButton.IsPressed) m_ForwardAmount = math::Clamp(m_ForwardAmount, 0.0f, 0.5f);
+}
+
+void ThirdPersonSystem::UpdateMovementAnimator(float dampTime) {
+  if (!m_AnimatorManager) return;
+  m_AnimatorManager->SetForwardParameter(m_ForwardAmount, dampTime);
+  m_AnimatorManager->SetTurnParameter(m_TurnAmount, dampTime);
+  m_AnimatorManager->SetVerticallParameter(m_VerticalAmount, dampTime);
+  m_AnimatorManager->SetHorizontalParameter(m_HorizontalAmount, dampTime);
+}
+
+void ThirdPersonSystem::RotateToDirection() { RotateToDirection(m_StationaryTurnSpeed, m_MovingTurnSpeed); }
+
+void ThirdPersonSystem::RotateToDirection(float stationarySpeed, float movingTurnSpeed) {
+  const float speed = math::Lerp(stationarySpeed, movingTurnSpeed, m_ForwardAmount);
+  const float degrees = speed * m_TurnAmount * engine::Time::deltaTime();
+  if (degrees != 0.0f) transform().Rotate(math::kUp, degrees);
+}
+
+void ThirdPersonSystem::RotateByCamera() {
+  engine::SceneObject* camera = scene().FindWithTag("MainCamera");
+  if (!camera) return;
+  glm::vec3 f = camera->transform().forward();
+  f.y = 0.0f;
+  f = math::Normalized(f);
+  if (glm::length(f) < 0.5f) return;  // looking straight down: no heading to turn to
+  const float current = transform().eulerAngles().y;
+  const float target = std::atan2(f.x, f.z) * math::kRad2Deg;
+  float velocity = 0.0f;  // every call starts from rest
+  const float yaw = math::SmoothDampAngle(current, target, velocity, 0.02f, engine::Time::deltaTime());
+  transform().Rotate(math::kUp, math::DeltaAngle(current, yaw), true);
+}
+
+namespace {
+bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule, const engine::Rigidbody* body,
+              const glm::vec3& direction, float castRadius, int32_t mask, float maxSlope) {
+  if (!capsule) return true;
+  const float radius = capsule->radius();
+  const glm::vec3 position = t.position();
+  const glm::vec3 bottom = position + math::kUp * (2.0f * radius);
+  const glm::vec3 top = position + math::kUp * (capsule->height() - radius);
+  const glm::vec3 v = body ? body->velocity() : glm::vec3(0.0f);
+  const float reach = glm::dot(v, v) * engine::Time::fixedDeltaTime() + 0.25f;
+  const float wall = std::cos(maxSlope * math::kDeg2Rad);
+  for (const engine::RaycastHit& hit :
+       Physics::CapsuleCastAll(bottom, top, castRadius, direction, reach, mask, QueryTriggers::Ignore)) {
+    const engine::Collider* c = hit.collider.get();
+    if (hit.normal.y <= wall && !(c && c->object().CompareTag("Player"))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool ThirdPersonSystem::FreeOnMove(const glm::vec3& direction) const {
+  // With the ground check's skin: a wall the character runs along does not block it.
+  return FreePath(transform(), m_Capsule, m_Rigidbody, direction,
+                  m_Capsule ? std::max(0.05f, m_Capsule->radius() - kGroundSkin) : 0.0f, m_GroundMask,
+                  m_MaxAngleSlope);
+}
+
+bool ThirdPersonSystem::NarrowFreeOnMove(const glm::vec3& direction) const {
+  return FreePath(transform(), m_Capsule, m_Rigidbody, direction, m_Capsule ? m_Capsule->radius() * 0.5f : 0.0f,
+                  m_GroundMask, m_MaxAngleSlope);
+}
+
+glm::vec3 ThirdPersonSystem::GroundPoint() const {
+  engine::RaycastHit hit;
+  const glm::vec3 origin = transform().position() + math::kUp * _capsuleOriginHeight;
+  if (Physics::SphereCast(origin, 0.1f, math::kDown, hit, 1.5f * _capsuleOriginHeight, m_GroundMask,
+                          QueryTriggers::Ignore))
+    return hit.point;
+  return glm::vec3(0.0f);
+}
+
+void ThirdPersonSystem::ChangeCapsuleSize(float height) {
+  if (!m_Capsule || !(height > 0.0f)) return;
+  engine::RaycastHit hit;
+  // Never taller than the free space above the feet.
+  if (Physics::SphereCast(GroundPoint(), m_Capsule->radius(), math::kUp, hit, height, m_GroundMask,
+                          QueryTriggers::Ignore))
+    height = hit.distance + 0.05f;
+  m_Capsule->SetCenter({0.0f, height / 2.0f, 0.0f});
+  m_Capsule->SetRadius(height < 2.0f * _capsuleOriginRadius ? height / 2.0f : _capsuleOriginRadius);
+  m_Capsule->SetHeight(height);
+}
+
+void ThirdPersonSystem::ChangeCapsuleRadius(float radius) {
+  if (m_Capsule && radius > 0.0f) m_Capsule->SetRadius(radius);
+}
+
+void ThirdPersonSystem::SetCapsuleDirection(int axis) {
+  if (m_Capsule) m_Capsule->SetDirection(axis);
+}
+
+void ThirdPersonSystem::ExecuteAnimationEvent(const std::string& eventName) {
+  GlobalEvents::ExecuteEvent(eventName, &object());
+}
+
+void ThirdPersonSystem::TryZoom() {
+  ThirdPersonAbility* a = ActiveAbility();
+  isZomming = !a || a->m_AllowCameraZoom;
+}
+
+void ThirdPersonSystem::OnTryEnterAbility(ThirdPersonAbility* ability) {
+  if (!ability) return;
+  if (!ActiveAbility()) {
+    EnterAbility(ability);
+    return;
+  }
+  // Every entry is compared, also after a match: later ones meet the newly active ability.
+  for (size_t i = 0; i < ability->IgnoreAbilities.size(); ++i)
+    if (ability->IgnoreAbilities[i].get() == ActiveAbility()) EnterAbility(ability);
+}
+
+void ThirdPersonSystem::EnterAbility(ThirdPersonAbility* ability, bool) {
+  ExitActiveAbility();
+  m_ActiveAbility = ability;
+  ability->OnEnterAbility();
+  if (m_Animator) m_Animator->applyRootMotion = ability->m_UseRootMotion;
+  OnAnyAbilityEnters.Invoke();
+  UpdatePositionOnMovableObject(nullptr);
+  if (OnAbilityChanged) OnAbilityChanged(ability);
+}
+
+void ThirdPersonSystem::ExitActiveAbility() {
+  ThirdPersonAbility* a = ActiveAbility();
+  if (!a) return;
+  LastAbility = a;
+  if (a->Active) a->OnExitAbility();
+  m_ActiveAbility = nullptr;
+  if (m_Capsule) m_Capsule->SetMaterial(capsuleOriginalMaterial);
+  OnAnyAbilityExits.Invoke();
+}
+
+void ThirdPersonSystem::ExitAbility(ThirdPersonAbility* ability) {
+  if (!ability || ability != ActiveAbility()) return;
+  // The exiting ability already sees no active ability in its exit hook.
+  m_ActiveAbility = nullptr;
+  LastAbility = ability;
+  if (ability->Active) ability->OnExitAbility();
+  if (m_Capsule) m_Capsule->SetMaterial(capsuleOriginalMaterial);
+  OnAnyAbilityExits.Invoke();
+}
+
+void ThirdPersonSystem::ReviveCharacter() {
+  for (auto& c : object().components())
+    if (auto* reviver = dynamic_cast<CharacterReviver*>(c.get()); reviver && !c->destroyed()) {
+      reviver->Revive();
+      return;
+    }
+  m_CurrentRewindState = ERewindState::ALIVE;
+  SetEnabled(true);
+  if (m_Animator) m_Animator->SetEnabled(true);
+}
+
+int ThirdPersonSystem::GetState() { return static_cast<int>(m_CurrentRewindState); }
+
+void ThirdPersonSystem::RestoreState(int state) {
+  if (state == static_cast<int>(m_CurrentRewindState)) return;
+  m_CurrentRewindState = static_cast<ERewindState>(state);
+  // Restoring DEAD only records it: a rewind never kills.
+  if (m_CurrentRewindState == ERewindState::ALIVE) ReviveCharacter();
+}
+
+void ThirdPersonSystem::OnStateChanged(EControllerState newState) {
+  if (newState == EControllerState::REWINDING) {
+    SetEnabled(false);
+    if (m_Animator) {
+      m_Animator->SetEnabled(false);
+      m_Animator->applyRootMotion = true;
+    }
+    if (m_Rigidbody) {
+      m_Rigidbody->SetKinematic(true);
+      m_Rigidbody->SetUseGravity(false);
+    }
+  } else if (newState == EControllerState::RECORDING) {
+    SetEnabled(true);
+    if (m_Animator) m_Animator->SetEnabled(true);
+    if (m_Rigidbody) {
+      m_Rigidbody->SetKinematic(false);
+      m_Rigidbody->SetUseGravity(true);
+    }
+  }
+}
+
+}  // namespace Varnhal::ThirdPersonSystem

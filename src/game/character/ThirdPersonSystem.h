@@ -1,0 +1,174 @@
+// The player character's body and the referee among its abilities. It sits on the character
+// object beside the rigid body, the capsule, the animator, the AnimatorManager, the InputManager
+// and every ability component.
+//
+// Every physics step (not while a rewind plays the character back): check the ground, set the
+// world's gravity, carry the character with moving ground (or, in the air, keep the ground check
+// off while it still rises fast after a launch), then hand the step to the active ability. In
+// the animator's root-motion hook the active ability's animation motion becomes the body's
+// velocity. Abilities ask for control through OnTryEnterAbility; an ask wins when nothing is
+// active or when the active ability is in the asker's IgnoreAbilities.
+//
+// It also computes the movement amounts that locomotion feeds the animator, turns the character
+// toward the stick or the camera, resizes the capsule for low stances, and is a rewindable whose
+// one state says whether the character is alive (CharacterReviver.h: how it comes back to life).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animation/RootMotionHandler.h"
+#include "engine/core/EventList.h"
+#include "engine/core/Object.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/RaycastHit.h"
+#include "game/character/ERewindState.h"
+#include "game/character/MoveOnAxis.h"
+#include "game/timecontrol/TimeRewindable.h"
+
+namespace engine {
+class Animator;
+class CapsuleCollider;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+namespace Varnhal::ThirdPersonSystem {
+
+class AnimatorManager;
+class InputManager;
+class ThirdPersonAbility;
+
+class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandler {
+ public:
+  // Layers 0, 14, 16, 17, 18, 19 and 20: default, ground, props and every kind of ledge.
+  static constexpr int32_t kDefaultGroundMask = 2048001;
+
+  ERewindState m_CurrentRewindState = ERewindState::ALIVE;
+  engine::Ref<ThirdPersonAbility> m_ActiveAbility;
+  // The body and its helpers, all on this object (found at creation).
+  InputManager* m_InputManager = nullptr;
+  engine::Rigidbody* m_Rigidbody = nullptr;
+  engine::Animator* m_Animator = nullptr;
+  engine::CapsuleCollider* m_Capsule = nullptr;
+  AnimatorManager* m_AnimatorManager = nullptr;
+
+  bool IsGrounded = false;
+  glm::vec3 GroundNormal{0.0f};  // up while airborne
+  int32_t m_GroundMask = kDefaultGroundMask;
+  float m_GroundCheckDistance = 0.35f;  // metres
+  float m_MaxAngleSlope = 45.0f;        // degrees
+  float m_GravityAcceleration = 19.6f;  // m/s², downward
+  // Every ability of the object, in component order.
+  std::vector<ThirdPersonAbility*> m_Abilities;
+  engine::EventList OnAnyAbilityEnters;
+  engine::EventList OnAnyAbilityExits;
+  engine::EventList OnGrounded;  // a landing faster than 6 m/s
+  std::function<void(ThirdPersonAbility*)> OnAbilityChanged;
+
+  float _capsuleOriginHeight = 0.0f;
+  glm::vec3 _capsuleOriginCenter{0.0f};
+  float _capsuleOriginRadius = 0.0f;
+  engine::PhysicsMaterial capsuleOriginalMaterial;
+  engine::RaycastHit m_GroundHit;  // its object is the ground being stood on
+  glm::vec3 m_LevelStartPosition{0.0f};
+  glm::quat m_LevelStartRotation{1, 0, 0, 0};
+  bool isZomming = false;
+  // The ground check's current reach: a launch sets it to 0.01 to keep the character airborne.
+  float GroundCheckDistance = 0.35f;
+  // Raised by climbing while one of its timed moves places the character.
+  bool IsSequencePlaying = false;
+  engine::Ref<ThirdPersonAbility> LastAbility;
+  float m_StationaryTurnSpeed = 180.0f;  // degrees per second standing
+  float m_MovingTurnSpeed = 360.0f;      // degrees per second at full forward amount
+  MoveOnAxis m_MovementAxis = MoveOnAxis::XYZ;
+  float m_TurnAmount = 0.0f;  // radians toward the stick, used as a signed factor
+  float m_ForwardAmount = 0.0f;
+  float m_HorizontalAmount = 0.0f;
+  float m_VerticalAmount = 0.0f;
+  engine::RaycastHit GroundHitInfo;  // the last hit that counted as ground
+
+  // The moving-ground carry.
+  glm::vec3 m_LastGroundPos{0.0f};
+  float m_LastAngle = 0.0f;  // yaw, degrees
+  engine::Ref<engine::Transform> m_CurrentTarget;
+  glm::vec3 DeltaPos{0.0f};  // the last carry step; moving ledges add it to their goals
+  float DeltaYAngle = 0.0f;  // degrees
+
+  // Properties.
+  ThirdPersonAbility* ActiveAbility() const { return m_ActiveAbility.get(); }
+  InputManager* GetInputManager() const { return m_InputManager; }
+  int32_t GroundMask() const { return m_GroundMask; }
+  void SetGroundMask(int32_t mask) { m_GroundMask = mask; }
+  float MaxAngleSlope() const { return m_MaxAngleSlope; }
+  bool IsZooming() const { return isZomming; }
+  float CapsuleOriginalHeight() const { return _capsuleOriginHeight; }
+  float CapsuleOriginalRadius() const { return _capsuleOriginRadius; }
+  const std::vector<ThirdPersonAbility*>& CharacterAbilities() const { return m_Abilities; }
+  // The camera-relative stick (at most unit length) in the character's local space.
+  glm::vec3 FreeMoveDirection() const;
+
+  // Arbitration.
+  void OnTryEnterAbility(ThirdPersonAbility* ability);
+  void EnterAbility(ThirdPersonAbility* ability, bool forceAbility = false);
+  void ExitAbility(ThirdPersonAbility* ability);
+  void ExitActiveAbility();
+
+  // Movement.
+  void CalculateMoveVars();
+  void UpdateMovementAnimator(float dampTime);
+  void RotateToDirection();
+  void RotateToDirection(float stationarySpeed, float movingTurnSpeed);
+  void RotateByCamera();
+  // Whether the way along `direction` is clear of walls within a step and a quarter metre.
+  bool FreeOnMove(const glm::vec3& direction) const;
+  // The same test with a capsule of half the radius (ThirdPersonAbility::FreeOnMove).
+  bool NarrowFreeOnMove(const glm::vec3& direction) const;
+
+  // The capsule.
+  void ChangeCapsuleSize(float height);
+  void ChangeCapsuleRadius(float radius);
+  void SetCapsuleDirection(int axis);
+  // The ground below the top of the standing capsule; the zero vector when there is none.
+  glm::vec3 GroundPoint() const;
+
+  void UpdatePositionOnMovableObject(engine::Transform* target);
+  // Publishes `eventName` on the bus with the character as target (animation clips call it).
+  void ExecuteAnimationEvent(const std::string& eventName);
+  void TryZoom();
+
+  // Brings the character back to life through the object's CharacterReviver (or, without one,
+  // by enabling what this system owns).
+  void ReviveCharacter();
+
+  // The rewind.
+  int GetState() override;
+  void RestoreState(int state) override;
+  void OnStateChanged(EControllerState newState) override;
+
+  void Describe(engine::Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnPhysicsStep() override;
+  void OnFrame() override;
+  void OnAnimatorMove() override;
+
+ private:
+  // The system stands still while the rewind controller plays it back.
+  bool PlayedBack() const;
+  void CheckGround();
+  // Whether a ground hit lies within the tuned reach of the feet and is walkable.
+  bool CountsAsGround(const engine::RaycastHit& hit, bool& walkable) const;
+  void SetGravity();
+  // The fastest fall allowed while grounded (negative, m/s).
+  float LowestGroundedSpeed() const;
+
+  // How far the capsule can move straight down before it touches the ground found by the check.
+  float m_GroundClearance = 0.0f;
+};
+
+}  // namespace Varnhal::ThirdPersonSystem

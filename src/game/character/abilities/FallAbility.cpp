@@ -1,0 +1,66 @@
+#include "game/character/abilities/FallAbility.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::FallAbility);
+
+FallAbility::FallAbility() {
+  m_EnterState = "Air.Falling";
+  m_TransitionDuration = 0.3f;
+  m_FinishOnAnimationEnd = true;
+  m_UseRootMotion = false;
+}
+
+void FallAbility::Describe(engine::Fields& f) {
+  ThirdPersonAbility::Describe(f);
+  f("m_HeightToHardLand", m_HeightToHardLand);
+  f("m_HardLandState", m_HardLandState);
+  f("m_HeightToDie", m_HeightToDie);
+  f("m_WaterLevel", m_WaterLevel);
+  if (f.reading()) {
+    f.Require(m_HeightToHardLand >= 0, "m_HeightToHardLand", "must not be negative");
+    f.Require(m_HeightToDie >= 0, "m_HeightToDie", "must not be negative");
+  }
+}
+
+bool FallAbility::TryEnterAbility() {
+  return !m_System->IsGrounded && m_System->m_Rigidbody && m_System->m_Rigidbody->velocity().y < 0.0f;
+}
+
+void FallAbility::OnEnterAbility() {
+  ThirdPersonAbility::OnEnterAbility();
+  initialHeight = transform().position().y;
+}
+
+bool FallAbility::TryExitAbility() {
+  const float height = transform().position().y;
+  const float drop = initialHeight - height;
+  if (m_System->IsGrounded) {
+    if (drop < m_HeightToHardLand) return true;
+    // A hard landing: the ability ends when its animation does (already playing on later steps).
+    SetState(m_HardLandState, 0.05f);
+    m_UseRootMotion = true;
+    m_FinishOnAnimationEnd = true;
+    return false;
+  }
+  if (drop >= m_HeightToDie || height <= m_WaterLevel)
+    GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DEATH_IMPACT, nullptr, EventParam(glm::vec3(0.0f)));
+  return false;
+}
+
+void FallAbility::OnExitAbility() {
+  ThirdPersonAbility::OnExitAbility();
+  m_UseRootMotion = false;
+}
+
+}  // namespace Varnhal::ThirdPersonSystem

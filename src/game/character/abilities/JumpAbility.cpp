@@ -1,0 +1,105 @@
+#include "game/character/abilities/JumpAbility.h"
+
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/input/InputManager.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::JumpAbility);
+
+namespace math = engine::math;
+
+JumpAbility::JumpAbility() {
+  m_EnterState = "Air.Jump";
+  m_TransitionDuration = 0.1f;
+  m_FinishOnAnimationEnd = true;
+  m_UseRootMotion = false;
+  m_UseInputStateToEnter = InputEnterType::ButtonDown;
+  InputButton = InputReference::Jump;
+}
+
+void JumpAbility::Describe(engine::Fields& f) {
+  ThirdPersonAbility::Describe(f);
+  f("m_MaxJumpHeight", m_MaxJumpHeight);
+  f("m_MaxHorSpeed", m_MaxHorSpeed);
+  f("m_StationaryJumpState", m_StationaryJumpState);
+  if (f.reading()) {
+    f.Require(m_MaxJumpHeight >= 0, "m_MaxJumpHeight", "must not be negative");
+    f.Require(m_MaxHorSpeed >= 0, "m_MaxHorSpeed", "must not be negative");
+  }
+}
+
+float JumpAbility::VerticalSpeed() const {
+  // Upward gravity would make the root negative: such a world gives no launch.
+  return std::sqrt(std::fmax(0.0f, -2.0f * engine::Physics::gravity().y * m_MaxJumpHeight));
+}
+
+bool JumpAbility::TryEnterAbility() { return m_System->IsGrounded; }
+
+bool JumpAbility::IsStandingJump() const {
+  const glm::vec3 move = m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f);
+  const ThirdPersonAbility* last = m_System->LastAbility.get();
+  const bool afterSlide = last && last->TypeName() == "SlideAbility";
+  return math::Approximately(glm::length(move), 0.0f) && !afterSlide;
+}
+
+std::string JumpAbility::GetEnterState() {
+  if (IsStandingJump()) return m_StationaryJumpState;
+  engine::Animator* animator = m_System->m_Animator;
+  m_MirrorJump = animator && animator->GetFloat("LeftFoot") > 0.6f;
+  if (animator) animator->SetBool("Mirror", m_MirrorJump);
+  return m_EnterState;
+}
+
+void JumpAbility::OnEnterAbility() {
+  ThirdPersonAbility::OnEnterAbility();
+  m_UseRootMotion = false;
+  m_UseVerticalRootMotion = false;
+  if (IsStandingJump()) {
+    m_UseRootMotion = true;
+    m_UseVerticalRootMotion = true;
+  } else {
+    DoJump(VerticalSpeed());
+  }
+}
+
+void JumpAbility::DoJump(float verticalSpeed) {
+  // Grounding stays off until the rise has slowed (the character system gives it back).
+  m_System->GroundCheckDistance = 0.01f;
+  m_System->IsGrounded = false;
+  const glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f));
+  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetVelocity(d * m_MaxHorSpeed + math::kUp * verticalSpeed);
+  transform().SetRotation(GetRotationFromDirection(d));
+}
+
+void JumpAbility::FixedUpdateAbility() { AddVelocityToJump(); }
+
+void JumpAbility::AddVelocityToJump() {
+  engine::Rigidbody* body = m_System->m_Rigidbody;
+  // A standing jump is the animation's: its root motion sets the velocity. Pushing here would
+  // shove the character forward in the step the jump ends, when root motion no longer applies.
+  if (!body || m_UseRootMotion) return;
+  glm::vec3 v = transform().forward() * m_MaxHorSpeed;
+  v.y = body->velocity().y;
+  // Against a wall the character drops along it instead of pressing into it.
+  if (FreeOnMove(v)) body->SetVelocity(v);
+}
+
+bool JumpAbility::TryExitAbility() { return m_System->IsGrounded && !m_UseRootMotion; }
+
+void JumpAbility::OnExitAbility() {
+  ThirdPersonAbility::OnExitAbility();
+  m_UseRootMotion = false;
+  m_UseVerticalRootMotion = false;
+}
+
+}  // namespace Varnhal::ThirdPersonSystem

@@ -1,0 +1,48 @@
+// The jump from the ground, on a press of the jump button. A running jump (with stick input) is
+// a physics launch: straight up at the speed that reaches m_MaxJumpHeight under the world's
+// gravity, and along the stick at m_MaxHorSpeed, turned to face it; every step keeps it moving
+// forward unless a wall is in the way, and it ends on landing (or when its animation ends
+// first). A jump from standing is the animation's alone: root motion, vertical included, until
+// the animation ends. A running jump leads with the foot the run cycle has ahead ("LeftFoot"
+// above 0.6 mirrors it).
+#pragma once
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "game/character/ThirdPersonAbility.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+class JumpAbility : public ThirdPersonAbility {
+ public:
+  float m_MaxJumpHeight = 1.6f;  // metres
+  float m_MaxHorSpeed = 7.0f;    // m/s
+  std::string m_StationaryJumpState = "Air.JumpInPlace";
+  bool m_MirrorJump = false;  // the last jump led with the left foot
+
+  // A freshly added ability: enter state "Air.Jump", 0.1 s cross-fade, ends with its animation,
+  // no root motion, entered on a press of Jump.
+  JumpAbility();
+
+  // The launch speed that reaches m_MaxJumpHeight: sqrt(-2 g m_MaxJumpHeight).
+  float VerticalSpeed() const;
+
+  bool TryEnterAbility() override;
+  std::string GetEnterState() override;
+  void OnEnterAbility() override;
+  void FixedUpdateAbility() override;
+  bool TryExitAbility() override;
+  void OnExitAbility() override;
+
+  void Describe(engine::Fields& f) override;
+
+ private:
+  // No stick input and not coming out of a slide: the animation carries the jump.
+  bool IsStandingJump() const;
+  void DoJump(float verticalSpeed);
+  void AddVelocityToJump();
+};
+
+}  // namespace Varnhal::ThirdPersonSystem
