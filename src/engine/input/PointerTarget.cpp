@@ -1,5 +1,7 @@
 #include "engine/input/PointerTarget.h"
 
+#include <utility>
+
 namespace engine {
 namespace {
 PointerTarget::Provider& TheProvider() {
@@ -8,7 +10,9 @@ PointerTarget::Provider& TheProvider() {
 }
 }  // namespace
 
-void PointerTarget::SetProvider(Provider provider) { TheProvider() = std::move(provider); }
+PointerTarget::Provider PointerTarget::SetProvider(Provider provider) {
+  return std::exchange(TheProvider(), std::move(provider));
+}
 
 PointerTarget* PointerTarget::For(Scene* scene) {
   if (!scene || !TheProvider()) return nullptr;

@@ -35,7 +35,8 @@ class PointerTarget {
   virtual void PointerUp(int pointerId, glm::vec2 screenPoint) = 0;
 
   using Provider = std::function<PointerTarget*(Scene&)>;
-  static void SetProvider(Provider provider);
+  // Returns the provider it replaces (tests put it back).
+  static Provider SetProvider(Provider provider);
   // The target of a scene; null without a provider or when the scene has no canvas.
   static PointerTarget* For(Scene* scene);
 };

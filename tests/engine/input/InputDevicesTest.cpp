@@ -148,7 +148,7 @@ class PointerLog : public engine::PointerTarget {
 
 TEST_F(DeviceEventTest, KeysMouseAndFingersReachKeysButtonsAxesAndPointers) {
   PointerLog canvas;
-  engine::PointerTarget::SetProvider([&](engine::Scene&) { return &canvas; });
+  auto canvasProvider = engine::PointerTarget::SetProvider([&](engine::Scene&) { return &canvas; });
 
   Key(SDLK_t, true);
   SDL_Event repeat{};
@@ -197,7 +197,7 @@ TEST_F(DeviceEventTest, KeysMouseAndFingersReachKeysButtonsAxesAndPointers) {
 
   EXPECT_EQ(canvas.calls,
             (std::vector<std::string>{"down -1 30,40", "move -1 40,36", "down 0 640,360", "up 0 640,360"}));
-  engine::PointerTarget::SetProvider(nullptr);
+  engine::PointerTarget::SetProvider(canvasProvider);
 }
 
 }  // namespace

@@ -149,10 +149,11 @@ class FakeCanvas : public engine::PointerTarget {
 class ScriptPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::PointerTarget::SetProvider([this](engine::Scene&) { return &canvas; });
+    canvasProvider = engine::PointerTarget::SetProvider([this](engine::Scene&) { return &canvas; });
   }
-  void TearDown() override { engine::PointerTarget::SetProvider(nullptr); }
+  void TearDown() override { engine::PointerTarget::SetProvider(canvasProvider); }
   FakeCanvas canvas;
+  engine::PointerTarget::Provider canvasProvider;  // the real canvas's, put back afterwards
   testing_support::InputTestWorld world;
 };
 
