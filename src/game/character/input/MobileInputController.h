@@ -48,7 +48,7 @@ class MobileInputController : public engine::Component {
   void OnLateFrame() override;
 
  private:
-  static inline bool s_TouchControlsEnabled = true;
+  static inline bool s_TouchControlsEnabled = false;  // the app turns it on for touch screens and --touch
   bool bound_ = false;
   bool shown_ = true;
 };

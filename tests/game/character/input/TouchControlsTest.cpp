@@ -68,7 +68,7 @@ class TouchControlsTest : public ::testing::Test {
     engine::Screen::Reset();
     MobileInputController::SetTouchControlsEnabled(true);
   }
-  void TearDown() override { MobileInputController::SetTouchControlsEnabled(true); }
+  void TearDown() override { MobileInputController::SetTouchControlsEnabled(false); }
 
   void Load() {
     world.LoadText(kLevel);
