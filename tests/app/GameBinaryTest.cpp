@@ -1,10 +1,6 @@
 // The game binary run as the player or a script runs it: arguments, exit status, standard error
 // and the trace it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,56 +12,17 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "game/events/Globals.h"
+#include "support/GameProcess.h"
 #include "support/TestWorld.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::GameRun;
+using testing_support::ReadText;
+using testing_support::RunGame;
 using testing_support::TempDir;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct GameRun {
-  int status = -1;  // exit status, or -1 if the program did not exit normally
-  std::string err;
-};
-
-// Runs the built game with `args`; standard output and error go to files in `dir`.
-GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> all{RETRO_GAME_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  GameRun run;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    run.err = "could not start " + all[0];
-    return run;
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.err = ReadText(err);
-  return run;
-}
 
 std::vector<json> ReadTrace(const std::string& path) {
   std::vector<json> lines;

@@ -17,6 +17,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/PointerInput.h"
+#include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -241,18 +242,13 @@ TEST_F(RenderTest, DebugLinesAndTheScreenshotFile) {
   EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
 }
 
-int RunGame(const std::string& args) {
-  std::string cmd = std::string(RETRO_GAME_BINARY) + " " + args + " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ScreenshotCommandTest, TheGameWritesItsLastFrameAndAHeadlessRunRefuses) {
   testing_support::TempDir dir;
-  EXPECT_EQ(RunGame("--headless --scene showcase --frames 2 --screenshot " + dir.file("a.png")), 2);
+  using testing_support::RunGame;
+  EXPECT_EQ(RunGame(dir, {"--headless", "--scene", "showcase", "--frames", "2", "--screenshot", dir.file("a.png")}).status, 2);
   EXPECT_FALSE(std::ifstream(dir.file("a.png")).good());
   REQUIRE_DISPLAY();
-  EXPECT_EQ(RunGame("--scene showcase --frames 3 --data-dir " + dir.path() + " --screenshot " + dir.file("b.png")), 0);
+  EXPECT_EQ(RunGame(dir, {"--scene", "showcase", "--frames", "3", "--data-dir", dir.path(), "--screenshot", dir.file("b.png")}).status, 0);
   std::ifstream png(dir.file("b.png"), std::ios::binary);
   ASSERT_TRUE(png.good());
   char sig[4] = {};

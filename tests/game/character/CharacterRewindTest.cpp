@@ -12,6 +12,7 @@
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
 #include "game/timecontrol/TimeRewindController.h"
+#include "support/RewindButton.h"
 
 namespace character_test {
 
@@ -36,7 +37,8 @@ namespace {
 class CharacterRewindTest : public CharacterWorld {
  protected:
   TimeRewindController* controller = nullptr;
-  bool holding = false, pressNext = false, releaseNext = false;
+  bool holding = false;
+  testing_support::RewindButton rewindButton;
 
   void LoadWithController(bool reviver) {
     Globals::gRewindUsage = 0;
@@ -47,20 +49,12 @@ class CharacterRewindTest : public CharacterWorld {
     controller->timelineLength = 5;
     controller->recordInterval = 0.05f;
     controller->rewindSpeed = 1;
-    controller->SetRewindInputSource([this] { return TimeRewindController::RewindInput{pressNext, releaseNext}; });
+    rewindButton.Attach(*controller);
     world.Step();
     GlobalEvents::ExecuteEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED, nullptr, EventParam(EGameState::RUNNING));
   }
-  void Press() {
-    pressNext = true;
-    world.Step();
-    pressNext = false;
-  }
-  void Release() {
-    releaseNext = true;
-    world.Step();
-    releaseNext = false;
-  }
+  void Press() { rewindButton.Press(world); }
+  void Release() { rewindButton.Release(world); }
   // What the death handling does to the character.
   void Die() {
     system->m_CurrentRewindState = ERewindState::DEAD;

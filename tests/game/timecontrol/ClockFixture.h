@@ -20,6 +20,7 @@
 #include "game/events/Globals.h"
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/timecontrol/TimeRewindController.h"
+#include "support/RewindButton.h"
 #include "support/TestWorld.h"
 
 namespace clock_test {
@@ -61,7 +62,7 @@ class ClockFixture : public ::testing::Test {
   CountdownTimer* clock = nullptr;
   engine::TextMesh3D* clockText = nullptr;
   TimeRewindController* controller = nullptr;
-  bool pressNext = false, releaseNext = false;
+  testing_support::RewindButton rewindButton;
   int ranOut = 0;
 
   void SetUp() override {
@@ -77,7 +78,7 @@ class ClockFixture : public ::testing::Test {
     clock = world.scene().FindObjectOfType<CountdownTimer>();
     clockText = world.scene().Find("ClockText")->GetComponent<engine::TextMesh3D>();
     controller = world.scene().FindObjectOfType<TimeRewindController>();
-    controller->SetRewindInputSource([this] { return TimeRewindController::RewindInput{pressNext, releaseNext}; });
+    rewindButton.Attach(*controller);
     world.Step();
   }
 
@@ -94,16 +95,8 @@ class ClockFixture : public ::testing::Test {
       world.Step();
     }
   }
-  void Press() {
-    pressNext = true;
-    world.Step();
-    pressNext = false;
-  }
-  void Release() {
-    releaseNext = true;
-    world.Step();
-    releaseNext = false;
-  }
+  void Press() { rewindButton.Press(world); }
+  void Release() { rewindButton.Release(world); }
   // The marks in the pool, in the order they were made.
   std::vector<engine::SceneObject*> Marks() {
     std::vector<engine::SceneObject*> out;

@@ -17,6 +17,7 @@
 #include "game/events/Globals.h"
 #include "game/timecontrol/TimeRewindController.h"
 #include "game/timecontrol/TimeRewindable.h"
+#include "support/RewindButton.h"
 #include "support/TestWorld.h"
 
 namespace rewind_test {
@@ -44,8 +45,7 @@ class RewindFixture : public ::testing::Test {
 
   testing_support::TestWorld world;
   TimeRewindController* controller = nullptr;
-  bool pressNext = false;
-  bool releaseNext = false;
+  testing_support::RewindButton rewindButton;
   int triggered = 0;
   int ended = 0;
 
@@ -74,7 +74,7 @@ class RewindFixture : public ::testing::Test {
     c->recordInterval = recordInterval;
     c->rewindSpeed = rewindSpeed;
     controller = &static_cast<TimeRewindController&>(o.AddComponent(std::move(c)));
-    controller->SetRewindInputSource([this] { return TimeRewindController::RewindInput{pressNext, releaseNext}; });
+    rewindButton.Attach(*controller);
     return *controller;
   }
 
@@ -90,16 +90,8 @@ class RewindFixture : public ::testing::Test {
   }
 
   // The button goes down (or up) during the next frame only, as a device reports it.
-  void Press() {
-    pressNext = true;
-    world.Step();
-    pressNext = false;
-  }
-  void Release() {
-    releaseNext = true;
-    world.Step();
-    releaseNext = false;
-  }
+  void Press() { rewindButton.Press(world); }
+  void Release() { rewindButton.Release(world); }
   size_t samples() const { return controller->timeline().size(); }
 };
 

@@ -1,13 +1,8 @@
 // The rewind lab: the scene itself stepped in the test (bodies land, a held T plays them back up,
 // slow motion holds them), and the game binary running it with the script of
 // tests/scenarios/rewind_lab_hold_t.json, headless for its trace and in a window for its picture.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +20,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputTestWorld.h"
+#include "support/GameProcess.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Preferences.h"
@@ -33,7 +29,6 @@
 #include "game/timecontrol/TimeRewindController.h"
 #include "game/timecontrol/TimeRewindable.h"
 
-extern char** environ;
 
 namespace {
 
@@ -117,33 +112,8 @@ TEST_F(RewindLabTest, SlowMotionHoldsTheBallsWhereTheyAreAndSwitchesBack) {
 
 // ---- the game binary with the script ----
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Runs the game with `args`; returns its exit status (-1 if it did not exit normally).
-int RunGame(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RETRO_GAME_BINARY);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::ReadText;
+using testing_support::RunGame;
 
 // A data folder whose preferences have the rewind unlocked (or not).
 std::string DataDir(const TempDir& dir, bool unlocked) {
@@ -171,7 +141,7 @@ TEST(RewindLabRunTest, TheHoldTScriptRewindsTheLabOnceItIsUnlocked) {
     TempDir dir;
     const int status = RunGame(dir, {"--headless", "--scene", "rewind_lab", "--skip-overview", "--seconds", "4.5",
                                      "--data-dir", DataDir(dir, unlocked), "--input-script", kScript, "--trace",
-                                     dir.file("t.jsonl")});
+                                     dir.file("t.jsonl")}).status;
     ASSERT_EQ(status, 0) << ReadText(dir.file("stderr.txt"));
     const std::vector<std::string> want =
         unlocked ? std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED"}
@@ -231,7 +201,7 @@ TEST(RewindLabRunTest, TheRunEndsOnTheRewindLook) {
                                   "--data-dir", DataDir(dir, true), "--trace", dir.file("t.jsonl"),
                                   "--screenshot", dir.file("shot.png")};
     if (rewound) args.insert(args.end(), {"--input-script", kScript});
-    ASSERT_EQ(RunGame(dir, args), 0) << ReadText(dir.file("stderr.txt"));
+    ASSERT_EQ(RunGame(dir, args).status, 0) << ReadText(dir.file("stderr.txt"));
     if (rewound) {
       EXPECT_EQ(RewindEvents(dir.file("t.jsonl")),
                 (std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED"}));
