@@ -91,41 +91,28 @@ void ScrollView::SetContentPosition(glm::vec2 position) {
   c->anchoredPosition = position;
 }
 
-float ScrollView::verticalNormalizedPosition() const {
+float ScrollView::NormalizedPosition(int axis) const {
   Bounds b = ComputeBounds();
   if (!b.valid) return 0;
-  float range = b.content.size().y - b.view.size().y;
-  if (range <= 0) return b.view.min.y > b.content.min.y ? 1.0f : 0.0f;
-  return (b.view.min.y - b.content.min.y) / range;
+  float range = b.content.size()[axis] - b.view.size()[axis];
+  if (range <= 0) return b.view.min[axis] > b.content.min[axis] ? 1.0f : 0.0f;
+  return (b.view.min[axis] - b.content.min[axis]) / range;
 }
 
-void ScrollView::SetVerticalNormalizedPosition(float position) {
+void ScrollView::SetNormalizedPosition(int axis, float position) {
   Bounds b = ComputeBounds();
   RectTransform* c = content.get();
   if (!b.valid || !c) return;
-  float range = b.content.size().y - b.view.size().y;
-  float wantMin = b.view.min.y - position * std::max(0.0f, range);
-  c->anchoredPosition.y += wantMin - b.content.min.y;
-  velocity_.y = 0;
+  float range = b.content.size()[axis] - b.view.size()[axis];
+  float wantMin = b.view.min[axis] - position * std::max(0.0f, range);
+  c->anchoredPosition[axis] += wantMin - b.content.min[axis];
+  velocity_[axis] = 0;
 }
 
-float ScrollView::horizontalNormalizedPosition() const {
-  Bounds b = ComputeBounds();
-  if (!b.valid) return 0;
-  float range = b.content.size().x - b.view.size().x;
-  if (range <= 0) return b.view.min.x > b.content.min.x ? 1.0f : 0.0f;
-  return (b.view.min.x - b.content.min.x) / range;
-}
-
-void ScrollView::SetHorizontalNormalizedPosition(float position) {
-  Bounds b = ComputeBounds();
-  RectTransform* c = content.get();
-  if (!b.valid || !c) return;
-  float range = b.content.size().x - b.view.size().x;
-  float wantMin = b.view.min.x - position * std::max(0.0f, range);
-  c->anchoredPosition.x += wantMin - b.content.min.x;
-  velocity_.x = 0;
-}
+float ScrollView::verticalNormalizedPosition() const { return NormalizedPosition(1); }
+void ScrollView::SetVerticalNormalizedPosition(float position) { SetNormalizedPosition(1, position); }
+float ScrollView::horizontalNormalizedPosition() const { return NormalizedPosition(0); }
+void ScrollView::SetHorizontalNormalizedPosition(float position) { SetNormalizedPosition(0, position); }
 
 void ScrollView::OnInitializePotentialDrag(PointerEventData&) { velocity_ = glm::vec2(0.0f); }
 

@@ -59,6 +59,8 @@ class ScrollView : public Component,
   void Describe(Fields& f) override;
 
  private:
+  float NormalizedPosition(int axis) const;  // 0: x, 1: y
+  void SetNormalizedPosition(int axis, float position);
   struct Bounds {
     bool valid = false;
     UiRect view, content;  // canvas units, in the viewport's parent frame
