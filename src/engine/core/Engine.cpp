@@ -53,10 +53,6 @@ void Engine::DispatchPlatformEvent(const SDL_Event& event) {
   for (auto& s : services_) s->OnPlatformEvent(event);
 }
 
-void Engine::NotifySceneActivated(Scene& scene) {
-  for (auto& s : services_) s->OnSceneActivated(scene);
-}
-
 void Engine::RunFrame(double unscaledDt) {
   Time::State& t = Time::state();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();

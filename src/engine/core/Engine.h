@@ -23,7 +23,6 @@ class EngineService {
   virtual ~EngineService() = default;
   virtual void BeginFrame() {}
   virtual void OnPlatformEvent(const SDL_Event&) {}
-  virtual void OnSceneActivated(Scene&) {}
   virtual void Render(Scene*) {}
   virtual void EndFrame() {}
 };
@@ -56,7 +55,6 @@ class Engine {
     return nullptr;
   }
   void DispatchPlatformEvent(const SDL_Event& event);
-  void NotifySceneActivated(Scene& scene);
 
   void RunFrame(double unscaledDt);
 

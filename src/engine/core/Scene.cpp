@@ -130,7 +130,6 @@ void Scene::ActivationChanged(SceneObject& o, bool nowActive) {
 void Scene::Activate() {
   if (activated_) return;
   activated_ = true;
-  for (auto& s : systems_) s->OnSceneActivated();
   std::vector<Component*> order;
   for (auto& o : objects_) {
     if (!o->activeInHierarchy_ || o->destroyRequested_) continue;
@@ -362,11 +361,6 @@ void Scene::StopSequence(SequenceId id) {
 void Scene::StopSequences(const Component& owner) {
   for (auto& r : sequences_)
     if (r->owner == &owner) r->stopped = true;
-}
-
-void Scene::StopSequencesOf(const SceneObject& object) {
-  for (auto& r : sequences_)
-    if (r->owner->object().transform().IsChildOf(&object.transform())) r->stopped = true;
 }
 
 bool Scene::IsSequenceRunning(SequenceId id) const {

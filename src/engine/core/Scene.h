@@ -81,7 +81,6 @@ class Scene {
   SequenceId StartSequence(Component& owner, Sequence sequence);
   void StopSequence(SequenceId id);
   void StopSequences(const Component& owner);
-  void StopSequencesOf(const SceneObject& object);  // every component of the object and its children
   bool IsSequenceRunning(SequenceId id) const;
 
   // Runs a hook of a component, logging (not propagating) an exception it throws.

@@ -22,7 +22,6 @@ class SceneSystem {
   virtual ~SceneSystem() = default;
   Scene& scene() const { return *scene_; }
 
-  virtual void OnSceneActivated() {}
   virtual void AfterPhysicsHooks() {}
   virtual void Simulate(float /*step*/) {}
   virtual void AfterSimulate() {}

@@ -41,8 +41,6 @@ void SceneManager::RequestLoadAsync(const std::string& name) {
   async_ = std::async(std::launch::async, [name]() { return SceneFile::ParseScene(name); });
 }
 
-bool SceneManager::loadPending() const { return pending_ || async_.valid(); }
-
 void SceneManager::ApplyPending() {
   if (pending_) {
     pending_ = false;
@@ -82,17 +80,11 @@ bool SceneManager::LoadNow(const std::string& name, std::string* error) {
 
 void SceneManager::SetActive(std::unique_ptr<Scene> scene) { Activate(std::move(scene)); }
 
-void SceneManager::AddActivationListener(std::function<void(Scene&)> listener) {
-  listeners_.push_back(std::move(listener));
-}
-
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
   active_.reset();  // the old scene's components are told first
   active_ = std::move(scene);
   if (Trace::enabled()) Trace::Record("\"scene\": " + Trace::Quote(active_->name()));
   active_->Activate();
-  engine_.NotifySceneActivated(*active_);
-  for (auto& l : listeners_) l(*active_);
 }
 
 }  // namespace engine

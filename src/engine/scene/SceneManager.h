@@ -36,12 +36,8 @@ class SceneManager {
   void SetActive(std::unique_ptr<Scene> scene);
   void RequestLoad(const std::string& name);
   void RequestLoadAsync(const std::string& name);
-  bool loadPending() const;
   // Applies a requested or finished load; called by the frame loop.
   void ApplyPending();
-
-  // Called with every scene that becomes active, after its creation steps.
-  void AddActivationListener(std::function<void(Scene&)> listener);
 
  private:
   void Activate(std::unique_ptr<Scene> scene);
@@ -52,7 +48,6 @@ class SceneManager {
   bool pending_ = false;
   std::string asyncName_;
   std::future<std::shared_ptr<const SceneDef>> async_;
-  std::vector<std::function<void(Scene&)>> listeners_;
 };
 
 }  // namespace engine

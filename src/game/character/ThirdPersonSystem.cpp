@@ -1,5 +1,7 @@
 #include "game/character/ThirdPersonSystem.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -316,8 +318,10 @@ bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule
   const glm::vec3 v = body ? body->velocity() : glm::vec3(0.0f);
   const float reach = glm::dot(v, v) * engine::Time::fixedDeltaTime() + 0.25f;
   const float wall = std::cos(maxSlope * math::kDeg2Rad);
-  for (const engine::RaycastHit& hit :
-       Physics::CapsuleCastAll(bottom, top, castRadius, direction, reach, mask, QueryTriggers::Ignore)) {
+  // Asked every physics step: the hit list keeps its storage from one step to the next.
+  static std::vector<engine::RaycastHit> hits;
+  Physics::CapsuleCastAll(hits, bottom, top, castRadius, direction, reach, mask, QueryTriggers::Ignore);
+  for (const engine::RaycastHit& hit : hits) {
     const engine::Collider* c = hit.collider.get();
     if (hit.normal.y <= wall && !(c && c->object().CompareTag("Player"))) return false;
   }
