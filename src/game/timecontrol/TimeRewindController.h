@@ -132,6 +132,7 @@ class TimeRewindController : public engine::Component {
   std::vector<engine::WorldPose> poses_;        // the interpolation's output, kept between frames
   std::vector<engine::WorldPose> currentPoses_; // read before the interpolation when it needs them
   std::function<RewindInput()> inputSource_;
+  bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
   bool holes_ = false;
   int loopDepth_ = 0;  // loops over m_Objects under way: no compaction while one runs
 };
