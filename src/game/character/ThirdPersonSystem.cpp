@@ -180,6 +180,9 @@ void ThirdPersonSystem::OnPhysicsStep() {
       // Grounding stays off while the character still rises fast after a launch.
       GroundCheckDistance = m_Rigidbody->velocity().y < 2.0f ? m_GroundCheckDistance : 0.01f;
     } else {
+      // Held by an ability (hanging, climbing): whatever ground it left is left behind.
+      m_StoodLastStep = false;
+      m_InheritedVelocity = glm::vec3(0.0f);
       GroundCheckDistance = m_GroundCheckDistance;
     }
   }
@@ -289,7 +292,7 @@ void ThirdPersonSystem::OnAnimatorMove() {
   glm::vec3 velocity = transform().TransformDirection(local) / dt;
   if (!useVertical) velocity.y = m_Rigidbody->velocity().y;
   else if (IsGrounded && m_Rigidbody->useGravity()) velocity.y = std::max(velocity.y, LowestGroundedSpeed());
-  if (!IsGrounded) velocity += m_InheritedVelocity;
+  if (!IsGrounded && m_Rigidbody->useGravity()) velocity += m_InheritedVelocity;
   m_Rigidbody->SetVelocity(velocity);
   if (useRotation)
     transform().SetRotation(transform().rotation() * math::Euler(math::EulerAngles(m_Animator->deltaRotation())));
@@ -390,6 +393,8 @@ bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule
                           QueryTriggers::Ignore);
   for (const engine::RaycastHit& hit : hits) {
     const engine::Collider* c = hit.collider.get();
+    // Only what faces the way: started behind the capsule, the sweep may graze a wall it leaves.
+    if (glm::dot(hit.normal, direction) >= 0.0f) continue;
     if (hit.normal.y <= wall && !(c && c->object().CompareTag("Player"))) return false;
   }
   return true;
