@@ -62,6 +62,8 @@ void SlideAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
   m_System->ChangeCapsuleSize(m_CapsuleHeight);
   ClampAndFace();
+  // The step the slide starts in counts too.
+  FixedUpdateAbility();
   if (engine::ParticleSystem* dirt = m_SlideDirt.get()) dirt->Play();
 }
 
