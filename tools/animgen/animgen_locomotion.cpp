@@ -359,8 +359,8 @@ std::vector<ClipPlan> LocomotionClips() {
     auto fours = [](float phase, bool moving) {
       P p;
       float c = moving ? std::cos(kTau * phase) : 0, s = moving ? std::sin(kTau * phase) : 0;
-      p.set(B::Hips, 80).offset(0, -0.47f, -0.22f);
-      p.set(B::Spine, 2).set(B::Chest, 2).set(B::Neck, -35).set(B::Head, -30);
+      p.set(B::Hips, 82).offset(0, -0.49f, -0.22f);
+      p.set(B::Spine, 2).set(B::Chest, 2).set(B::Neck, -8).set(B::Head, -50);
       p.set(B::LeftUpperArm, -82 - 16 * c, 0, -4).set(B::RightUpperArm, -82 + 16 * c, 0, 4);
       p.set(B::LeftLowerArm, -12 - 12 * std::fmax(0.0f, s)).set(B::RightLowerArm, -12 - 12 * std::fmax(0.0f, -s));
       p.set(B::LeftUpperLeg, -80 + 14 * c, 0, -3).set(B::RightUpperLeg, -80 - 14 * c, 0, 3);

@@ -50,11 +50,12 @@ void RollAbility::OnEnterAbility() {
 void RollAbility::FixedUpdateAbility() {
   engine::Rigidbody* body = m_System->m_Rigidbody;
   if (m_UseRootMotion || !body) return;
-  const glm::vec3 current = body->velocity();
+  const float vertical = body->velocity().y;
   glm::vec3 v = transform().forward() * speedOnRolling;
-  v.y = current.y;
-  // Against a wall the roll stops pushing: the character keeps only what does not go into it.
-  body->SetVelocity(FreeOnMove(v) ? v : m_System->WithoutPushIntoSteepSurfaces(current));
+  v.y = vertical;
+  // With a wall in the way the roll stops driving (the speed it had would carry it into the
+  // wall): only the vertical velocity stays.
+  body->SetVelocity(FreeOnMove(v) ? v : glm::vec3(0.0f, vertical, 0.0f));
 }
 
 bool RollAbility::TryExitAbility() { return !m_System->IsGrounded; }
