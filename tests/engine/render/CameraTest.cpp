@@ -3,7 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputTestWorld.h"
 #include "engine/platform/Preferences.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerInput.h"
