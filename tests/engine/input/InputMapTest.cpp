@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputMap.h"
 #include "engine/input/InputNames.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 
 namespace {
 

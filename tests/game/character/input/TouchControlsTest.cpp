@@ -16,7 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/AxisInputReceiver.h"
 #include "engine/input/InputAction.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/CanvasSystem.h"
