@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/animation/AnimatorGraph.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
        "no such clip library"},
   };
   for (const Case& c : cases) {
-    try {
-      Parse(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const GraphError& e) {
-      std::string m = e.what();
-      EXPECT_EQ(m.rfind("bad.graph.json", 0), 0u) << m;
-      EXPECT_NE(m.find(c.field), std::string::npos) << m;
-      EXPECT_NE(m.find(c.message), std::string::npos) << m;
-    }
+    EXPECT_TRUE(testing_support::Refused<GraphError>([&] { Parse(c.text); }, {"bad.graph.json", c.field, c.message})) << c.text;
   }
 }
 
