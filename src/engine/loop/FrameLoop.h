@@ -9,9 +9,11 @@
 //   2. time advances (scaled by the time scale, capped at the maximum frame time); start steps
 //      (OnStart) of components not started yet;
 //   3. fixed steps for the scaled time that has built up (default 0.02 s each): every
-//      OnPhysicsStep, animators in physics mode (OnAnimatorMove, OnAnimatorIK), one physics
-//      simulation step, then the trigger and collision callbacks;
-//   4. every OnFrame, timed sequences, animators in frame mode, every OnLateFrame (cameras);
+//      OnPhysicsStep, then the scene systems' AfterPhysicsHooks (animators in physics mode:
+//      OnAnimatorMove, OnAnimatorIK), Simulate (one physics step), AfterSimulate (trigger and
+//      collision callbacks), then sequences waiting for the physics step;
+//   4. every OnFrame, timed sequences, the systems' FrameAnimation (animators in frame mode),
+//      every OnLateFrame (cameras), then the systems' AfterLateFrame;
 //   5. every service renders the scene (Render), then what was destroyed during the frame goes
 //      and the services end the frame (EndFrame).
 //
