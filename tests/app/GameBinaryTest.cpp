@@ -112,7 +112,7 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
        "retrograde: unknown scene \"no_such_scene\"",
        false},
       {{"--bogus"}, "retrograde: unknown argument \"--bogus\"", true},
-      {{"--frames", "0"}, "retrograde: --frames needs a positive whole number, not \"0\"", true},
+      {{"--frames", "0"}, "retrograde: --frames needs a whole number from 1 to 9007199254740992, not \"0\"", true},
       {{"--scene"}, "retrograde: --scene needs a value", true},
       {{"--frames", "2", "--seconds", "1"}, "retrograde: --frames and --seconds cannot be used together", true},
   };

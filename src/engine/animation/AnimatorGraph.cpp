@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 
@@ -422,11 +423,13 @@ std::map<std::string, std::shared_ptr<const AnimatorGraph>> g_graphs;
 std::map<std::string, std::shared_ptr<const ClipLibrary>> g_libraries;
 
 json ParseJson(const std::string& text, const std::string& fileName) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw GraphError(fileName + ": not valid JSON (" + e.what() + ")");
+  json j;
+  JsonFile::Failure f;
+  if (!JsonFile::Parse(text, j, &f)) {
+    if (!f.detail.empty()) throw GraphError(fileName + ": not valid JSON (" + f.detail + ")");
+    throw GraphError(fileName + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what);
   }
+  return j;
 }
 
 }  // namespace
@@ -450,6 +453,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Load(const std::string& name
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_graphs.find(name); it != g_graphs.end()) return it->second;
   }
+  if (!Assets::IsPlainName(name)) throw GraphError("animation graph \"" + name + "\": a graph is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".graph.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such animation graph");
@@ -464,6 +468,7 @@ std::shared_ptr<const ClipLibrary> AnimatorGraph::LoadClips(const std::string& n
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_libraries.find(name); it != g_libraries.end()) return it->second;
   }
+  if (!Assets::IsPlainName(name)) throw GraphError("clip library \"" + name + "\": a library is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".clips.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such clip library");
