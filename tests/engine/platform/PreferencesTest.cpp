@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldValuesLoadable) {
     Preferences::SetInt("LIVES", 0);
     Preferences::FailNextSaveAt(stage);
     engine::LogCapture log;
+    testing_support::ExpectLoggedError notSaved("preferences not saved to " + here.file("preferences.json"));
     EXPECT_FALSE(Preferences::Save());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences not saved to " + here.file("preferences.json")));
     EXPECT_FALSE(fs::exists(here.file("preferences.json.tmp"))) << "the half-made file is cleaned up";
@@ -112,7 +114,10 @@ TEST_F(PreferencesTest, AFailureAskedForWaitsForASaveThatWrites) {
   Preferences::FailNextSaveAt("rename");
   EXPECT_TRUE(Preferences::Save()) << "nothing changed, nothing to write";
   Preferences::SetInt("LIVES", 1);
-  EXPECT_FALSE(Preferences::Save());
+  {
+    testing_support::ExpectLoggedError notSaved("preferences not saved");
+    EXPECT_FALSE(Preferences::Save());
+  }
   EXPECT_TRUE(Preferences::Save());
 }
 
@@ -146,6 +151,7 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       if (withBackup) WriteText(main + ".bak", backup);
 
       engine::LogCapture log;
+      testing_support::ExpectLoggedError damaged("preferences file " + main + " is damaged (" + c.reason + ")");
       Preferences::Open(here.path());
       EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences file " + main + " is damaged (" + c.reason + ")"));
       EXPECT_EQ(log.Count(LogLevel::Error), 1);
@@ -168,6 +174,8 @@ TEST_F(PreferencesTest, ADamagedBackupBehindADamagedFileGivesDefaults) {
   WriteText(MainFile(), "nonsense");
   WriteText(MainFile() + ".bak", "{\"version\": 1, \"ints\": {\"LIVES\": }");
   engine::LogCapture log;
+  testing_support::ExpectLoggedError damaged("is damaged (not valid JSON)");
+  testing_support::ExpectLoggedError damagedBackup("preferences backup " + MainFile() + ".bak is damaged");
   Preferences::Open(dir.path());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is damaged (not valid JSON); set aside as " + MainFile() + ".damaged"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences backup " + MainFile() + ".bak is damaged"));

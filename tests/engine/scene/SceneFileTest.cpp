@@ -11,6 +11,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ TEST(SceneFileTest, AFailedLoadKeepsTheRunningScene) {
   TestWorld world;
   world.LoadText(R"({"objects": [{"name": "Keep"}]})", "good");
   engine::LogCapture log;
+  testing_support::ExpectLoggedError failed("unknown scene \"no_such_scene\"");
   engine::SceneManager::LoadScene("no_such_scene");
   world.Step();
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "good");
