@@ -10,8 +10,6 @@ namespace {
 
 using json = nlohmann::json;
 
-struct TooDeep {};
-
 int LineAt(const std::string& text, size_t byte) {
   int line = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
@@ -24,6 +22,32 @@ std::string Plain(const std::string& what) {
   return at == std::string::npos ? what : what.substr(at + 2);
 }
 
+// The offset of the first bracket nested deeper than `maxDepth`, outside strings (and comments),
+// or npos. A scan of its own: the library's parse callback would see the depth too, but costs
+// time quadratic in the length of a list.
+size_t TooDeepAt(const std::string& text, int maxDepth, bool comments) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      i = text.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 bool JsonFile::Parse(const std::string& text, json& out, Failure* failure, Options options) {
@@ -31,37 +55,11 @@ bool JsonFile::Parse(const std::string& text, json& out, Failure* failure, Optio
     if (failure) *failure = Failure{line, std::move(what), std::move(detail)};
     return false;
   };
-  const int maxDepth = options.maxDepth;
+  if (size_t at = TooDeepAt(text, options.maxDepth, options.comments); at != std::string::npos)
+    return fail(LineAt(text, at), "nested deeper than " + std::to_string(options.maxDepth) + " levels");
   try {
-    json::parser_callback_t limit = [maxDepth](int depth, json::parse_event_t event, json&) {
-      if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) && depth >= maxDepth)
-        throw TooDeep{};
-      return true;
-    };
-    out = json::parse(text, limit, true, options.comments);
+    out = json::parse(text, nullptr, true, options.comments);
     return true;
-  } catch (const TooDeep&) {
-    // Find where: the first bracket past the limit, outside strings.
-    int depth = 0;
-    bool inString = false;
-    size_t at = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char c = text[i];
-      if (inString) {
-        if (c == '\\') ++i;
-        else if (c == '"') inString = false;
-      } else if (c == '"') {
-        inString = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth > maxDepth) {
-          at = i;
-          break;
-        }
-      } else if (c == ']' || c == '}') {
-        --depth;
-      }
-    }
-    return fail(LineAt(text, at), "nested deeper than " + std::to_string(maxDepth) + " levels");
   } catch (const json::parse_error& e) {
     return fail(LineAt(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON", Plain(e.what()));
   } catch (const json::out_of_range& e) {
