@@ -52,7 +52,7 @@ const bool g_installed = [] {
 
 }  // namespace
 
-ExpectLoggedError::ExpectLoggedError(std::string fragment) : fragment_(std::move(fragment)) {
+ExpectLoggedError::ExpectLoggedError(std::string fragment, Need need) : fragment_(std::move(fragment)), need_(need) {
   std::lock_guard lock(E().mutex);
   id_ = E().nextId++;
   E().active[id_] = {fragment_, 0};
@@ -65,7 +65,9 @@ ExpectLoggedError::~ExpectLoggedError() {
     matched = E().active[id_].second;
     E().active.erase(id_);
   }
-  EXPECT_GT(matched, 0) << "an error containing \"" << fragment_ << "\" was expected but not logged";
+  if (need_ == kMustAppear) {
+    EXPECT_GT(matched, 0) << "an error containing \"" << fragment_ << "\" was expected but not logged";
+  }
 }
 
 int ExpectLoggedError::count() const {

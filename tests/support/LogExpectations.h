@@ -5,7 +5,8 @@
 //   testing_support::ExpectLoggedError damaged("is damaged");  // fails the test if never logged
 //
 // While it lives, error lines containing the text are expected; it fails the test at its end if
-// none was logged. Warnings and info lines are never failures.
+// none was logged, unless it was made with ExpectLoggedError::kMayNotAppear (for inputs that may
+// or may not be refused). Warnings and info lines are never failures.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ namespace testing_support {
 
 class ExpectLoggedError {
  public:
-  explicit ExpectLoggedError(std::string fragment);
+  enum Need { kMustAppear, kMayNotAppear };
+  explicit ExpectLoggedError(std::string fragment, Need need = kMustAppear);
   ~ExpectLoggedError();
   ExpectLoggedError(const ExpectLoggedError&) = delete;
   ExpectLoggedError& operator=(const ExpectLoggedError&) = delete;
@@ -25,6 +27,7 @@ class ExpectLoggedError {
  private:
   int id_;
   std::string fragment_;
+  Need need_;
 };
 
 }  // namespace testing_support

@@ -156,6 +156,8 @@ InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
   } catch (const json::parse_error& e) {
     throw InputMapError(fileName + ": line " + std::to_string(JsonText::LineOf(text, e.byte)) +
                         ": not valid JSON (" + e.what() + ")");
+  } catch (const json::exception& e) {  // a number too big for a double
+    throw InputMapError(fileName + ": not valid JSON (" + e.what() + ")");
   }
   Reader r{fileName};
   if (!root.is_object()) throw InputMapError(fileName + ": expected an object with \"buttons\" and \"axes\"");

@@ -71,7 +71,7 @@ void LoadLibrary() {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(*text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too big for a double
     Log::Error(path + ": not valid JSON: " + e.what());
     return;
   }
