@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
-#include "engine/core/JsonFile.h"
 #include "engine/core/Fields.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -142,8 +142,8 @@ class GraphReader {
     auto it = j.find(key);
     if (it == j.end()) return otherwise;
     if (!it->is_number()) Fail(Join(path, key), "expected a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v)) Fail(Join(path, key), "expected a finite number");
+    float v = 0;
+    if (!JsonFile::FiniteFloat(*it, &v)) Fail(Join(path, key), "expected a finite number");
     return v;
   }
   bool Bool(const json& j, const char* key, const std::string& path, bool otherwise) const {
@@ -213,8 +213,8 @@ class GraphReader {
       else Fail(path + ".type", "expected float, int, bool or trigger");
       if (auto d = p.find("default"); d != p.end()) {
         if (d->is_boolean()) par.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-        else if (d->is_number()) par.defaultValue = d->get<float>();
-        else Fail(path + ".default", "expected a number or true/false");
+        else if (!d->is_number()) Fail(path + ".default", "expected a number or true/false");
+        else if (!JsonFile::FiniteFloat(*d, &par.defaultValue)) Fail(path + ".default", "expected a finite number");
         if (par.type == AnimatorGraph::ParameterType::Int) par.defaultValue = std::round(par.defaultValue);
       }
       if (g_.FindParameter(par.name) >= 0) Fail(path + ".name", "two parameters are named \"" + par.name + "\"");
@@ -279,7 +279,8 @@ class GraphReader {
         auto pj = c.find("position");
         if (pj == c.end() || !pj->is_array() || pj->size() != 2 || !(*pj)[0].is_number() || !(*pj)[1].is_number())
           Fail(cp + ".position", "expected [x, y]");
-        pos = {(*pj)[0].get<float>(), (*pj)[1].get<float>()};
+        if (!JsonFile::FiniteFloat((*pj)[0], &pos.x) || !JsonFile::FiniteFloat((*pj)[1], &pos.y))
+          Fail(cp + ".position", "expected finite numbers");
         for (const glm::vec2& q : m.positions)
           if (q == pos) Fail(cp + ".position", "two children at one position");
       }
