@@ -12,7 +12,9 @@ jobs=${2:-2}
 build=build/fuzz
 
 if [ ! -f $build/build.ninja ]; then
-  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # -O1 with line tables only: quick to build on a CI machine, and the sanitizers' reports still
+  # point at source lines.
+  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DRETRO_FUZZ=ON -DRETRO_BUILD_TESTS=OFF -DRETRO_BUILD_BENCH=OFF
 fi
