@@ -125,7 +125,7 @@ TEST_F(GameRun, AnUnknownElementIsLookedForSafelyInDamagedSceneFiles) {
   fs::create_directories(assets.file("scenes/folder.json"));
   Write(work.file("script.json"), R"([{"frame": 0, "tap": "PauseButtn"}])");
   std::string err;
-  EXPECT_EQ(Run("--scene probe --frames 2 --input-script " + work.file("script.json"), &err), 2);
+  EXPECT_EQ(Run({"--scene", "probe", "--frames", "2", "--input-script", work.file("script.json")}, &err), 2);
   EXPECT_NE(err.find("script.json: action [0] at line 1: unknown canvas element \"PauseButtn\""), std::string::npos)
       << err;
 }
