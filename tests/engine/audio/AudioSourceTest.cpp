@@ -15,6 +15,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -266,15 +268,11 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav");
-      ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("/sounds/x.wav"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(testing_support::Refused<std::runtime_error>([&] { engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav"); },
+                                                          {"/sounds/x.wav", c.message}));
   }
   engine::LogCapture log;
+  testing_support::ExpectLoggedError missing("no_such_sound.wav");
   EXPECT_EQ(engine::AudioClip::Load("no_such_sound"), nullptr);
   EXPECT_EQ(engine::AudioClip::Load("no_such_sound"), nullptr);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);  // once per name
@@ -283,17 +281,13 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
 
 TEST(AudioClipTest, ASceneNamingAnUnknownSoundIsRefusedAtTheField) {
   testing_support::TestWorld world;
-  try {
-    world.LoadText(R"({"objects": [{"name": "Radio", "components": [
-        {"type": "AudioSource", "clip": "no_such_sound"}]}]})",
-                   "radio");
-    ADD_FAILURE() << "accepted";
-  } catch (const engine::SceneError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("radio.json"), std::string::npos) << m;
-    EXPECT_NE(m.find("clip"), std::string::npos) << m;
-    EXPECT_NE(m.find("no_such_sound"), std::string::npos) << m;
-  }
+  EXPECT_TRUE(testing_support::Refused<engine::SceneError>(
+      [&] {
+        world.LoadText(R"({"objects": [{"name": "Radio", "components": [
+            {"type": "AudioSource", "clip": "no_such_sound"}]}]})",
+                       "radio");
+      },
+      {"radio.json", "clip", "no_such_sound"}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/core/DebugLines.h"
+#include "support/LogExpectations.h"
+#include "support/Refused.h"
 
 namespace physics_test {
 namespace {
@@ -35,14 +37,8 @@ TEST_F(PhysicsTest, BadShapesAndMassesInAFileAreRefusedNamingFileObjectAndField)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
     std::string text = std::string(R"({"objects": [{"name": "Crate", "components": [)") + c.component + "]}]}";
-    try {
-      world.LoadText(text, "crates");
-      ADD_FAILURE() << "accepted";
-    } catch (const engine::SceneError& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find("crates.json: object \"Crate\""), std::string::npos) << what;
-      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
-    }
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "crates"); },
+                                                             {"crates.json: object \"Crate\"", c.expected}));
   }
   // A kinematic body needs no mass.
   EXPECT_NO_THROW(world.LoadText(R"({"objects": [{"name": "Lift", "components": [
@@ -53,6 +49,7 @@ TEST_F(PhysicsTest, BadValuesAtRunTimeAreRefusedAndTheOldOnesKept) {
   auto& capsule = Object("Hero", {0, 0, 0}).AddComponent<engine::CapsuleCollider>();
   auto& box = Box("Crate", {5, 0, 0}, glm::vec3(1));
   engine::LogCapture log;
+  testing_support::ExpectLoggedError capsuleRefused("CapsuleCollider on \"Hero\": refused"), boxRefused("BoxCollider on \"Crate\": refused");
   capsule.SetRadius(0);
   capsule.SetHeight(-2);
   capsule.SetDirection(5);
@@ -279,6 +276,7 @@ TEST_F(PhysicsTest, MeshCollidersMoveWithDynamicBodiesOnlyWhenConvex) {
     return Body(o);
   };
   engine::LogCapture log;
+  testing_support::ExpectLoggedError nonConvex("MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody");
   auto& hull = make("Hull", 0, true);
   auto& solid = make("Solid", 5, false);
   StepPhysicsSeconds(2);

@@ -16,9 +16,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/AxisInputReceiver.h"
 #include "engine/input/InputAction.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/platform/Preferences.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerInput.h"
@@ -31,6 +31,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -333,6 +334,7 @@ TEST_F(TouchControlsTest, TheSensitivityIsThePlayersSettingAndDefaultsOnce) {
 
   // A whole number where the setting should be (a hand-edited file) is reported and reset.
   Preferences::SetInt(CameraScroller::SLIDER, 3);
+  testing_support::ExpectLoggedError notASensitivity("\"SLIDER\" is not a camera sensitivity");
   Load();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"SLIDER\""));
   EXPECT_FLOAT_EQ(controls->m_CameraController->m_XSenstivity, 0.2f);
