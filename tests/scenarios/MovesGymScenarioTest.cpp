@@ -19,6 +19,8 @@
 #include "engine/platform/Preferences.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/abilities/Strafe.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
 
 namespace {
@@ -31,7 +33,10 @@ class MovesGymScenarioTest : public ::testing::Test {
   testing_support::InputTestWorld world;
   ThirdPersonSystem* system = nullptr;
 
-  ~MovesGymScenarioTest() override { engine::Preferences::DeleteKey("CAMERA_RECENTER"); }
+  ~MovesGymScenarioTest() override {
+    engine::Preferences::DeleteKey("CAMERA_RECENTER");
+    MobileInputController::SetTouchControlsEnabled(false);
+  }
 
   void Load(const std::string& script) {
     Globals::s_LevelOverviewDone = true;  // --skip-overview
@@ -83,6 +88,19 @@ TEST_F(MovesGymScenarioTest, RollTurnsToTheStickLowAndRollsOnOnlyWhenTheStickIsD
   EXPECT_NEAR(CapsuleHeight(), 1.8f, 1e-3f) << "standing again";
 }
 
+TEST_F(MovesGymScenarioTest, TheTouchLayersRollButtonRollsTowardTheTouchStick) {
+  MobileInputController::SetTouchControlsEnabled(true);
+  Load("gym_touch_roll.json");
+  bool turned = false;
+  const auto seen = Play(2.5, [&] {
+    if (Active() == "RollAbility") turned |= std::fabs(math::DeltaAngle(Yaw(), 270.0f)) < 1.0f;
+  });
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "RollAbility");
+  EXPECT_TRUE(turned);
+  EXPECT_LT(Position().x, -3.0f);
+}
+
 TEST_F(MovesGymScenarioTest, StrafingKeepsFacingTheCameraAndSidestepsUntilTheAimIsLetGo) {
   Load("gym_strafe.json");
   float worstFacing = 0;
@@ -92,6 +110,7 @@ TEST_F(MovesGymScenarioTest, StrafingKeepsFacingTheCameraAndSidestepsUntilTheAim
   const std::vector<std::string> expected = {"FreeLocomotion", "Strafe", "FreeLocomotion"};
   EXPECT_EQ(seen, expected);
   EXPECT_LT(worstFacing, 2.0f) << "facing the camera's way (+z) whichever way the stick goes";
+  EXPECT_TRUE(system->GetComponent<Strafe>()->m_Camera) << "the head has the rig's camera to look along";
   EXPECT_GT(Position().x, 1.5f) << "stepped right";
   EXPECT_LT(Position().z, -1.0f) << "and back";
 }
