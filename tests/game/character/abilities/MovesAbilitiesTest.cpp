@@ -92,6 +92,25 @@ TEST_F(MovesAbilitiesTest, ARollIntoAWallDoesNotPushIntoIt) {
   EXPECT_NEAR(Position().y, 0.0f, 0.02f);
 }
 
+TEST_F(MovesAbilitiesTest, ARollThatEndsUnderASlabLeavesTheCharacterCrouchedThere) {
+  // The 1 m capsule rolls under a slab 1.2 m up that the standing one would not fit under.
+  Load(Ceiling(1.2f), {0, 0, -3.2f});
+  StepSeconds(0.3);
+  Stick(0, 1);
+  Steps(1);
+  Press("Roll");
+  Steps(1);
+  ASSERT_EQ(ActiveName(), "RollAbility");
+  Stick(0, 0);
+  ASSERT_TRUE(StepUntil([&] { return ActiveName() != "RollAbility"; }, 1.0));
+  EXPECT_EQ(ActiveName(), "CrouchAbility");
+  EXPECT_GT(Position().z, -1.5f) << "under the slab";
+  EXPECT_NEAR(CapsuleHeight(), 1.0f, 1e-4f);
+  StepSeconds(0.5);
+  EXPECT_NEAR(Position().y, 0.0f, 0.02f) << "not squeezed out by a standing capsule";
+  EXPECT_LT(glm::length(Velocity()), 0.5f);
+}
+
 // ---- Strafe ----
 
 TEST_F(MovesAbilitiesTest, StrafingFacesTheCameraWhateverTheStickAndEndsTheStepTheAimIsLetGo) {
