@@ -30,6 +30,7 @@ void ShowInterstitial() {
 }  // namespace
 
 void GameController::Describe(engine::Fields& f) {
+  f("m_LevelOverviewer", m_LevelOverviewer);
   f.Method("SkipLevelOverviewButton", [this](const engine::MethodArg&) { SkipLevelOverviewButton(); });
   f.Method("OnButtonPause", [this](const engine::MethodArg&) { OnButtonPause(); });
   f.Method("ResetGame", [this](const engine::MethodArg&) { ResetGame(); });
@@ -40,7 +41,8 @@ void GameController::Describe(engine::Fields& f) {
 }
 
 void GameController::OnCreate() {
-  m_LevelOverviewer = GetComponent<LevelOverview>();
+  // A level kit's controller is given the level's own tour; otherwise the tour sits beside it.
+  if (!m_LevelOverviewer) m_LevelOverviewer = GetComponent<LevelOverview>();
   levelMusic = GetComponent<engine::AudioSource>();
 
   // Each handler is bound to this controller: the registrations outlive the scene until the next
