@@ -8,6 +8,7 @@
 
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
+#include "engine/platform/AdvertProvider.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
@@ -40,6 +41,8 @@ TestWorld::TestWorld() {
   }
   Globals::ResetAll();
   Varnhal::ThirdPersonSystem::GlobalEvents::Reset();
+  // A fresh advert service: no advert of an earlier test is still loading or on screen.
+  engine::AdvertProvider::Set(nullptr);
   engine::Preferences::Open(dataDir_.path());
   engine_ = std::make_unique<engine::Engine>();
   engine_->scenes().SetActive(std::make_unique<engine::Scene>("test"));
