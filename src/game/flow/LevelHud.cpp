@@ -1,7 +1,6 @@
 #include "game/flow/LevelHud.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "engine/core/ComponentRegistry.h"
@@ -29,7 +28,8 @@ void LevelHud::OnStart() {
 
 void LevelHud::OnFrame() {
   if (m_Clock && m_Timer) {
-    const int seconds = static_cast<int>(std::ceil(std::max(0.0f, m_Timer->m_RemainingTime)));
+    // Whole seconds as the clock over the character counts them.
+    const int seconds = static_cast<int>(std::max(0.0f, m_Timer->m_RemainingTime));
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
     m_Clock->text = text;
