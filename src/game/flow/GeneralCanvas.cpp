@@ -146,6 +146,9 @@ void GeneralCanvas::OnStateChanged(int state) {
       SetShown(m_SkipLevelButton.get(), false);
       if (m_Hud) m_Hud->SetActive(true);
       break;
+    case EGameState::PAUSED:
+      SetShown(m_PauseButton.get(), false);
+      break;
     case EGameState::GAME_OVER:
       setDebug("CurrentState = Game Over");
       SetShown(m_PauseButton.get(), false);
