@@ -18,6 +18,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/SimulatedAdvertProvider.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/PointerService.h"
@@ -71,6 +72,9 @@ int App::Run() {
   }
   try {
     engine::Project::Load();
+    // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
+    engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
+        engine::SimulatedAdvertProvider::Knobs::FromSettings()));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
