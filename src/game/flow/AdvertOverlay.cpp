@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AdvertProvider.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
@@ -27,9 +28,23 @@ void AdvertOverlay::OnCloseButton() {
   if (int advert = p.showing().advert) p.Close(advert);
 }
 
+void AdvertOverlay::HoldGame(bool hold) {
+  if (hold == holding_) return;
+  holding_ = hold;
+  if (hold) {
+    heldScale_ = engine::Time::timeScale();
+    engine::Time::SetTimeScale(0.0f);
+  } else {
+    engine::Time::SetTimeScale(heldScale_);
+  }
+}
+
+void AdvertOverlay::OnDisable() { HoldGame(false); }
+
 void AdvertOverlay::OnFrame() {
   const engine::AdvertProvider::Showing s = engine::AdvertProvider::Get().showing();
   if (m_Panel && m_Panel->activeSelf() != (s.advert != 0)) m_Panel->SetActive(s.advert != 0);
+  HoldGame(s.advert != 0);
   if (!s.advert) return;
   if (engine::Input::GetButtonDown(m_CloseInput)) {
     OnCloseButton();

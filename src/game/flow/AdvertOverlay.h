@@ -1,7 +1,8 @@
 // The simulated advert on screen: a full-screen panel over everything, with what is showing, a
 // countdown to the video's end (the reward, for a rewarded video) and a close button. Closing a
 // rewarded video before its end forgoes the reward. The pause key (Escape, the gamepad's start,
-// the phone's back key) closes it too.
+// the phone's back key) closes it too. While an advert is on screen the game holds still, as a
+// phone pauses a game under a full-screen advert: the time scale is 0 until it closes.
 #pragma once
 
 #include <string>
@@ -26,4 +27,11 @@ class AdvertOverlay : public engine::Component {
 
   void Describe(engine::Fields& f) override;
   void OnFrame() override;
+  void OnDisable() override;
+
+ private:
+  void HoldGame(bool hold);
+
+  bool holding_ = false;
+  float heldScale_ = 1.0f;
 };

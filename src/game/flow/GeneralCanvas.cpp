@@ -166,7 +166,8 @@ void GeneralCanvas::OnStateChanged(int state) {
 }
 
 void GeneralCanvas::OnFrame() {
-  if (pauseLerpState != -1) {
+  // A full-screen advert holds the game still; the ease goes on after it.
+  if (pauseLerpState != -1 && !AdvertWrapper::IsShowingAdvert()) {
     if (pauseLerpState == 1) {
       lerpValue -= pauseLerpSpeed;
       if (lerpValue < 0.0f) pauseLerpState = -1;

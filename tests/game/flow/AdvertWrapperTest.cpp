@@ -2,6 +2,7 @@
 // each showing, and the rewarded video replaced after each close.
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/platform/AdvertProvider.h"
 #include "game/flow/AdvertWrapper.h"
 #include "support/LevelWorld.h"
@@ -26,6 +27,7 @@ TEST(AdvertWrapperTest, AnInterstitialShowsWhenLoadedAndTheNextOneLoadsBehindIt)
   ASSERT_NE(first.advert, 0);
   EXPECT_EQ(first.kind, engine::AdvertKind::Interstitial);
   EXPECT_TRUE(world.Shown("AdvertPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the game holds still under the advert";
   // The second request finds the replacement still loading.
   wrapper->ShowStaticAd();
   EXPECT_EQ(engine::AdvertProvider::Get().showing().advert, first.advert);
@@ -33,6 +35,7 @@ TEST(AdvertWrapperTest, AnInterstitialShowsWhenLoadedAndTheNextOneLoadsBehindIt)
   world.Step(2);
   EXPECT_FALSE(AdvertWrapper::IsShowingAdvert());
   EXPECT_FALSE(world.Shown("AdvertPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   world.StepSeconds(0.2);
   wrapper->ShowStaticAd();
   world.Step();
