@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/flow/LevelCleared.h"
 #include "support/LevelWorld.h"
@@ -83,7 +84,8 @@ TEST(LevelClearedTest, ClearingTheLastLevelSavesOnlyItsProgressAndContinueGoesTo
   Reveal(world);
   EXPECT_EQ(engine::Preferences::GetInt("LEVEL_2"), 1);
   EXPECT_FALSE(engine::Preferences::HasKey("TIME_REWIND_ENABLED"));
-  world.Tap("ContinueButton");
+  // Pressed in code: the menus do not exist yet, so the frame after would fail to load them.
+  world.Find("ContinueButton")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(world.Count(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), 1);
   EXPECT_EQ(world.Count(EventsRegister::UNLOCK_TIME_REWIND), 0);
   // There is no level_3: no load of a scene that does not exist.
