@@ -2,13 +2,13 @@
 // time scale, one dialog at a time, and the keys that pause and press the dialogs' buttons.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/flow/GeneralCanvas.h"
 #include "support/LevelWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -120,11 +120,11 @@ TEST(GeneralCanvasTest, AnUnknownDialogIsRefusedWithALogLine) {
   world.Step();
   GeneralCanvas& canvas = Canvas(world);
   canvas.OpenDialog(GeneralCanvas::EDIALOG::PAUSE);
-  engine::LogCapture log;
-  canvas.OpenDialog(static_cast<GeneralCanvas::EDIALOG>(7));
-  canvas.OpenDialog(GeneralCanvas::EDIALOG::NONE);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error), 2);
-  EXPECT_TRUE(log.Contains("no dialog 7"));
+  {
+    testing_support::ExpectLoggedError past("no dialog 7"), none("no dialog -1");
+    canvas.OpenDialog(static_cast<GeneralCanvas::EDIALOG>(7));
+    canvas.OpenDialog(GeneralCanvas::EDIALOG::NONE);
+  }
   EXPECT_EQ(canvas.currentDialogID, GeneralCanvas::EDIALOG::PAUSE);
   world.Step();
   EXPECT_TRUE(world.Shown("PauseDialog"));
