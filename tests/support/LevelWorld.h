@@ -10,7 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputAction.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

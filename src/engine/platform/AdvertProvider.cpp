@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
 
 namespace engine {
@@ -52,3 +53,6 @@ void AdvertProvider::Set(std::unique_ptr<AdvertProvider> provider) {
 int AdvertProvider::generation() { return g_generation; }
 
 }  // namespace engine
+
+// A fresh service: no advert of an earlier run is still loading or on screen.
+ENGINE_REGISTER_PROCESS_RESET("adverts", [] { engine::AdvertProvider::Set(nullptr); })

@@ -7,12 +7,14 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Project.h"
 #include "engine/platform/AdvertProvider.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 
 ENGINE_REGISTER_COMPONENT(AdvertWrapper);
+ENGINE_REGISTER_PROCESS_RESET("advert wrapper", [] { AdvertWrapper::ResetAll(); })
 
 engine::Ref<AdvertWrapper> AdvertWrapper::m_Instance;
 
