@@ -1,0 +1,185 @@
+// The climbing gym played headless with real physics: the grab from a run and jump, the climb up
+// onto the top, a shimmy to the ledge's end, a side hop across the 2 m gap, the climb jump over
+// the pit, and a rewind during a climb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputTestWorld.h"
+#include "engine/platform/Preferences.h"
+#include "game/character/ThirdPersonAbility.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/ClimbJump.h"
+#include "game/character/climbing/ClimbingAbility.h"
+#include "game/events/Globals.h"
+
+namespace {
+
+using namespace Varnhal::ThirdPersonSystem;
+using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
+
+class ClimbingGymTest : public ::testing::Test {
+ protected:
+  testing_support::InputTestWorld world;
+  ThirdPersonSystem* system = nullptr;
+  ClimbingAbility* climbing = nullptr;
+  ClimbJump* climbJump = nullptr;
+
+  void Load(const std::string& script = "") {
+    Globals::s_LevelOverviewDone = true;
+    if (!script.empty())
+      world.input->Play(engine::InputScript::Load(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + script,
+                                                  engine::Input::map()));
+    world.LoadScene("climbing_gym");
+    system = world.scene().FindWithTag("Player")->GetComponent<ThirdPersonSystem>();
+    climbing = system->GetComponent<ClimbingAbility>();
+    climbJump = system->GetComponent<ClimbJump>();
+    world.Step();
+  }
+  std::string Active() const {
+    ThirdPersonAbility* a = system->ActiveAbility();
+    return a ? a->TypeName() : "none";
+  }
+  glm::vec3 Position() const { return system->transform().position(); }
+  bool StepUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
+      world.Step();
+      if (done()) return true;
+    }
+    return false;
+  }
+  std::string Ledge() const {
+    engine::Transform* t = climbing->CurrentLedgeTransform();
+    return t ? t->object().name() : "none";
+  }
+  // Runs from `start` toward +z and jumps; true once hanging.
+  bool RunAndJump(const glm::vec3& start) {
+    system->transform().SetPosition(start);
+    world.Step();
+    world.input->SetAxis("Vertical", 1);
+    world.StepSeconds(0.3);
+    world.input->Press("Jump");
+    world.Step();
+    world.input->Release("Jump");
+    world.input->SetAxis("Vertical", 0);
+    return StepUntil([&] { return climbing->Active && !system->IsSequencePlaying; }, 2.0);
+  }
+  glm::vec3 Bone(engine::HumanBone b) const {
+    return system->m_Animator->GetBoneTransform(b)->position();
+  }
+};
+
+TEST_F(ClimbingGymTest, ARunAndJumpAtTheWallGrabsItBracedWithTheHandsOnTheLedgeAndForwardClimbsOntoTheTop) {
+  Load("gym_grab_and_climb.json");
+  ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
+  EXPECT_EQ(system->LastAbility->TypeName(), "ClimbJump") << "the wall is beyond a plain jump";
+  world.StepSeconds(0.8);  // placed and settled into the idle
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  EXPECT_TRUE(climbing->bWallOnFoot) << "braced";
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb.Braced Idle");
+  EXPECT_NEAR(Position().y, 2.2f - 1.5f, 0.01f);
+  EXPECT_NEAR(Position().z, 4.0f - 0.3f, 0.01f);
+  for (engine::HumanBone hand : {engine::HumanBone::LeftHand, engine::HumanBone::RightHand}) {
+    const glm::vec3 p = Bone(hand);
+    EXPECT_NEAR(p.y, 2.2f, 0.06f) << "the hands are on the top";
+    EXPECT_NEAR(p.z, 4.0f, 0.08f) << "at the edge";
+  }
+  // The script holds forward from 1.8 s: up and onto the top, standing.
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0));
+  EXPECT_NEAR(Position().y, 2.2f, 0.02f);
+  EXPECT_GT(Position().z, 4.2f);
+  EXPECT_TRUE(system->IsGrounded);
+}
+
+TEST_F(ClimbingGymTest, AShimmyStopsShortOfTheLedgesEndAndLooksTowardTheGap) {
+  Load();
+  ASSERT_TRUE(RunAndJump({10.5f, 0, 0.5f}));
+  ASSERT_EQ(Ledge(), "Long Ledge");
+  world.StepSeconds(0.6);
+  world.input->SetAxis("Horizontal", 1);
+  float fastest = 0;
+  for (int i = 0; i < 4 * 60; ++i) {
+    const float x = Position().x;
+    world.Step();
+    fastest = std::max(fastest, (Position().x - x) * 60);
+  }
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  EXPECT_GT(fastest, 0.3f) << "it moved along the ledge";
+  EXPECT_NEAR(Position().x, 12.0f - climbing->m_CharacterOffsetOnSide, 0.08f);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Look Side");
+  EXPECT_NEAR(Position().y, 0.7f, 0.02f);
+}
+
+TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
+  Load();
+  ASSERT_TRUE(RunAndJump({16.5f, 0, 0.5f}));
+  ASSERT_EQ(Ledge(), "Hop Ledge A");
+  world.StepSeconds(0.6);
+  world.input->SetAxis("Horizontal", 1);
+  ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 3.0));
+  world.input->Press("Jump");
+  world.Step();
+  world.input->Release("Jump");
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 2.0));
+  EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::Right);
+  EXPECT_GT(climbJump->JumpTimeToTarget(), 0.2f);
+  world.input->SetAxis("Horizontal", 0);
+  ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
+  EXPECT_EQ(Ledge(), "Hop Ledge B");
+  EXPECT_EQ(climbing->startState, "Climb Right.Hop End");
+  world.StepSeconds(1.0);
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  EXPECT_GT(Position().x, 19.0f);
+  EXPECT_NEAR(Position().y, 0.7f, 0.02f);
+}
+
+TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) {
+  Load();
+  system->transform().SetPositionAndRotation({32.0f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
+  world.Step();
+  world.input->SetAxis("Horizontal", 1);
+  world.StepSeconds(0.3);
+  world.input->Press("Jump");
+  world.Step();
+  world.input->Release("Jump");
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 0.5));
+  EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::FromGroundToHang);
+  world.input->SetAxis("Horizontal", 0);
+  ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
+  EXPECT_EQ(Ledge(), "Far Ledge");
+  world.StepSeconds(0.5);
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  EXPECT_NEAR(Position().y, 2.4f - 1.5f, 0.02f);
+  EXPECT_NEAR(Position().x, 37.5f - 0.3f, 0.02f);
+}
+
+TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
+  engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+  Globals::gRewindUsage = 0;
+  Load("gym_grab_and_climb.json");
+  ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
+  // Halfway up the climb.
+  ASSERT_TRUE(StepUntil([&] { return Position().y > 1.4f; }, 3.0));
+  const float high = Position().y;
+  world.input->KeyDown("T");
+  world.StepSeconds(1.0);
+  EXPECT_TRUE(Globals::s_Rewinding);
+  EXPECT_LT(Position().y, high - 0.5f) << "back down toward the hang";
+  world.input->KeyUp("T");
+  world.Step(2);
+  EXPECT_FALSE(Globals::s_Rewinding);
+  // Time runs on: the character hangs, falls or stands again, and does not stay frozen.
+  world.StepSeconds(2.0);
+  EXPECT_NE(Active(), "none");
+  EXPECT_TRUE(system->enabled());
+}
+
+}  // namespace
