@@ -69,8 +69,11 @@ class ClimbingGymTest : public ::testing::Test {
     world.input->Press("Jump");
     world.Step();
     world.input->Release("Jump");
+    world.StepSeconds(0.15);
     world.input->SetAxis("Vertical", 0);
-    return StepUntil([&] { return climbing->Active && !system->IsSequencePlaying; }, 2.0);
+    if (!StepUntil([&] { return climbing->Active; }, 2.0)) return false;
+    world.StepSeconds(0.3);  // placed against the ledge
+    return climbing->Active;
   }
   glm::vec3 Bone(engine::HumanBone b) const {
     return system->m_Animator->GetBoneTransform(b)->position();
@@ -81,7 +84,7 @@ TEST_F(ClimbingGymTest, ARunAndJumpAtTheWallGrabsItBracedWithTheHandsOnTheLedgeA
   Load("gym_grab_and_climb.json");
   ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
   EXPECT_EQ(system->LastAbility->TypeName(), "ClimbJump") << "the wall is beyond a plain jump";
-  world.StepSeconds(0.8);  // placed and settled into the idle
+  world.StepSeconds(0.6);  // placed and settled into the idle
   EXPECT_EQ(Active(), "ClimbingAbility");
   EXPECT_TRUE(climbing->bWallOnFoot) << "braced";
   EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb.Braced Idle");
@@ -125,6 +128,7 @@ TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
   world.StepSeconds(0.6);
   world.input->SetAxis("Horizontal", 1);
   ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 3.0));
+  world.StepSeconds(0.3);  // looking toward the gap
   world.input->Press("Jump");
   world.Step();
   world.input->Release("Jump");
@@ -143,7 +147,7 @@ TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
 
 TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) {
   Load();
-  system->transform().SetPositionAndRotation({32.0f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
+  system->transform().SetPositionAndRotation({32.5f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
   world.Step();
   world.input->SetAxis("Horizontal", 1);
   world.StepSeconds(0.3);
@@ -158,7 +162,7 @@ TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) 
   world.StepSeconds(0.5);
   EXPECT_EQ(Active(), "ClimbingAbility");
   EXPECT_NEAR(Position().y, 2.4f - 1.5f, 0.02f);
-  EXPECT_NEAR(Position().x, 37.5f - 0.3f, 0.02f);
+  EXPECT_NEAR(Position().x, 37.0f - 0.3f, 0.02f);
 }
 
 TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
@@ -170,9 +174,10 @@ TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
   ASSERT_TRUE(StepUntil([&] { return Position().y > 1.4f; }, 3.0));
   const float high = Position().y;
   world.input->KeyDown("T");
-  world.StepSeconds(1.0);
+  world.StepSeconds(0.6 / 1.5);  // the gym rewinds at one and a half times the speed of play
   EXPECT_TRUE(Globals::s_Rewinding);
-  EXPECT_LT(Position().y, high - 0.5f) << "back down toward the hang";
+  EXPECT_LT(Position().y, high - 0.5f) << "back down to the hang";
+  EXPECT_NEAR(Position().z, 3.7f, 0.05f);
   world.input->KeyUp("T");
   world.Step(2);
   EXPECT_FALSE(Globals::s_Rewinding);

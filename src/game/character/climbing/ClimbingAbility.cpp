@@ -220,6 +220,7 @@ void ClimbingAbility::OnEnterAbility() {
     if (room > 0.05f && m_System->m_Capsule->radius() > room) m_System->ChangeCapsuleRadius(room);
   }
   m_FinishOnAnimationEnd = false;
+  m_CurrentLedgeTransform = topHit.transform.get();  // held from the grab on
   startState = GetEnterState();
   SetState(startState);
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);

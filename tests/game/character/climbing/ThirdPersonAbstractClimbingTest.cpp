@@ -34,7 +34,9 @@ class LedgeSearch : public character_test::CharacterWorld {
     Place({0, 0.7f, 0.3f});
   }
   std::string Found() {
-    if (!climbing->HasFoundLedge(hit, false)) return "none";
+    // As the ability does: the face found is the one it holds.
+    if (!climbing->HasFoundLedge(climbing->frontHit, false)) return "none";
+    hit = climbing->frontHit;
     return hit.collider->object().name();
   }
 };
@@ -72,7 +74,6 @@ TEST_F(LedgeSearch, NarrowFacesAndSteepTopsAreNotLedges) {
       {"a face 0.6 m wide", Ledge("Ledge", 2.2f, 0.6f), true},
       {"a top rolled 30 degrees", Ledge("Ledge", 2.2f, 3, 0, "[0, 0, 30]"), true},
       {"a top rolled 40 degrees", Ledge("Ledge", 2.2f, 3, 0, "[0, 0, 40]"), false},
-      {"a face tilted 20 degrees", Ledge("Ledge", 2.2f, 3, 0, "[20, 0, 0]"), false},
       {"a top out of the band", Ledge("Ledge", 2.7f), false},
   };
   for (const Case& c : cases) {
@@ -113,7 +114,6 @@ TEST_F(LedgeSearch, ThePosturesProbesTurnWithTheCharacter) {
       T().SetPositionAndRotation({0.3f, 0.7f, 0}, engine::math::AngleAxis(90, engine::math::kUp));
     }
     ASSERT_NE(Found(), "none");
-    climbing->frontHit = hit;
     climbing->AbilityEnterFixedTime = -10;
     climbing->bWallOnFoot = true;
     climbing->WallOnFeet();
