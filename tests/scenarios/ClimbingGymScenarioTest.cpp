@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/DebugLines.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -185,6 +187,32 @@ TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
   world.StepSeconds(2.0);
   EXPECT_NE(Active(), "none");
   EXPECT_TRUE(system->enabled());
+}
+
+
+TEST_F(ClimbingGymTest, F1ShowsThePredictedArcAndHidesItAgain) {
+  Load();
+  world.input->KeyDown("F1");
+  world.Step();
+  world.input->KeyUp("F1");
+  EXPECT_TRUE(engine::DebugLines::enabled());
+  EXPECT_TRUE(climbing->drawGizmos);
+  world.input->SetAxis("Vertical", 1);
+  world.StepSeconds(0.3);
+  world.input->Press("Jump");
+  world.Step();
+  world.input->Release("Jump");
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 0.3));
+  // The arc stays up for a while: segments from the grab point to the ledge's edge.
+  size_t arc = 0;
+  for (const engine::DebugLines::Line& l : engine::DebugLines::Lines())
+    if (l.until > engine::Time::time() + 1.0) ++arc;
+  EXPECT_GE(arc, static_cast<size_t>(climbJump->m_Resolution));
+  world.input->KeyDown("F1");
+  world.Step();
+  world.input->KeyUp("F1");
+  EXPECT_FALSE(engine::DebugLines::enabled());
+  EXPECT_FALSE(climbing->drawGizmos);
 }
 
 }  // namespace
