@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputTestWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Preferences.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
@@ -76,6 +77,11 @@ class ClimbingGymTest : public ::testing::Test {
     if (!StepUntil([&] { return climbing->Active; }, 2.0)) return false;
     world.StepSeconds(0.3);  // placed against the ledge
     return climbing->Active;
+  }
+  void Tap(const std::string& button) {
+    world.input->Press(button);
+    world.Step();
+    world.input->Release(button);
   }
   glm::vec3 Bone(engine::HumanBone b) const {
     return system->m_Animator->GetBoneTransform(b)->position();
@@ -189,6 +195,60 @@ TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
   EXPECT_TRUE(system->enabled());
 }
 
+TEST_F(ClimbingGymTest, UnderALedgeWithNoRoomOnTopJumpAndUpHopsToTheLedgeAboveAndClimbsOntoIt) {
+  Load();
+  ASSERT_TRUE(RunAndJump({-14.0f, 0, 0.5f}));
+  ASSERT_EQ(Ledge(), "Stacked Lower Ledge");
+  world.StepSeconds(0.5);
+  world.input->SetAxis("Vertical", 1);
+  world.StepSeconds(0.5);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb.Braced Idle") << "the wall above leaves no room to climb up";
+  Tap("Jump");
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 1.5));
+  EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::Up);
+  ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 1.5));
+  EXPECT_EQ(climbing->startState, "Climb Up.Hop Up End");
+  world.StepSeconds(0.3);
+  EXPECT_EQ(Ledge(), "Stacked Upper Ledge");
+  EXPECT_NEAR(Position().y, 3.7f - 1.5f, 0.02f);
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 4.0)) << "forward is still held: up onto the top";
+  EXPECT_NEAR(Position().y, 3.7f, 0.03f);
+}
+
+TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeAndDropsToTheGround) {
+  Load();
+  ASSERT_TRUE(RunAndJump({-20.0f, 0, 0.5f}));
+  EXPECT_EQ(Ledge(), "Overhang");
+  EXPECT_FALSE(climbing->bWallOnFoot);
+  EXPECT_EQ(climbing->startState, "Climb.Begin Hang");
+  world.StepSeconds(1.0);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb.Hang Idle");
+  EXPECT_NEAR(Position().y, 2.2f - 1.5f, 0.02f);
+  Tap("Drop");
+  world.StepSeconds(0.2);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Down.Hang Drop");
+  ASSERT_TRUE(StepUntil([&] { return system->IsGrounded && Active() == "FreeLocomotion"; }, 3.0));
+  world.StepSeconds(0.3);
+  EXPECT_NEAR(Position().y, 0.0f, 0.02f);
+  EXPECT_FALSE(climbing->m_HasJumpFromLedge) << "landing lifts the bar on the ledge just left";
+}
+
+TEST_F(ClimbingGymTest, LookingBackAndJumpingLeapsAwayFromTheWallFacingTheOtherWay) {
+  Load();
+  ASSERT_TRUE(RunAndJump({0.0f, 0, 0.5f}));
+  world.StepSeconds(0.5);
+  world.input->SetAxis("Vertical", -1);
+  world.StepSeconds(0.5);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Down.Look Back");
+  Tap("Jump");
+  world.input->SetAxis("Vertical", 0);
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 1.5));
+  EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::Back);
+  EXPECT_LT(system->m_Rigidbody->velocity().z, -3.0f) << "away from the wall";
+  ASSERT_TRUE(StepUntil([&] { return system->IsGrounded; }, 2.0));
+  EXPECT_LT(Position().z, 2.5f);
+  EXPECT_LT(system->transform().forward().z, -0.8f) << "it turned to face where it leaps";
+}
 
 TEST_F(ClimbingGymTest, F1ShowsThePredictedArcAndHidesItAgain) {
   Load();
