@@ -122,8 +122,9 @@ void ClimbingAbility::OnEnable() { Subscribe(); }
 void ClimbingAbility::OnDisable() { Unsubscribe(); }
 
 void ClimbingAbility::Subscribe() {
-  if (!m_ClimbJump || m_SubscribedTo == m_ClimbJump) return;
+  if (m_SubscribedTo.get() == m_ClimbJump) return;
   Unsubscribe();
+  if (!m_ClimbJump) return;
   engine::Ref<ClimbingAbility> self(this);
   m_ExitSubscription = m_ClimbJump->OnExitEvent.AddListener([self](const engine::MethodArg&) {
     if (ClimbingAbility* a = self.get()) a->ResetJumpLedge();
@@ -132,7 +133,7 @@ void ClimbingAbility::Subscribe() {
 }
 
 void ClimbingAbility::Unsubscribe() {
-  if (m_SubscribedTo) m_SubscribedTo->OnExitEvent.RemoveListener(m_ExitSubscription);
+  if (ClimbJump* j = m_SubscribedTo.get()) j->OnExitEvent.RemoveListener(m_ExitSubscription);
   m_SubscribedTo = nullptr;
   m_ExitSubscription = -1;
 }

@@ -19,6 +19,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Object.h"
 #include "game/character/climbing/ClimbJumpType.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 
@@ -123,7 +124,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   const std::string& IdleState() const { return bWallOnFoot ? m_BraceIdleState : m_HangIdleState; }
 
   int m_ExitSubscription = -1;
-  ClimbJump* m_SubscribedTo = nullptr;
+  engine::Ref<ClimbJump> m_SubscribedTo;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem
