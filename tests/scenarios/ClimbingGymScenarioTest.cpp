@@ -187,11 +187,14 @@ TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
   EXPECT_LT(Position().y, high - 0.5f) << "back down to the hang";
   EXPECT_NEAR(Position().z, 3.7f, 0.05f);
   world.input->KeyUp("T");
-  world.Step(2);
+  world.Step();
   EXPECT_FALSE(Globals::s_Rewinding);
-  // Time runs on: the character hangs, falls or stands again, and does not stay frozen.
-  world.StepSeconds(2.0);
-  EXPECT_NE(Active(), "none");
+  // It holds on where it was played back to, and forward (still held) climbs up again.
+  world.Step();
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  EXPECT_NEAR(Position().y, 0.7f, 0.02f);
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0));
+  EXPECT_NEAR(Position().y, 2.2f, 0.03f);
   EXPECT_TRUE(system->enabled());
 }
 

@@ -20,6 +20,7 @@
 #include "game/character/climbing/ClimbIKHooks.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/input/InputManager.h"
+#include "game/events/Globals.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -238,7 +239,41 @@ void ClimbingAbility::OnEnterAbility() {
   m_FixingSidePosition = false;
 }
 
+void ClimbingAbility::OnPhysicsStep() {
+  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
+  ThirdPersonAbstractClimbing::OnPhysicsStep();
+}
+
+void ClimbingAbility::OnFrame() {
+  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
+  ThirdPersonAbstractClimbing::OnFrame();
+}
+
+void ClimbingAbility::TakeHoldAfterRewind() {
+  m_PlayedBack = false;
+  // The rewind hands the body back falling under gravity; holding on it stays off.
+  if (m_System && m_System->m_Rigidbody) {
+    m_System->m_Rigidbody->SetUseGravity(false);
+    m_System->m_Rigidbody->SetVelocity(glm::vec3(0.0f));
+  }
+  if (m_System && m_System->m_Capsule) m_System->m_Capsule->SetEnabled(true);
+  m_FinishOnAnimationEnd = false;
+  m_HasJumpFromLedge = false;
+  m_ClimbJumpType = ClimbJumpType::Back;
+  m_FixingSidePosition = false;
+  startState.clear();
+  timeWithoutFoundLedge = 0.0f;
+  if (HasFoundLedge(frontHit, true)) {
+    m_UpdatePosition = true;
+    m_IsPositionating = false;
+  }
+  WallOnFeet();
+  // At once: a cross-fade would still carry the motion of the move the rewind cut short.
+  SetState(IdleState(), 0.0f);
+}
+
 void ClimbingAbility::FixedUpdateAbility() {
+  if (m_PlayedBack) TakeHoldAfterRewind();
   UpdateCharPosition();
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
   characterOffset = bWallOnFoot ? m_CharacterOffsetFromLedge : m_CharacterOffsetOnHang;

@@ -10,6 +10,10 @@
 // The entry state depends on posture, on where the face lies relative to the character and on
 // the move that brought the character here (GetEnterState).
 //
+// A rewind that ends while the ability is active leaves the pose of the past but the animation
+// of the present: the character takes hold of the ledge again where it was played back to (a
+// climb up or a leaving move in progress is dropped), or lets go if there is no ledge there.
+//
 // The side probe (CanClimbSide) stops a shimmy a fixed distance short of the ledge's end.
 // Corners and the animated switch between postures are not handled yet; CheckToTurn and
 // ChangeClimbType are where they go.
@@ -114,6 +118,8 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void SetCharacterPositionOnLedge(bool setPosition, bool setRotation) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnPhysicsStep() override;
+  void OnFrame() override;
 
   void Describe(engine::Fields& f) override;
 
@@ -121,9 +127,12 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void ChooseLeavingMove(const glm::vec3& direction, ClimbJumpType type);
   void Subscribe();
   void Unsubscribe();
+  // A rewind played the character back while it held on: take hold again where it was left.
+  void TakeHoldAfterRewind();
   const std::string& IdleState() const { return bWallOnFoot ? m_BraceIdleState : m_HangIdleState; }
 
   int m_ExitSubscription = -1;
+  bool m_PlayedBack = false;
   engine::Ref<ClimbJump> m_SubscribedTo;
 };
 
