@@ -112,7 +112,7 @@ TEST_F(ClimbingGymTest, ARunAndJumpAtTheWallGrabsItBracedWithTheHandsOnTheLedgeA
 
 TEST_F(ClimbingGymTest, AShimmyStopsShortOfTheLedgesEndAndLooksTowardTheGap) {
   Load();
-  ASSERT_TRUE(RunAndJump({10.5f, 0, 0.5f}));
+  ASSERT_TRUE(RunAndJump({14.5f, 0, 0.5f}));
   ASSERT_EQ(Ledge(), "Long Ledge");
   world.StepSeconds(0.6);
   world.input->SetAxis("Horizontal", 1);
@@ -124,14 +124,14 @@ TEST_F(ClimbingGymTest, AShimmyStopsShortOfTheLedgesEndAndLooksTowardTheGap) {
   }
   EXPECT_EQ(Active(), "ClimbingAbility");
   EXPECT_GT(fastest, 0.3f) << "it moved along the ledge";
-  EXPECT_NEAR(Position().x, 12.0f - climbing->m_CharacterOffsetOnSide, 0.08f);
+  EXPECT_NEAR(Position().x, 16.0f - climbing->m_CharacterOffsetOnSide, 0.08f);
   EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Look Side");
   EXPECT_NEAR(Position().y, 0.7f, 0.02f);
 }
 
 TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
   Load();
-  ASSERT_TRUE(RunAndJump({16.5f, 0, 0.5f}));
+  ASSERT_TRUE(RunAndJump({24.5f, 0, 0.5f}));
   ASSERT_EQ(Ledge(), "Hop Ledge A");
   world.StepSeconds(0.6);
   world.input->SetAxis("Horizontal", 1);
@@ -149,13 +149,13 @@ TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
   EXPECT_EQ(climbing->startState, "Climb Right.Hop End");
   world.StepSeconds(1.0);
   EXPECT_EQ(Active(), "ClimbingAbility");
-  EXPECT_GT(Position().x, 19.0f);
+  EXPECT_GT(Position().x, 27.0f);
   EXPECT_NEAR(Position().y, 0.7f, 0.02f);
 }
 
 TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) {
   Load();
-  system->transform().SetPositionAndRotation({32.5f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
+  system->transform().SetPositionAndRotation({42.5f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
   world.Step();
   world.input->SetAxis("Horizontal", 1);
   world.StepSeconds(0.3);
@@ -170,7 +170,7 @@ TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) 
   world.StepSeconds(0.5);
   EXPECT_EQ(Active(), "ClimbingAbility");
   EXPECT_NEAR(Position().y, 2.4f - 1.5f, 0.02f);
-  EXPECT_NEAR(Position().x, 37.0f - 0.3f, 0.02f);
+  EXPECT_NEAR(Position().x, 47.0f - 0.3f, 0.02f);
 }
 
 TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
@@ -200,7 +200,7 @@ TEST_F(ClimbingGymTest, ARewindDuringAClimbPlaysItBack) {
 
 TEST_F(ClimbingGymTest, UnderALedgeWithNoRoomOnTopJumpAndUpHopsToTheLedgeAboveAndClimbsOntoIt) {
   Load();
-  ASSERT_TRUE(RunAndJump({-14.0f, 0, 0.5f}));
+  ASSERT_TRUE(RunAndJump({-23.0f, 0, 0.5f}));
   ASSERT_EQ(Ledge(), "Stacked Lower Ledge");
   world.StepSeconds(0.5);
   world.input->SetAxis("Vertical", 1);
@@ -220,7 +220,7 @@ TEST_F(ClimbingGymTest, UnderALedgeWithNoRoomOnTopJumpAndUpHopsToTheLedgeAboveAn
 
 TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeAndDropsToTheGround) {
   Load();
-  ASSERT_TRUE(RunAndJump({-20.0f, 0, 0.5f}));
+  ASSERT_TRUE(RunAndJump({-31.0f, 0, 0.5f}));
   EXPECT_EQ(Ledge(), "Overhang");
   EXPECT_FALSE(climbing->bWallOnFoot);
   EXPECT_EQ(climbing->startState, "Climb.Begin Hang");
