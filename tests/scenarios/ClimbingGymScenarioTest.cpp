@@ -110,6 +110,34 @@ TEST_F(ClimbingGymTest, ARunAndJumpAtTheWallGrabsItBracedWithTheHandsOnTheLedgeA
   EXPECT_TRUE(system->IsGrounded);
 }
 
+TEST_F(ClimbingGymTest, TheLowAndTheHighLedgeAreGrabbedAtTheHangOffsetAndClimbedOnto) {
+  // The low one from a standing jump right in front of it, the high one from a run.
+  struct Station {
+    float x, top, startZ;
+    bool running;
+  } stations[] = {{-8.5f, 1.5f, 3.4f, false}, {-16.0f, 3.0f, 0.5f, true}};
+  for (const Station& s : stations) {
+    SCOPED_TRACE(s.top);
+    Load();
+    system->transform().SetPosition({s.x, 0, s.startZ});
+    world.Step();
+    if (s.running) {
+      ASSERT_TRUE(RunAndJump({s.x, 0, s.startZ}));
+    } else {
+      world.StepSeconds(0.2);
+      Tap("Jump");
+      ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 1.5));
+      world.StepSeconds(0.3);
+    }
+    EXPECT_EQ(Active(), "ClimbingAbility");
+    EXPECT_NEAR(Position().y, s.top - 1.5f, 0.02f);
+    world.input->SetAxis("Vertical", 1);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0));
+    world.input->SetAxis("Vertical", 0);
+    EXPECT_NEAR(Position().y, s.top, 0.03f);
+  }
+}
+
 TEST_F(ClimbingGymTest, AShimmyStopsShortOfTheLedgesEndAndLooksTowardTheGap) {
   Load();
   ASSERT_TRUE(RunAndJump({14.5f, 0, 0.5f}));
