@@ -255,6 +255,10 @@ TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeAndDropsToTheGround
   world.StepSeconds(1.0);
   EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb.Hang Idle");
   EXPECT_NEAR(Position().y, 2.2f - 1.5f, 0.02f);
+  for (engine::HumanBone hand : {engine::HumanBone::LeftHand, engine::HumanBone::RightHand}) {
+    EXPECT_NEAR(Bone(hand).y, 2.2f, 0.06f) << "hanging by the hands from the top";
+    EXPECT_NEAR(Bone(hand).z, 4.0f, 0.06f);
+  }
   Tap("Drop");
   world.StepSeconds(0.2);
   EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Down.Hang Drop");
