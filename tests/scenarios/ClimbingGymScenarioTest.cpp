@@ -192,6 +192,9 @@ TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) 
   world.input->Release("Jump");
   ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 0.5));
   EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::FromGroundToHang);
+  EXPECT_EQ(climbJump->m_CurrentStatePlaying, "Air.Jump To Hang");
+  // The 0.8 s air animation is stretched over the predicted flight.
+  EXPECT_NEAR(system->m_Animator->GetFloat("Animation Multiplier"), 0.8f / climbJump->JumpTimeToTarget(), 1e-4f);
   world.input->SetAxis("Horizontal", 0);
   ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
   EXPECT_EQ(Ledge(), "Far Ledge");

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/character/AnimatorManager.h"
 #include "game/character/climbing/ClimbJump.h"
@@ -110,6 +112,30 @@ TEST_F(ClimbJumpOnCharacter, TheSameTurnWrittenAsTheNegatedQuaternionStillCounts
   jump->StartClimbJump(ClimbJumpType::Left, -T().right(), Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, true, nullptr);
   EXPECT_NEAR(jump->m_DotResult, 1.0f, 1e-5f);
   EXPECT_EQ(jump->GetEnterState(), "Climb Left.Hop Air");
+}
+
+TEST_F(ClimbJumpOnCharacter, TheSurfaceStoodOnAndTheLedgeJustLeftAreNeverTargets) {
+  Load(R"({"name": "Stand", "layer": 18, "position": [0, 0.25, 0], "components": [{"type": "BoxCollider", "size": [2, 0.5, 2]}]},
+          {"name": "Ledge", "layer": 18, "position": [0, 2.05, 4], "components": [{"type": "BoxCollider", "size": [4, 0.3, 0.3]}]})",
+       glm::vec3(0, 0.5f, 0));
+  jump = Ability<ClimbJump>();
+  Steps(10);
+  ASSERT_TRUE(system->IsGrounded);
+  std::vector<engine::Collider*> ledges;
+  const glm::vec3 ahead(0, 0, 1);
+  ASSERT_TRUE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, 1 << 18, nullptr));
+  ASSERT_EQ(ledges.size(), 1u);
+  engine::Collider* ledge = ledges.front();
+  EXPECT_EQ(ledge->object().name(), "Ledge");
+  EXPECT_FALSE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, 1 << 18, ledge));
+  EXPECT_FALSE(jump->GetLaunchData(Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, jump->NormalJumpParameters, ahead, 60,
+                                   glm::vec3(0), 1 << 18, ledge)
+                   .foundSolution);
+  const LaunchData toLedge = jump->GetLaunchData(Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, jump->NormalJumpParameters,
+                                                 ahead, 60, glm::vec3(0), 1 << 18, nullptr);
+  ASSERT_TRUE(toLedge.foundSolution);
+  EXPECT_NEAR(toLedge.target.y, 2.2f, 1e-3f) << "the top of the ledge";
+  EXPECT_TRUE(jump->IsLaunchDataOnlyWay(toLedge, ahead)) << "1.7 m above the feet: beyond a plain jump";
 }
 
 TEST_F(ClimbJumpOnCharacter, JumpingWithoutStickInputNeverStartsAClimbJump) {
