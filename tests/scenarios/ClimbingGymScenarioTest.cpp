@@ -193,8 +193,10 @@ TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) 
   ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 0.5));
   EXPECT_EQ(climbJump->JumpType(), ClimbJumpType::FromGroundToHang);
   EXPECT_EQ(climbJump->m_CurrentStatePlaying, "Air.Jump To Hang");
-  // The 0.8 s air animation is stretched over the predicted flight.
-  EXPECT_NEAR(system->m_Animator->GetFloat("Animation Multiplier"), 0.8f / climbJump->JumpTimeToTarget(), 1e-4f);
+  // The air animation is stretched over the predicted flight (its first three quarters, so that
+  // it ends after the catch).
+  EXPECT_NEAR(system->m_Animator->GetFloat("Animation Multiplier"),
+              climbJump->jumpHangClipDuration / climbJump->JumpTimeToTarget(), 1e-4f);
   world.input->SetAxis("Horizontal", 0);
   ASSERT_TRUE(StepUntil([&] { return climbing->Active; }, 2.0));
   EXPECT_EQ(Ledge(), "Far Ledge");

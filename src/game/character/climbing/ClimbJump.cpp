@@ -424,7 +424,7 @@ void ClimbJump::OnEnterAbility() {
   const auto it = statesDuration.find(m_CurrentStatePlaying);
   if (it != statesDuration.end() && it->second > 0.0f && m_JumpTimeToTarget > 0.0f)
     multiplier = it->second / m_JumpTimeToTarget;
-  if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(multiplier);
+  if (m_AnimatorManager) m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_AnimationMultiplierParameter, multiplier);
   m_FinishOnAnimationEnd = true;
 }
 
@@ -436,7 +436,7 @@ bool ClimbJump::TryExitAbility() { return m_System && m_System->IsGrounded; }
 
 void ClimbJump::OnExitAbility() {
   ThirdPersonAbility::OnExitAbility();
-  if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(1.0f);
+  if (m_AnimatorManager) m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_AnimationMultiplierParameter, 1.0f);
   OnExitEvent.Invoke();
 }
 
