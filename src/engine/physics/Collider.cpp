@@ -36,6 +36,7 @@ void Collider::SetMaterial(const PhysicsMaterial& material) {
 
 void Collider::ShapeChanged() {
   shapeStale_ = true;
+  ++shapeChanges_;
   if (backend_) backend_->ColliderShapeChanged(*this);
 }
 
