@@ -144,6 +144,13 @@ TEST_F(ClimbingGymTest, AShimmyStopsShortOfTheLedgesEndAndLooksTowardTheGap) {
   ASSERT_EQ(Ledge(), "Long Ledge");
   world.StepSeconds(0.6);
   world.input->SetAxis("Horizontal", 1);
+  world.StepSeconds(0.5);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Shimmy");
+  Tap("Jump");  // half a second of the fast shimmy
+  world.Step();
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Fast Shimmy");
+  world.StepSeconds(0.6);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Shimmy");
   float fastest = 0;
   for (int i = 0; i < 4 * 60; ++i) {
     const float x = Position().x;
@@ -251,7 +258,7 @@ TEST_F(ClimbingGymTest, UnderALedgeWithNoRoomOnTopJumpAndUpHopsToTheLedgeAboveAn
   EXPECT_NEAR(Position().y, 3.7f, 0.03f);
 }
 
-TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeAndDropsToTheGround) {
+TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeDropsToTheGroundAndClimbsUp) {
   Load();
   ASSERT_TRUE(RunAndJump({-31.0f, 0, 0.5f}));
   EXPECT_EQ(Ledge(), "Overhang");
@@ -271,6 +278,16 @@ TEST_F(ClimbingGymTest, UnderTheOverhangTheCharacterHangsFreeAndDropsToTheGround
   world.StepSeconds(0.3);
   EXPECT_NEAR(Position().y, 0.0f, 0.02f);
   EXPECT_FALSE(climbing->m_HasJumpFromLedge) << "landing lifts the bar on the ledge just left";
+
+  // Hanging free, forward pulls the body up onto the top.
+  ASSERT_TRUE(RunAndJump({-31.0f, 0, 0.5f}));
+  world.StepSeconds(0.5);
+  world.input->SetAxis("Vertical", 1);
+  world.StepSeconds(0.2);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Up.Hang Climb Up");
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0));
+  world.input->SetAxis("Vertical", 0);
+  EXPECT_NEAR(Position().y, 2.2f, 0.03f);
 }
 
 TEST_F(ClimbingGymTest, LookingBackAndJumpingLeapsAwayFromTheWallFacingTheOtherWay) {
