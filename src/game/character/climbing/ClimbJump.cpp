@@ -315,7 +315,9 @@ bool ClimbJump::TryEnterAbility() {
   const glm::vec3 move = m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f);
   if (math::Approximately(glm::length(move), 0.0f)) return false;
   const glm::vec3 d = glm::normalize(move);
-  // The prediction's tests read the jump type: this is a jump from the ground.
+  // The prediction's tests read the jump type: this is a jump from the ground. A refusal leaves
+  // the type of the last jump as it was.
+  const ClimbJumpType previous = m_JumpType;
   m_JumpType = ClimbJumpType::FromGroundToHang;
   for (ThirdPersonAbility* a : m_System->CharacterAbilities()) {
     auto* climbing = dynamic_cast<ThirdPersonAbstractClimbing*>(a);
@@ -328,6 +330,7 @@ bool ClimbJump::TryEnterAbility() {
       return true;
     }
   }
+  m_JumpType = previous;
   return false;
 }
 
