@@ -17,7 +17,8 @@ void GizmoSwitch::Describe(engine::Fields& f) {
 }
 
 void GizmoSwitch::OnStart() {
-  if (m_On) SetGizmos(true);
+  // The debug lines outlive a restart of the level: the new scene's searches draw on if they were on.
+  if (m_On || engine::DebugLines::enabled()) SetGizmos(true);
 }
 
 void GizmoSwitch::OnFrame() {
