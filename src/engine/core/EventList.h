@@ -1,6 +1,7 @@
 // A designer-wired list of calls ("when this happens, call Play on that audio source"): each entry
 // names a target object or component, a method and an optional fixed argument. Code can add
-// listeners too. Invoke runs the wired calls in order, then the code listeners.
+// listeners too (and remove them by the handle AddListener returns). Invoke runs the wired calls
+// in order, then the code listeners.
 //
 // In files: [{"target": "doorId", "method": "SetActive", "arg": false}, ...]. A target naming an
 // object calls the first of its components that has the method; "SetActive" is the object's own.
