@@ -226,6 +226,8 @@ void ClimbingAbility::OnEnterAbility() {
   startState = GetEnterState();
   SetState(startState);
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
+  // Grabbed near an end, the probes below may start the slide to the stopping point.
+  m_FixingSidePosition = false;
   const bool right = CanClimbSide(1.0f, false);
   const bool left = CanClimbSide(-1.0f, false);
   if (hitReference && left != right) {
@@ -236,7 +238,6 @@ void ClimbingAbility::OnEnterAbility() {
   m_HasJumpFromLedge = false;
   m_MoveMultiplier = 1.0f;
   timeWithoutFoundLedge = 0.0f;
-  m_FixingSidePosition = false;
 }
 
 void ClimbingAbility::OnPhysicsStep() {
