@@ -9,6 +9,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/scene/SceneFile.h"
+#include "support/TestWorld.h"
 #include "game/character/CharacterWorld.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/ClimbingAbility.h"
@@ -113,6 +115,33 @@ TEST_F(ClimbingAbilityTest, TheGrabWaitsForMostOfTheClimbJumpsFlight) {
     jump->AbilityEnterFixedTime = now - 2.0f * c.share - 0.05f;
     EXPECT_TRUE(climbing->TryEnterAbility());
     jump->Active = false;
+  }
+}
+
+TEST(ClimbingFields, BadValuesInAFileAreRefusedNamingTheField) {
+  struct Case {
+    const char* component;
+    const char* expected;
+  } cases[] = {
+      {R"({"type": "ClimbingAbility", "m_CastCapsuleRadius": 0})", "field \"m_CastCapsuleRadius\""},
+      {R"({"type": "ClimbingAbility", "m_VerticalLinecastEndPoint": 2.5})", "field \"m_VerticalLinecastStartPoint\""},
+      {R"({"type": "ClimbingAbility", "m_PositioningSmoothnessTime": -1})", "field \"m_PositioningSmoothnessTime\""},
+      {R"({"type": "ClimbJump", "HopUpParameters": {"m_MinJumpHeight": 2, "m_MaxJumpHeight": 1}})",
+       "field \"HopUpParameters.m_MaxJumpHeight\""},
+      {R"({"type": "ClimbJump", "JumpBackParameters": {"clipDuration": 0}})", "field \"JumpBackParameters.clipDuration\""},
+      {R"({"type": "ClimbJump", "m_Resolution": 0})", "field \"m_Resolution\""},
+  };
+  testing_support::TestWorld world;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    try {
+      world.LoadText(std::string(R"({"objects": [{"name": "Climber", "components": [)") + c.component + "]}]}", "gym");
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::SceneError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("gym.json: object \"Climber\""), std::string::npos) << what;
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    }
   }
 }
 
