@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/DebugLines.h"
@@ -23,6 +27,7 @@
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/ClimbingAbility.h"
 #include "game/events/Globals.h"
+#include "support/GameProcess.h"
 
 namespace {
 
@@ -330,6 +335,35 @@ TEST_F(ClimbingGymTest, F1ShowsThePredictedArcAndHidesItAgain) {
   world.input->KeyUp("F1");
   EXPECT_FALSE(engine::DebugLines::enabled());
   EXPECT_FALSE(climbing->drawGizmos);
+}
+
+TEST(ClimbingGymRun, TheScriptedClimbRunsTheSameEveryTimeAndTheTraceShowsGrabAndClimb) {
+  using nlohmann::json;
+  std::string traces[2];
+  for (std::string& text : traces) {
+    testing_support::TempDir dir;
+    const testing_support::GameRun run = testing_support::RunGame(
+        dir, {"--headless", "--data-dir", dir.file("data"), "--trace", dir.file("t.jsonl"), "--scene", "climbing_gym",
+              "--skip-overview", "--seconds", "3.8", "--input-script",
+              std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/gym_grab_and_climb.json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    text = testing_support::ReadText(dir.file("t.jsonl"));
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  std::vector<std::string> abilities;
+  json last;
+  std::istringstream in(traces[0]);
+  for (std::string line; std::getline(in, line);) {
+    const json r = json::parse(line);
+    if (!r.contains("player")) continue;
+    const json& ability = r["player"]["ability"];
+    const std::string a = ability.is_null() ? "none" : ability.get<std::string>();
+    if (abilities.empty() || abilities.back() != a) abilities.push_back(a);
+    last = r["player"];
+  }
+  const std::vector<std::string> expected = {"FreeLocomotion", "ClimbJump", "ClimbingAbility", "none", "FreeLocomotion"};
+  EXPECT_EQ(abilities, expected);
+  EXPECT_NEAR(last["pos"][1].get<float>(), 2.2f, 0.03f) << "standing on the top";
 }
 
 }  // namespace
