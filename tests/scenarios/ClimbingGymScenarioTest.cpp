@@ -1,6 +1,7 @@
-// The climbing gym played headless with real physics: the grab from a run and jump, the climb up
-// onto the top, a shimmy to the ledge's end, a side hop across the 2 m gap, the climb jump over
-// the pit, and a rewind during a climb.
+// The climbing gym played headless with real physics: the grab from a run and jump and the climb
+// up onto the top, the low and the high ledge, a shimmy to the ledge's end, a side hop across the
+// 2 m gap, the hop up to the ledge above, the free hang, the drop and the jump back, the climb jump
+// over the pit, a rewind during a climb, F1's arcs, and the scripted climb run as the game binary.
 #include <gtest/gtest.h>
 
 #include <cmath>
