@@ -194,6 +194,25 @@ TEST_F(ClimbingGymTest, ASideHopCrossesTheTwoMetreGapToTheNextLedge) {
   EXPECT_NEAR(Position().y, 0.7f, 0.02f);
 }
 
+TEST_F(ClimbingGymTest, AcrossTheThreeMetreGapTheHopFindsNoLedgeAndFallsShortAtItsOwnSpeed) {
+  Load();
+  ASSERT_TRUE(RunAndJump({29.0f, 0, 0.5f}));
+  ASSERT_EQ(Ledge(), "Hop Ledge B");
+  world.StepSeconds(0.6);
+  world.input->SetAxis("Horizontal", 1);
+  ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 3.0));
+  world.StepSeconds(0.3);
+  Tap("Jump");
+  ASSERT_TRUE(StepUntil([&] { return climbJump->Active; }, 2.0));
+  world.input->SetAxis("Horizontal", 0);
+  const float v = std::sqrt(2 * 19.6f * climbJump->HopRightParameters.m_MaxJumpHeight);
+  EXPECT_NEAR(system->m_Rigidbody->velocity().x, climbJump->HopRightParameters.HorizontalSpeed, 0.3f);
+  EXPECT_NEAR(climbJump->JumpTimeToTarget(), 2 * v / 19.6f, 1e-3f) << "the fixed launch's own flight";
+  ASSERT_TRUE(StepUntil([&] { return system->IsGrounded; }, 2.0));
+  EXPECT_FALSE(climbing->Active) << "down on the ground below the gap";
+  EXPECT_LT(Position().y, 0.35f);
+}
+
 TEST_F(ClimbingGymTest, TheClimbJumpCarriesTheCharacterOverThePitToTheFarLedge) {
   Load();
   system->transform().SetPositionAndRotation({42.5f, 0, 0}, engine::math::AngleAxis(90, engine::math::kUp));
