@@ -40,9 +40,12 @@ bool CrouchAbility::IsFreeAbove() {
   // A little narrower than the capsule, as the ground check is: a wall it rests against, which
   // the sphere would graze all the way up, is no ceiling.
   const float radius = std::max(0.05f, capsule->radius() - kWallSkin);
+  // Only a ceiling lower than the standing capsule counts: the sphere meets one as high as the
+  // standing height plus its radius, which the character clears standing (an overhang to jump
+  // up to would make it crouch).
   if (!engine::Physics::SphereCast(m_System->GroundPoint(), radius, engine::math::kUp, hit, reach,
                                    m_ObstacleMask, engine::QueryTriggers::Ignore) ||
-      hit.distance > reach)
+      hit.distance > reach || hit.distance + radius >= reach)
     return true;
   IsHeightEnoughToCrouch = m_CapsuleHeight <= hit.distance + radius;
   return false;

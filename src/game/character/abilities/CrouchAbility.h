@@ -5,8 +5,9 @@
 // never into a ceiling: under one it stays crouched.
 //
 // The ceiling probe casts the capsule's sphere up from the ground point over the standing
-// height against m_ObstacleMask. Finding a ceiling, it notes whether the crouched capsule fits
-// under it (IsHeightEnoughToCrouch); the note stays until a probe finds another ceiling.
+// height against m_ObstacleMask. Finding a ceiling lower than the standing capsule, it notes
+// whether the crouched capsule fits under it (IsHeightEnoughToCrouch); the note stays until a
+// probe finds another ceiling.
 #pragma once
 
 #include <cstdint>

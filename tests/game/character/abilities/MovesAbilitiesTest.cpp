@@ -150,16 +150,18 @@ TEST_F(MovesAbilitiesTest, StrafingFacesTheCameraWhateverTheStickAndEndsTheStepT
 TEST_F(MovesAbilitiesTest, TheCharacterCrouchesByItselfOnlyUnderACeilingTheCrouchedCapsuleFitsUnder) {
   // A capsule of radius 0.3: its probe (2 cm narrower, as the ground check) meets a ceiling 1.18 m
   // up after 0.9 m, which the 1 m capsule fits under, and one 0.88 m up after 0.6 m, which it
-  // does not fit under, by itself or on the button.
+  // does not fit under, by itself or on the button. One 1.9 m up the standing capsule clears.
   struct Case {
     float ceiling;
     bool crouches;
-  } cases[] = {{1.18f, true}, {0.88f, false}};
+  } cases[] = {{1.18f, true}, {0.88f, false}, {1.9f, false}};
   for (const Case& c : cases) {
     Load(Ceiling(c.ceiling), glm::vec3(0.0f),
          Without(R"("CapsuleCollider": {"radius": 0.3}, "CrawlAbility": {"m_AutoCrawl": false})"));
     Steps(3);
     EXPECT_EQ(ActiveName() == "CrouchAbility", c.crouches) << c.ceiling;
+    EXPECT_EQ(Ability<CrouchAbility>()->IsFreeAbove(), c.ceiling > 1.8f) << c.ceiling;
+    if (c.ceiling > 1.8f) continue;
     EXPECT_EQ(Ability<CrouchAbility>()->IsHeightEnoughToCrouch, c.crouches) << c.ceiling;
     Press("Crouch");
     Steps(1);
