@@ -60,7 +60,8 @@ void DoubleJumpAbility::OnFrame() {
     elapsedTime += engine::Time::deltaTime();
     if (elapsedTime > waitTimeToEnter) canDoubleJump = true;
   }
-  if (!(IsJump(active) || IsWallRun(m_System->LastAbility.get()))) {
+  // A wall run keeps what it armed, while it runs and in the fall after it.
+  if (!(IsJump(active) || IsWallRun(active) || IsWallRun(m_System->LastAbility.get()))) {
     canDoubleJump = false;
     elapsedTime = 0.0f;
   }
