@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/character/CharacterWorld.h"
+#include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/WallRun.h"
 
 namespace {
@@ -67,6 +68,37 @@ TEST_F(WallRunTest, AStandingCharacterNeverRunsOnTheWall) {
   ASSERT_TRUE(system->IsGrounded);
   body->SetVelocity({0, 3, 0});
   EXPECT_FALSE(Ability<WallRun>()->TryEnterAbility());
+}
+
+TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
+  // A wall-run wall 0.6 m ahead of a character facing +z, 4 m wide.
+  const std::string ahead =
+      R"({"name": "Ahead", "layer": 25, "position": [0, 1.5, 0.85], "components": [{"type": "BoxCollider", "size": [4, 3, 0.5]}]})";
+  struct Case {
+    const char* name;
+    std::string walls;
+    ClimbJumpType hop;
+    bool enters;
+    WallDirection side;
+  } cases[] = {
+      {"a hop to the right", ahead, ClimbJumpType::Right, true, WallDirection::Left},
+      {"a hop to the left", ahead, ClimbJumpType::Left, true, WallDirection::Right},
+      {"a jump back", ahead, ClimbJumpType::Back, false, WallDirection::Left},
+      {"a hop up", ahead, ClimbJumpType::Up, false, WallDirection::Left},
+      {"a hop beside a wall on the left", Wall(-0.6f), ClimbJumpType::Right, false, WallDirection::Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.walls);
+    ClimbJump* jump = Ability<ClimbJump>();
+    jump->Active = true;  // in flight
+    jump->m_JumpType = c.hop;
+    WallDirection side = WallDirection::Left;
+    const bool enters = Enters(3, &side);
+    jump->Active = false;
+    EXPECT_EQ(enters, c.enters);
+    if (c.enters) EXPECT_EQ(side, c.side);
+  }
 }
 
 }  // namespace
