@@ -58,7 +58,9 @@ TEST_F(WallRunTest, TakesAFlatWallBesideARisingCharacterTheLeftOneFirst) {
     Load(c.walls);
     WallDirection side = WallDirection::Left;
     EXPECT_EQ(Enters(c.vy, &side), c.enters);
-    if (c.enters) EXPECT_EQ(side, c.side);
+    if (c.enters) {
+      EXPECT_EQ(side, c.side);
+    }
   }
 }
 
@@ -97,7 +99,9 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
     const bool enters = Enters(3, &side);
     jump->Active = false;
     EXPECT_EQ(enters, c.enters);
-    if (c.enters) EXPECT_EQ(side, c.side);
+    if (c.enters) {
+      EXPECT_EQ(side, c.side);
+    }
   }
 }
 
