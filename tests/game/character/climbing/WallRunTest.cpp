@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "engine/scene/SceneFile.h"
 #include "game/character/CharacterWorld.h"
+#include "support/Refused.h"
+#include "support/TestWorld.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/WallRun.h"
 
@@ -102,6 +105,25 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
     if (c.enters) {
       EXPECT_EQ(side, c.side);
     }
+  }
+}
+
+TEST(WallRunAndClimbIKFields, BadValuesInAFileAreRefusedNamingTheField) {
+  const char* cases[][2] = {
+      {R"({"type": "WallRun", "m_MaxDistanceToRunOnWall": 0})", "m_MaxDistanceToRunOnWall"},
+      {R"({"type": "WallRun", "m_CharOffsetOnWal": -1})", "m_CharOffsetOnWal"},
+      {R"({"type": "ClimbIK", "m_DistanceToCast": 0})", "m_DistanceToCast"},
+      {R"({"type": "ClimbIK", "m_HandCapsuleRadius": -0.1})", "m_HandCapsuleRadius"},
+      {R"({"type": "ClimbIK", "m_HandIKSmooth": -3})", "m_HandIKSmooth"},
+  };
+  testing_support::TestWorld world;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>(
+        [&] {
+          world.LoadText(std::string(R"({"objects": [{"name": "Runner", "components": [)") + c[0] + "]}]}", "gym");
+        },
+        {"gym.json", "\"Runner\"", c[1]}));
   }
 }
 
