@@ -9,7 +9,9 @@
 // first and reads its fields, and only then creates them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/core/Object.h"
@@ -23,6 +25,21 @@ class Scene;
 class Fields;
 class Collider;
 struct Collision;
+
+// The hooks a component type overrides, found from the type itself (a hook whose nearest
+// declaration is Component's own is the empty default), so that the scene, the physics and the
+// animators call only the components that do something in a hook. A type the engine never saw
+// statically (neither registered nor added through AddComponent<T>) counts as overriding all.
+enum ComponentHooks : uint32_t {
+  kHookFrame = 1u << 0,
+  kHookPhysicsStep = 1u << 1,
+  kHookLateFrame = 1u << 2,
+  kHookTrigger = 1u << 3,    // any of OnTriggerEnter, OnTriggerStay, OnTriggerExit
+  kHookCollision = 1u << 4,  // any of OnCollisionEnter, OnCollisionStay, OnCollisionExit
+  kHookAnimatorMove = 1u << 5,
+  kHookAnimatorIK = 1u << 6,
+  kHookAll = (1u << 7) - 1,
+};
 
 class Component : public Object {
  public:
@@ -40,6 +57,12 @@ class Component : public Object {
   bool created() const { return created_; }
   bool started() const { return started_; }
   bool destroyed() const { return destroyRequested_; }
+
+  // The hooks this component's type overrides (ComponentHooks bits).
+  uint32_t hooks() const { return hooks_; }
+  bool Takes(uint32_t hook) const { return (hooks_ & hook) != 0; }
+  // Set by whoever creates the component knowing its type (AddComponent<T>, the registry).
+  void SetHooks(uint32_t hooks) { hooks_ = hooks; }
 
   // The registered component name ("BoxCollider", "JumpAbility"), or the C++ name if unregistered.
   std::string TypeName() const;
@@ -91,12 +114,40 @@ class Component : public Object {
   friend class Scene;
 
   SceneObject* object_ = nullptr;
+  uint32_t hooks_ = kHookAll;
+  uint64_t serial_ = 0;  // attach order, for keeping the scene's hook lists in scene order
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
   bool enabledHookDone_ = false;  // OnEnable has run and OnDisable has not
   bool destroyRequested_ = false;
 };
+
+// A hook counts as overridden unless naming it on T plainly finds Component's own (a private or
+// ambiguous declaration in between makes the test fail, which errs on the side of calling it).
+template <class Sig>
+using ComponentHookPtr = Sig Component::*;
+#define ENGINE_HOOK_IS_DEFAULT(T, hook, Sig) \
+  (requires { requires std::is_same_v<decltype(&T::hook), ComponentHookPtr<Sig>>; })
+
+template <class T>
+constexpr uint32_t HooksOf() {
+  uint32_t h = 0;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnFrame, void())) h |= kHookFrame;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnPhysicsStep, void())) h |= kHookPhysicsStep;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnLateFrame, void())) h |= kHookLateFrame;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnTriggerEnter, void(Collider&)) || !ENGINE_HOOK_IS_DEFAULT(T, OnTriggerStay, void(Collider&)) ||
+      !ENGINE_HOOK_IS_DEFAULT(T, OnTriggerExit, void(Collider&)))
+    h |= kHookTrigger;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnCollisionEnter, void(const Collision&)) ||
+      !ENGINE_HOOK_IS_DEFAULT(T, OnCollisionStay, void(const Collision&)) ||
+      !ENGINE_HOOK_IS_DEFAULT(T, OnCollisionExit, void(const Collision&)))
+    h |= kHookCollision;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnAnimatorMove, void())) h |= kHookAnimatorMove;
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnAnimatorIK, void(int))) h |= kHookAnimatorIK;
+  return h;
+}
+#undef ENGINE_HOOK_IS_DEFAULT
 
 }  // namespace engine
 

@@ -9,6 +9,7 @@ namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
   auto t = std::make_unique<Transform>();
+  t->SetHooks(HooksOf<Transform>());
   t->object_ = this;
   t->created_ = true;
   t->started_ = true;
@@ -35,6 +36,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
   components_.push_back(std::move(component));
+  scene_->Attached(c);
   if (scene_->activated() && activeInHierarchy_ && !destroyRequested_) scene_->CreateComponent(c);
   return c;
 }

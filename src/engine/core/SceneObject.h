@@ -38,6 +38,7 @@ class SceneObject final : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->SetHooks(HooksOf<T>());
     T& ref = *c;
     Attach(std::move(c));
     return ref;
@@ -90,6 +91,7 @@ class SceneObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
+  uint64_t order_ = 0;  // creation order in its scene: scene order without an index to keep up
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };
