@@ -11,15 +11,12 @@ Component::~Component() = default;
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabledHookDone_ && !destroyRequested_;
-}
-
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!object_) return;
   Scene& s = object_->scene();
+  s.NoteChange();
   if (!created_ || destroyRequested_ || !object_->activeInHierarchy() || !s.activated() || s.tearingDown_) return;
   if (on) {
     enabledHookDone_ = true;

@@ -53,7 +53,7 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled, created, and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabledHookDone_ && !destroyRequested_; }
   bool created() const { return created_; }
   bool started() const { return started_; }
   bool destroyed() const { return destroyRequested_; }

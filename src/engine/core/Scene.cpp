@@ -110,6 +110,7 @@ bool Scene::Matches(TypeIndex& index, Component& c) {
 
 // Every component passes here when it joins an object of this scene.
 void Scene::Attached(Component& c) {
+  ++changeCount_;
   c.serial_ = nextComponentSerial_++;
   if (c.hooks_ & (kHookFrame | kHookPhysicsStep | kHookLateFrame)) attached_.push_back(&c);
   for (auto& index : indices_) {
@@ -186,6 +187,7 @@ void Scene::CreateComponent(Component& c) {
 }
 
 void Scene::ActivationChanged(SceneObject& o, bool nowActive) {
+  ++changeCount_;
   if (!activated_ || tearingDown_ || o.destroyRequested_) return;
   if (nowActive) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -231,6 +233,7 @@ void Scene::Activate() {
 }
 
 void Scene::RunStarts() {
+  ++changeCount_;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (!c) continue;
@@ -247,6 +250,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::PhysicsStep() {
+  ++changeCount_;
   RunStarts();
   ForEachHooked(kPhysicsList, [](Component& c) { CallHook(c, &Component::OnPhysicsStep, "OnPhysicsStep"); });
   for (auto& s : systems_) s->AfterPhysicsHooks();
@@ -256,6 +260,7 @@ void Scene::PhysicsStep() {
 }
 
 void Scene::Frame() {
+  ++changeCount_;
   RunStarts();
   ForEachHooked(kFrameList, [](Component& c) { CallHook(c, &Component::OnFrame, "OnFrame"); });
   ResumeSequences(false);
@@ -268,6 +273,7 @@ void Scene::Destroy(SceneObject& object) {
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
   destroyPending_ = true;
+  ++changeCount_;
   for (auto& c : object.components_) c->destroyRequested_ = true;
   for (auto& r : sequences_)
     if (&r->owner->object() == &object) r->stopped = true;
@@ -282,10 +288,14 @@ void Scene::Destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
   destroyPending_ = true;
+  ++changeCount_;
   StopSequences(component);
 }
 
 void Scene::EndFrame() {
+  // Between frames anyone may change the scene (a test, the program): nothing worked out during
+  // this frame is taken for the next one.
+  ++changeCount_;
   ReapSequences();
   if (!destroyPending_) return;
   destroyPending_ = false;

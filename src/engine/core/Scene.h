@@ -45,6 +45,11 @@ class Scene {
   // True while the scene is being destroyed: systems then skip work meant for a live scene
   // (the physics world delivers no exit callbacks to a scene that is going away).
   bool tearingDown() const { return tearingDown_; }
+  // Moves on whenever game code may have changed the scene: each frame phase, objects and
+  // components coming, going, switching on or off. What is worked out from the scene between two
+  // such moments (the canvas layout) can be reused.
+  uint64_t changeCount() const { return changeCount_; }
+  void NoteChange() { ++changeCount_; }
 
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Marks the object (and its children) or the component destroyed; it goes at the end of the frame.
@@ -154,6 +159,7 @@ class Scene {
   std::vector<Component*> hookLists_[kHookLists];
   std::vector<Component*> attached_;  // waiting to join the hook lists at the next dispatch
   mutable std::vector<std::unique_ptr<TypeIndex>> indices_;
+  uint64_t changeCount_ = 0;
   uint64_t nextObjectOrder_ = 0;
   uint64_t nextComponentSerial_ = 0;
 };

@@ -47,7 +47,10 @@ void SceneObject::SetActive(bool active) {
   RefreshActive();
 }
 
-void SceneObject::OnParentChanged() { RefreshActive(); }
+void SceneObject::OnParentChanged() {
+  scene_->NoteChange();
+  RefreshActive();
+}
 
 void SceneObject::RefreshActive() {
   SceneObject* p = parentObject();

@@ -192,8 +192,11 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
       touched_.push_back(index);
       if (!PartOf(r.colliderA.get(), A)) r.colliderA = PhysicsBackend::ColliderOf(A, swap ? childB : childA);
       if (!PartOf(r.colliderB.get(), B)) r.colliderB = PhysicsBackend::ColliderOf(B, swap ? childA : childB);
+      r.receivers = !trigger && (AnyReceiver(r.colliderA.get(), r.bodyA.get(), kHookCollision) ||
+                                 AnyReceiver(r.colliderB.get(), r.bodyB.get(), kHookCollision));
     }
-    if (trigger) continue;
+    // Contact points are worth gathering only for someone who reads them.
+    if (trigger || !r.receivers) continue;
     for (int k = first; k < count; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (!touching(p)) continue;
@@ -228,10 +231,11 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
   for (int index : touched_) {
     Record& r = records_[index];
     if (!r.alive) continue;
+    const bool heard = r.trigger || r.receivers;
     if (!r.entered) {
       r.entered = true;
-      Deliver(index, Phase::Enter);
-    } else if (r.a->object->isActive() || r.b->object->isActive()) {
+      if (heard) Deliver(index, Phase::Enter);
+    } else if (heard && (r.a->object->isActive() || r.b->object->isActive())) {
       Deliver(index, Phase::Stay);  // sleeping pairs get no stay calls
     }
   }
@@ -253,8 +257,19 @@ void ContactTracker::Deliver(int index, Phase phase) {
     DeliverCollision(&r, ca, ba, cb, bb, phase);
 }
 
+bool ContactTracker::AnyReceiver(Collider* collider, Rigidbody* body, uint32_t hook) {
+  SceneObject* first = collider ? &collider->object() : (body ? &body->object() : nullptr);
+  SceneObject* second = body ? &body->object() : nullptr;
+  for (SceneObject* o : {first, second}) {
+    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (c->Takes(hook) && c->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
 template <class F>
-void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, F&& f) {
+void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, uint32_t hook, F&& f) {
   if (scene_.tearingDown()) return;
   SceneObject* first = collider ? &collider->object() : (body ? &body->object() : nullptr);
   SceneObject* second = body ? &body->object() : nullptr;
@@ -264,7 +279,7 @@ void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, F&& f)
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
       // The side's own collider and body have no use for the call.
-      if (c == collider || c == body || !c->isActiveAndEnabled()) continue;
+      if (!c->Takes(hook) || c == collider || c == body || !c->isActiveAndEnabled()) continue;
       f(*c);
       if (o->destroyed() || !o->activeInHierarchy()) break;
     }
@@ -279,8 +294,8 @@ void ContactTracker::DeliverTrigger(Collider* ca, Rigidbody* ba, Collider* cb, R
       case Phase::Exit: Scene::Guard(c, "OnTriggerExit", [&] { c.OnTriggerExit(other); }); break;
     }
   };
-  if (cb) ForEachReceiver(ca, ba, [&](Component& c) { call(c, *cb); });
-  if (ca) ForEachReceiver(cb, bb, [&](Component& c) { call(c, *ca); });
+  if (cb) ForEachReceiver(ca, ba, kHookTrigger, [&](Component& c) { call(c, *cb); });
+  if (ca) ForEachReceiver(cb, bb, kHookTrigger, [&](Component& c) { call(c, *ca); });
 }
 
 void ContactTracker::DeliverCollision(const Record* r, Collider* ca, Rigidbody* ba, Collider* cb, Rigidbody* bb,
@@ -320,7 +335,7 @@ void ContactTracker::DeliverCollision(const Record* r, Collider* ca, Rigidbody* 
   // receives it.
   for (bool forA : {true, false}) {
     const Collision* col = nullptr;
-    ForEachReceiver(forA ? ca : cb, forA ? ba : bb, [&](Component& c) {
+    ForEachReceiver(forA ? ca : cb, forA ? ba : bb, kHookCollision, [&](Component& c) {
       if (!col) col = fill(forA);
       call(c, *col);
     });

@@ -21,6 +21,9 @@ namespace {
 
 bool Usable(const Component* c) { return c && c->isActiveAndEnabled(); }
 
+// Pointer handlers may change anything; a layout made before one ran is not reused.
+uint64_t g_handlerCalls = 0;
+
 // The nearest object, from `o` up, with an active component handling I.
 template <class I>
 SceneObject* HandlerObject(SceneObject* o) {
@@ -45,6 +48,7 @@ bool Execute(SceneObject* o, F&& f) {
     if (!Usable(c)) continue;
     if (I* h = dynamic_cast<I*>(c)) {
       any = true;
+      ++g_handlerCalls;
       Scene::Guard(*c, "pointer event", [&] { f(*h); });
     }
   }
@@ -105,27 +109,39 @@ void CanvasSystem::Visit(SceneObject& o, const UiLayout& parent, float alpha, bo
   for (int i = 0; i < t.childCount(); ++i) Visit(t.GetChild(i)->object(), layout, alpha, blocks, clip, clipRect);
 }
 
+void CanvasSystem::EnsureLayout() {
+  if (!layoutValid_ || layoutChange_ != scene().changeCount() || layoutHandlers_ != g_handlerCalls ||
+      layoutScreen_ != Screen::size())
+    UpdateLayout();
+}
+
 void CanvasSystem::UpdateLayout() {
   elements_.clear();
   viewports_.clear();
+  auto live = [](Component* c) { return !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy(); };
   std::vector<Canvas*> roots;
-  for (const auto& o : scene().objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    for (Canvas* c : o->GetComponents<Canvas>())
-      if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
-    for (ScrollView* s : o->GetComponents<ScrollView>())
-      if (Usable(s) && s->clip)
-        if (RectTransform* v = s->viewRect()) viewports_.push_back(&v->object());
+  for (Component* c : scene().ComponentsOfType<Canvas>()) {
+    auto* canvas = static_cast<Canvas*>(c);
+    if (live(c) && canvas->enabled() && canvas->isRootCanvas()) roots.push_back(canvas);
+  }
+  for (Component* c : scene().ComponentsOfType<ScrollView>()) {
+    auto* s = static_cast<ScrollView*>(c);
+    if (live(c) && Usable(s) && s->clip)
+      if (RectTransform* v = s->viewRect()) viewports_.push_back(&v->object());
   }
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : roots) {
     UiLayout none;
     Visit(c->object(), none, 1.0f, true, false, glm::vec4(0.0f));
   }
+  layoutValid_ = true;
+  layoutChange_ = scene().changeCount();
+  layoutHandlers_ = g_handlerCalls;
+  layoutScreen_ = Screen::size();
 }
 
 void CanvasSystem::BuildDrawList(UiDrawList& out) {
-  UpdateLayout();
+  EnsureLayout();
   for (const Element& e : elements_) {
     if (e.graphics.empty() || e.alpha <= 0.0f) continue;
     out.SetClip(e.clip, e.clipRect);
@@ -135,7 +151,7 @@ void CanvasSystem::BuildDrawList(UiDrawList& out) {
 }
 
 SceneObject* CanvasSystem::Raycast(glm::vec2 screen) {
-  UpdateLayout();
+  EnsureLayout();
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
     const Element& e = *it;
     if (!e.blocksRaycasts) continue;
