@@ -35,6 +35,7 @@ SceneObject& SceneObject::child(int index) const { return transform_->GetChild(i
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  hooks_ |= c.hooks_;
   components_.push_back(std::move(component));
   scene_->Attached(c);
   if (scene_->activated() && activeInHierarchy_ && !destroyRequested_) scene_->CreateComponent(c);

@@ -72,6 +72,10 @@ class SceneObject final : public Object {
   int childCount() const;
   SceneObject& child(int index) const;
 
+  // Whether a component of this object may override the hook (ComponentHooks): the hooks of
+  // every component it has had, so false means none takes it.
+  bool MayTake(uint32_t hook) const { return (hooks_ & hook) != 0; }
+
   // Set when the object is destroyed; it goes away at the end of the frame.
   bool destroyed() const { return destroyRequested_; }
 
@@ -91,7 +95,8 @@ class SceneObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
-  uint64_t order_ = 0;  // creation order in its scene: scene order without an index to keep up
+  uint64_t order_ = 0;
+  uint32_t hooks_ = 0;  // creation order in its scene: scene order without an index to keep up
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

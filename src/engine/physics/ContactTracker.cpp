@@ -152,6 +152,23 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     PhysicsObject* p1 = PhysicsBackend::ObjectOf(m->getBody1());
     if (!p0 || !p1) continue;
     bool trigger = p0->trigger || p1->trigger;
+    if (!trigger && !p0->object->isActive() && !p1->object->isActive()) {
+      // Two sleeping sides: Bullet left the manifold as it was, so a pair that touched last step
+      // still does, and it gets no stay calls; its points are not worth reading.
+      PhysicsObject& A = p0->serial > p1->serial ? *p1 : *p0;
+      PhysicsObject& B = &A == p0 ? *p1 : *p0;
+      int index = Find(A, B);
+      if (index >= 0 && !records_[index].trigger && records_[index].entered) {
+        Record& r = records_[index];
+        if (r.stamp == stamp_) continue;  // a further manifold of the pair
+        if (r.stamp == stamp_ - 1) {
+          r.stamp = stamp_;
+          r.firstPoint = r.lastPoint = -1;
+          touched_.push_back(index);
+          continue;
+        }
+      }
+    }
     float limit = trigger ? 0.0f : kContactOffset;
     // A collision point counts when the two are within the contact offset, or when the solver
     // pushed on it (Bullet stops a fast body at a point still some way off, in the same step).
@@ -261,7 +278,7 @@ bool ContactTracker::AnyReceiver(Collider* collider, Rigidbody* body, uint32_t h
   SceneObject* first = collider ? &collider->object() : (body ? &body->object() : nullptr);
   SceneObject* second = body ? &body->object() : nullptr;
   for (SceneObject* o : {first, second}) {
-    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+    if (!o || !o->MayTake(hook) || o->destroyed() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components())
       if (c->Takes(hook) && c->isActiveAndEnabled()) return true;
   }
@@ -275,7 +292,7 @@ void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, uint32
   SceneObject* second = body ? &body->object() : nullptr;
   if (second == first) second = nullptr;
   for (SceneObject* o : {first, second}) {
-    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+    if (!o || !o->MayTake(hook) || o->destroyed() || !o->activeInHierarchy()) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
       // The side's own collider and body have no use for the call.
