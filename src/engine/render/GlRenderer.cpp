@@ -392,6 +392,14 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const MeshData& data) {
 }
 
 GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
+  MeshRenderer::GpuMeshCache& cache = r.gpuMeshCache();
+  if (cache.mesh && cache.owner == this && cache.generation == meshGeneration_ && cache.version == r.meshVersion() &&
+      cache.size == r.size && cache.shape == r.mesh) {
+    auto* mesh = static_cast<GpuMesh*>(cache.mesh);
+    mesh->lastUsed = frameIndex_;
+    return mesh;
+  }
+  cache.mesh = nullptr;
   std::string key;
   if (r.mesh == "mesh") {
     if (r.triangles.empty()) return nullptr;
@@ -414,6 +422,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
     it = meshes_.emplace(key, std::unique_ptr<GpuMesh>(Upload(data))).first;
   }
   it->second->lastUsed = frameIndex_;
+  cache = {this, meshGeneration_, it->second.get(), r.mesh, r.size, r.meshVersion()};
   return it->second.get();
 }
 
@@ -445,34 +454,38 @@ void GlRenderer::EndFrame() {
 // ---- gathering ----
 
 void GlRenderer::Gather(Scene& scene, FrameData& f) {
-  bool haveSettings = false;
-  for (const auto& obj : scene.objects()) {
-    if (obj->destroyed() || !obj->activeInHierarchy()) continue;
-    for (const auto& comp : obj->components()) {
-      Component* c = comp.get();
-      if (!c->enabled() || c->destroyed()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-        if (mr->color.a <= 0.0f) continue;
-        GpuMesh* mesh = MeshFor(*mr);
-        if (!mesh) continue;
-        glm::mat4 model = mr->transform().localToWorldMatrix() * glm::translate(glm::mat4(1.0f), mr->center);
-        glm::vec3 pos(model[3]);
-        FrameData::Item item{mr, mesh, model, glm::length(pos - f.camPos)};
-        (mr->color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-        if (ps->particleCount() > 0) f.particles.push_back(ps);
-      } else if (auto* tm = dynamic_cast<TextMesh3D*>(c)) {
-        if (!tm->text.empty() && tm->color.a > 0) f.texts.push_back(tm);
-      } else if (auto* l = dynamic_cast<Light*>(c)) {
-        if (!f.sun) f.sun = l;
-      } else if (auto* rs = dynamic_cast<RenderSettings*>(c)) {
-        if (!haveSettings) {
-          haveSettings = true;
-          f.settings = rs;
-        }
-      }
-    }
+  // Each kind comes from the scene's index of it, in scene order.
+  auto drawable = [](const Component* c) {
+    return c->enabled() && !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy();
+  };
+  for (Component* c : scene.ComponentsOfType<MeshRenderer>()) {
+    auto* mr = static_cast<MeshRenderer*>(c);
+    if (!drawable(c) || mr->color.a <= 0.0f) continue;
+    GpuMesh* mesh = MeshFor(*mr);
+    if (!mesh) continue;
+    glm::mat4 model = mr->transform().localToWorldMatrix() * glm::translate(glm::mat4(1.0f), mr->center);
+    glm::vec3 pos(model[3]);
+    FrameData::Item item{mr, mesh, model, glm::length(pos - f.camPos)};
+    (mr->color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
   }
+  for (Component* c : scene.ComponentsOfType<ParticleSystem>()) {
+    auto* ps = static_cast<ParticleSystem*>(c);
+    if (drawable(c) && ps->particleCount() > 0) f.particles.push_back(ps);
+  }
+  for (Component* c : scene.ComponentsOfType<TextMesh3D>()) {
+    auto* tm = static_cast<TextMesh3D*>(c);
+    if (drawable(c) && !tm->text.empty() && tm->color.a > 0) f.texts.push_back(tm);
+  }
+  for (Component* c : scene.ComponentsOfType<Light>())
+    if (drawable(c)) {
+      f.sun = static_cast<Light*>(c);
+      break;
+    }
+  for (Component* c : scene.ComponentsOfType<RenderSettings>())
+    if (drawable(c)) {
+      f.settings = static_cast<RenderSettings*>(c);
+      break;
+    }
   f.look = PostProcessVolume::Blend(scene.FindObjectsOfType<PostProcessVolume>());
   std::sort(f.transparent.begin(), f.transparent.end(),
             [](const FrameData::Item& a, const FrameData::Item& b) { return a.distance > b.distance; });
@@ -896,8 +909,14 @@ void GlRenderer::Render(Scene* scene) {
 
   // Meshes nobody drew for a while (objects destroyed, sizes changed) are let go.
   if (frameIndex_ % 300 == 0)
-    for (auto it = meshes_.begin(); it != meshes_.end();)
-      it = frameIndex_ - it->second->lastUsed > 300 ? meshes_.erase(it) : std::next(it);
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (frameIndex_ - it->second->lastUsed > 300) {
+        it = meshes_.erase(it);
+        ++meshGeneration_;
+      } else {
+        ++it;
+      }
+    }
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

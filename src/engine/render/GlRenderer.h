@@ -87,6 +87,7 @@ class GlRenderer final : public Renderer {
   std::unique_ptr<GlProgram> lit_, depth_, sky_, particle_, text3d_, line_, post_, ui_;
   std::unique_ptr<Targets> targets_;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;
+  uint64_t meshGeneration_ = 1;  // moves on whenever meshes are let go, so cached ones are checked
   unsigned emptyVao_ = 0;
   unsigned quadVbo_ = 0, particleVao_ = 0, particleInstances_ = 0;
   unsigned textVao_ = 0, textVbo_ = 0;
