@@ -10,7 +10,7 @@
 // Prints, for each N:
 //   scene frame ratio N bodies: X     median frame through the engine over median Bullet step
 //   first frame N bodies: X ms        the frame that creates and starts everything
-//   rewind enter / leave N bodies: X ms / Y ms, normal frame Z ms
+//   rewind enter / leave N bodies: X ms / Y ms, normal frame Z ms   (medians of five rewinds)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -126,18 +126,27 @@ class SceneBench {
     r.normalFrame = Median(ours);
     r.ratio = r.normalFrame / Median(bullet);
 
-    // The press is read in the frame it happens in: that frame enters the rewind.
-    press_ = true;
-    auto e0 = Clock::now();
-    engine_->RunFrame(kStep);
-    r.rewindEnter = Seconds(e0, Clock::now());
-    press_ = false;
-    for (int i = 0; i < 20; ++i) engine_->RunFrame(kStep);
-    release_ = true;
-    auto l0 = Clock::now();
-    engine_->RunFrame(kStep);
-    r.rewindLeave = Seconds(l0, Clock::now());
-    release_ = false;
+    // The press is read in the frame it happens in: that frame enters the rewind, and the
+    // release's frame leaves it. Medians of a few rewinds, each after some recording.
+    std::vector<double> enters, leaves;
+    for (int k = 0; k < 5; ++k) {
+      Globals::gRewindUsage = 0;  // a level allows only a few rewinds
+      for (int i = 0; i < 15; ++i) engine_->RunFrame(kStep);
+      press_ = true;
+      auto e0 = Clock::now();
+      engine_->RunFrame(kStep);
+      enters.push_back(Seconds(e0, Clock::now()));
+      press_ = false;
+      for (int i = 0; i < 10; ++i) engine_->RunFrame(kStep);
+      release_ = true;
+      auto l0 = Clock::now();
+      engine_->RunFrame(kStep);
+      leaves.push_back(Seconds(l0, Clock::now()));
+      release_ = false;
+      KeepAwake();  // leaving the rewind lets the bodies sleep again
+    }
+    r.rewindEnter = Median(enters);
+    r.rewindLeave = Median(leaves);
     return r;
   }
 
@@ -229,7 +238,17 @@ int main() {
   char dir[] = "/tmp/retro-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   engine::Preferences::Open(dir);
-  for (int n : {100, 1000, 5000}) {
+  // BENCH_SCENE_SIZES="5000" runs only the sizes listed (for profiling one of them).
+  std::vector<int> sizes = {100, 1000, 5000};
+  if (const char* only = std::getenv("BENCH_SCENE_SIZES")) {
+    sizes.clear();
+    for (char* p = const_cast<char*>(only); *p;) {
+      long v = std::strtol(p, &p, 10);
+      if (v > 0) sizes.push_back(static_cast<int>(v));
+      while (*p && (*p < '0' || *p > '9')) ++p;
+    }
+  }
+  for (int n : sizes) {
     SceneBench bench(n);
     Result r = bench.Run(n >= 5000 ? 60 : 150);
     std::printf("scene frame ratio %d bodies: %.3f\n", n, r.ratio);
