@@ -17,7 +17,7 @@ Engine* g_current = nullptr;
 
 Engine::Engine() : Engine(Options{}) {}
 
-Engine::Engine(Options options) : options_(options) {
+Engine::Engine(Options options) : options_(options), stats_(options.headless) {
   if (g_current) throw std::logic_error("only one engine may exist at a time");
   g_current = this;
   Time::Reset();
@@ -49,12 +49,19 @@ EngineService& Engine::AddService(std::unique_ptr<EngineService> service) {
   return *services_.back();
 }
 
+int Engine::DrawCalls() const {
+  int n = 0;
+  for (auto& s : services_) n += s->drawCalls();
+  return n;
+}
+
 void Engine::DispatchPlatformEvent(const SDL_Event& event) {
   for (auto& s : services_) s->OnPlatformEvent(event);
 }
 
 void Engine::RunFrame(double unscaledDt) {
   Time::State& t = Time::state();
+  stats_.BeginFrame();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();
   scenes_->ApplyPending();
 
@@ -80,10 +87,12 @@ void Engine::RunFrame(double unscaledDt) {
     }
     scene->Frame();
   }
+  stats_.SimulationDone();
   for (auto& s : services_) s->Render(scene);
   if (scene) scene->EndFrame();
   DebugLines::EndFrame();
   for (auto& s : services_) s->EndFrame();
+  stats_.EndFrame(activeScene(), DrawCalls());
   ++t.frameCount;
 }
 

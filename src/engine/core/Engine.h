@@ -11,6 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/FrameStats.h"
+
 union SDL_Event;
 
 namespace engine {
@@ -25,6 +27,8 @@ class EngineService {
   virtual void OnPlatformEvent(const SDL_Event&) {}
   virtual void Render(Scene*) {}
   virtual void EndFrame() {}
+  // Draw calls the last Render made (renderers).
+  virtual int drawCalls() const { return 0; }
 };
 
 class Engine {
@@ -58,14 +62,20 @@ class Engine {
 
   void RunFrame(double unscaledDt);
 
+  // What the last frames cost (the F3 read-out, the trace's stats lines).
+  FrameStats& frameStats() { return stats_; }
+
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
  private:
+  int DrawCalls() const;
+
   Options options_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<std::unique_ptr<EngineService>> services_;
   bool quit_ = false;
+  FrameStats stats_;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/core/DebugLines.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -34,14 +35,17 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TextMesh3D.h"
 #include "engine/render/Window.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/ui/CanvasSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
 const glm::vec3 kNoCameraColor{0.07f, 0.08f, 0.10f};
 
 glm::vec3 ToLinear(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
@@ -154,7 +158,12 @@ bool GlRenderer::Init(const Options& options, std::string* error) {
 
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::clamp(options.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  const int samples = options.samples > 0 ? options.samples : Project::GraphicsSetting("multisampling", 4);
+  samples_ = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  shadowSize_ = options.shadowMapSize > 0 ? options.shadowMapSize : Project::GraphicsSetting("shadowMapSize", 2048);
+  GLint maxTexture = 2048;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  shadowSize_ = std::clamp(shadowSize_, 256, std::max(256, static_cast<int>(maxTexture)));
 
   struct ProgramSpec {
     std::unique_ptr<GlProgram>* slot;
@@ -347,7 +356,7 @@ void GlRenderer::EnsureTargets(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
   glGenTextures(1, &t.shadowTex);
   glBindTexture(GL_TEXTURE_2D, t.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -516,15 +525,15 @@ void GlRenderer::DrawShadows(FrameData& f) {
   // Snap to whole texels of the map.
   glm::mat4 vp = proj * view;
   glm::vec4 origin = vp * glm::vec4(0, 0, 0, 1);
-  glm::vec2 texel = glm::vec2(origin) * (kShadowSize * 0.5f);
-  glm::vec2 offset = (glm::round(texel) - texel) / (kShadowSize * 0.5f);
+  glm::vec2 texel = glm::vec2(origin) * (shadowSize_ * 0.5f);
+  glm::vec2 offset = (glm::round(texel) - texel) / (shadowSize_ * 0.5f);
   proj[3][0] += offset.x;
   proj[3][1] += offset.y;
   f.lightViewProj = proj * view;
-  f.shadowTexelWorld = 2 * radius / kShadowSize;
+  f.shadowTexelWorld = 2 * radius / shadowSize_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, targets_->shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, shadowSize_, shadowSize_);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -539,6 +548,7 @@ void GlRenderer::DrawShadows(FrameData& f) {
     depth_->Set("uModel", item.model);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
     ++stats_.shadowDraws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -560,7 +570,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
   lit_->Set("uShadows", f.shadows ? 1 : 0);
   lit_->Set("uShadowStrength", f.sun ? f.sun->shadowStrength : 0.0f);
   lit_->Set("uLightViewProj", f.lightViewProj);
-  lit_->Set("uShadowTexel", glm::vec2(1.0f / kShadowSize));
+  lit_->Set("uShadowTexel", glm::vec2(1.0f / shadowSize_));
   lit_->Set("uShadowNormalOffset", f.shadowTexelWorld * 1.2f);
   lit_->Set("uShadowFade", std::min(s.shadowDistance, f.camera->farClip));
   lit_->Set("uShadowMap", 0);
@@ -599,6 +609,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
       glEnable(GL_CULL_FACE);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
     ++stats_.meshDraws;
   };
 
@@ -623,6 +634,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
   sky_->Set("uSunDisc", s.sunDisc && f.sun ? 1 : 0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
 
   if (!f.transparent.empty()) {
     glEnable(GL_BLEND);
@@ -671,6 +683,7 @@ void GlRenderer::DrawParticles(FrameData& f) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ParticleInstance)),
                  instances.data(), GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(instances.size()));
+    ++stats_.drawCalls;
     stats_.particles += static_cast<int>(instances.size());
   }
 }
@@ -750,6 +763,7 @@ void GlRenderer::DrawText3D(FrameData& f) {
     float outline = std::clamp(r.text->outlineWidth, 0.0f, 0.12f) * Font::kBakeSize * Font::kDistanceScale / 255.0f;
     text3d_->Set("uOutline", outline);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    ++stats_.drawCalls;
   }
   glEnable(GL_DEPTH_TEST);
 }
@@ -774,6 +788,7 @@ void GlRenderer::DrawDebugLines(FrameData& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(verts.size()));
+  ++stats_.drawCalls;
   stats_.debugLines = static_cast<int>(lines.size());
 }
 
@@ -803,6 +818,36 @@ void GlRenderer::DrawPost(FrameData& f) {
   glBindTexture(GL_TEXTURE_2D, targets_->sceneTex);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+}
+
+// The frame-timing read-out (F3), painted over the canvases in the top-left corner.
+void GlRenderer::PaintReadout(UiDrawList& list) {
+  Engine* engine = Engine::Current();
+  if (!engine || !engine->frameStats().shown()) return;
+  if (!readoutText_) {
+    readoutText_ = std::make_unique<Text>();
+    readoutText_->fontSize = 20;
+    readoutText_->alignment = "MiddleLeft";
+    readoutText_->color = {1, 1, 1, 1};
+    readoutBack_ = std::make_unique<Image>();
+    readoutBack_->color = {0.05f, 0.06f, 0.09f, 0.78f};
+    readoutBack_->radius = 8;
+  }
+  readoutText_->text = engine->frameStats().ReadoutText();
+  // Screen pixels are the units here; a high-density screen gets larger type.
+  const float scale = std::max(1.0f, Screen::pixelDensity());
+  readoutText_->fontSize = 20 * scale;
+  glm::vec2 size = readoutText_->PreferredSize() + glm::vec2(24, 14) * scale;
+  const float top = static_cast<float>(targets_->height) - 12 * scale, left = 12 * scale;
+  UiLayout box;
+  box.valid = true;
+  box.rect = {{left, top - size.y}, {left + size.x, top}};
+  UiLayout text = box;
+  text.rect.min.x += 12 * scale;
+  list.SetClip(false, glm::vec4(0.0f));
+  readoutBack_->Paint({list, box, 1.0f});
+  readoutText_->Paint({list, text, 1.0f});
 }
 
 void GlRenderer::DrawCanvas(Scene* scene) {
@@ -810,6 +855,7 @@ void GlRenderer::DrawCanvas(Scene* scene) {
   UiDrawList& list = *ui_list_;
   list.Clear();
   scene->System<CanvasSystem>().BuildDrawList(list);
+  PaintReadout(list);
   if (list.vertices.empty()) return;
   UploadFontAtlas(0, Font::Get(Font::Style::Regular));
   UploadFontAtlas(1, Font::Get(Font::Style::Bold));
@@ -843,12 +889,15 @@ void GlRenderer::DrawCanvas(Scene* scene) {
       glDisable(GL_SCISSOR_TEST);
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++stats_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
   stats_.uiVertices = static_cast<int>(list.vertices.size());
 }
 
 void GlRenderer::Render(Scene* scene) {
+  if (Input::GetKeyDown("F3"))
+    if (Engine* engine = Engine::Current()) engine->frameStats().SetShown(!engine->frameStats().shown());
   if (window_->minimized()) return;
   ++frameIndex_;
   stats_ = Stats{};

@@ -25,6 +25,8 @@ class Font;
 class MeshRenderer;
 struct MeshData;
 struct UiDrawList;
+class Text;
+class Image;
 
 class GlRenderer final : public Renderer {
  public:
@@ -35,7 +37,10 @@ class GlRenderer final : public Renderer {
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    int samples = 4;  // multisampling of the world (clamped to what the GL offers)
+    // Multisampling of the world (clamped to what the GL offers) and the size of the sun's shadow
+    // map in texels; 0 takes the project's "graphics" settings (4 and 2048 without them).
+    int samples = 0;
+    int shadowMapSize = 0;
   };
   static std::unique_ptr<GlRenderer> Create(const Options& options, std::string* error);
   ~GlRenderer() override;
@@ -51,6 +56,7 @@ class GlRenderer final : public Renderer {
 
   // Counters of the last frame, for tests and the benchmark.
   struct Stats {
+    int drawCalls = 0;  // every draw call of the frame, read-out included
     int meshDraws = 0;
     int shadowDraws = 0;
     int particles = 0;
@@ -59,6 +65,7 @@ class GlRenderer final : public Renderer {
     int debugLines = 0;
   };
   const Stats& stats() const { return stats_; }
+  int drawCalls() const override { return stats_.drawCalls; }
 
  private:
   struct GpuMesh;
@@ -81,9 +88,11 @@ class GlRenderer final : public Renderer {
   void DrawDebugLines(FrameData& frame);
   void DrawPost(FrameData& frame);
   void DrawCanvas(Scene* scene);
+  void PaintReadout(UiDrawList& list);
 
   std::unique_ptr<Window> window_;
   int samples_ = 1;
+  int shadowSize_ = 2048;
   std::unique_ptr<GlProgram> lit_, depth_, sky_, particle_, text3d_, line_, post_, ui_;
   std::unique_ptr<Targets> targets_;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;
@@ -100,6 +109,8 @@ class GlRenderer final : public Renderer {
   int64_t frameIndex_ = 0;
   Stats stats_;
   std::unique_ptr<UiDrawList> ui_list_;
+  std::unique_ptr<Text> readoutText_;  // the F3 read-out's painters, on no object
+  std::unique_ptr<Image> readoutBack_;
 };
 
 }  // namespace engine
