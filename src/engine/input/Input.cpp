@@ -53,6 +53,8 @@ bool Input::HasAxis(std::string_view n) { return InputState::Get().map().FindAxi
 bool Input::GetKey(std::string_view n) { return KeyEdge(n).held; }
 bool Input::GetKeyDown(std::string_view n) { return KeyEdge(n).down; }
 bool Input::GetKeyUp(std::string_view n) { return KeyEdge(n).up; }
+bool Input::GetKeyDown(int code) { return code != InputNames::kNone && InputState::Get().Key(code).down; }
+bool Input::GetKeyUp(int code) { return code != InputNames::kNone && InputState::Get().Key(code).up; }
 
 bool Input::GetMouseButton(int b) { return InputState::Get().MouseButton(b).held; }
 bool Input::GetMouseButtonDown(int b) { return InputState::Get().MouseButton(b).down; }

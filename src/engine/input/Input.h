@@ -37,6 +37,9 @@ class Input {
   static bool GetKey(std::string_view keyName);
   static bool GetKeyDown(std::string_view keyName);
   static bool GetKeyUp(std::string_view keyName);
+  // The same by key code (InputNames::Key), for a key asked for every frame.
+  static bool GetKeyDown(int keyCode);
+  static bool GetKeyUp(int keyCode);
 
   // Mouse buttons: 0 left, 1 right, 2 middle. Positions in screen pixels, origin top left.
   static bool GetMouseButton(int button);
