@@ -241,7 +241,12 @@ void Scene::RunStarts() {
       pendingStart_[i] = nullptr;
       continue;
     }
-    if (!c->enabledHookDone_) continue;  // started when it is enabled
+    if (!c->enabledHookDone_) {
+      // Enabling it lists it again (SetEnabled, activation), so it need not wait here and be
+      // looked at twice a frame.
+      pendingStart_[i] = nullptr;
+      continue;
+    }
     c->started_ = true;
     pendingStart_[i] = nullptr;
     CallHook(*c, &Component::OnStart, "OnStart");

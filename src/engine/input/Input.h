@@ -26,6 +26,11 @@ class Input {
   static bool GetButton(std::string_view buttonName);
   static bool GetButtonDown(std::string_view buttonName);
   static bool GetButtonUp(std::string_view buttonName);
+  // All three at once, for one lookup of the name.
+  struct ButtonState {
+    bool down = false, up = false, held = false;
+  };
+  static ButtonState GetButtonState(std::string_view buttonName);
   // Keys move the value toward -1, 0 or 1 with the axis's sensitivity and gravity; controller
   // sticks, mouse motion and scripts give their value directly.
   static float GetAxis(std::string_view axisName);
