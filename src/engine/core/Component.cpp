@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
@@ -7,6 +9,11 @@
 namespace engine {
 
 Component::~Component() = default;
+
+int NextComponentTypeSlot() {
+  static std::atomic<int> next{0};
+  return next++;
+}
 
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }

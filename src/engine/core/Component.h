@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
@@ -62,7 +63,10 @@ class Component : public Object {
   uint32_t hooks() const { return hooks_; }
   bool Takes(uint32_t hook) const { return (hooks_ & hook) != 0; }
   // Set by whoever creates the component knowing its type (AddComponent<T>, the registry).
-  void SetHooks(uint32_t hooks) { hooks_ = hooks; }
+  template <class T>
+  void SetKnownType();
+  // A dense number of the component's type when it was made knowing it, else -1.
+  int typeSlot() const { return typeSlot_; }
 
   // The registered component name ("BoxCollider", "JumpAbility"), or the C++ name if unregistered.
   std::string TypeName() const;
@@ -115,6 +119,7 @@ class Component : public Object {
 
   SceneObject* object_ = nullptr;
   uint32_t hooks_ = kHookAll;
+  int typeSlot_ = -1;
   uint64_t serial_ = 0;  // attach order, for keeping the scene's hook lists in scene order
   bool enabled_ = true;
   bool created_ = false;
@@ -148,6 +153,37 @@ constexpr uint32_t HooksOf() {
   return h;
 }
 #undef ENGINE_HOOK_IS_DEFAULT
+
+int NextComponentTypeSlot();
+template <class T>
+int ComponentTypeSlot() {
+  static const int slot = NextComponentTypeSlot();
+  return slot;
+}
+
+template <class T>
+void Component::SetKnownType() {
+  hooks_ = HooksOf<T>();
+  typeSlot_ = ComponentTypeSlot<T>();
+}
+
+// dynamic_cast<T*>(c) for component lookups by type: for a type made knowing it, the answer is
+// worked out once per pair of types (per thread) and then read from a table, since a failing
+// dynamic_cast walks the whole class hierarchy comparing type names.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T> && requires(Component* p) { static_cast<T*>(p); }) {
+    const int slot = c->typeSlot();
+    if (slot < 0) return dynamic_cast<T*>(c);
+    thread_local std::vector<int8_t> known;  // by slot: 0 not asked yet, 1 a T, -1 not a T
+    if (static_cast<size_t>(slot) >= known.size()) known.resize(static_cast<size_t>(slot) + 1, 0);
+    int8_t& k = known[static_cast<size_t>(slot)];
+    if (k == 0) k = dynamic_cast<T*>(c) ? 1 : -1;
+    return k > 0 ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 }  // namespace engine
 

@@ -25,7 +25,7 @@ class ComponentRegistry {
   static bool RegisterType(const char* qualifiedName) {
     return Register(qualifiedName, typeid(T), []() -> std::unique_ptr<Component> {
       auto c = std::make_unique<T>();
-      c->SetHooks(HooksOf<T>());
+      c->template SetKnownType<T>();
       return c;
     });
   }

@@ -9,7 +9,7 @@ namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
   auto t = std::make_unique<Transform>();
-  t->SetHooks(HooksOf<Transform>());
+  t->SetKnownType<Transform>();
   t->object_ = this;
   t->created_ = true;
   t->started_ = true;

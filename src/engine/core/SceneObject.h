@@ -38,7 +38,7 @@ class SceneObject final : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    c->SetHooks(HooksOf<T>());
+    c->template SetKnownType<T>();
     T& ref = *c;
     Attach(std::move(c));
     return ref;
@@ -48,14 +48,14 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed()) out.push_back(t);
     return out;
   }
   // Depth-first from this object; inactive objects are skipped unless includeInactive.

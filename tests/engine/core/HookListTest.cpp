@@ -133,4 +133,25 @@ TEST_F(HookListTest, FindingComponentsByTypeFollowsTheSceneAsItChanges) {
   EXPECT_EQ(scene().FindObjectOfType<Ticker>(), nullptr);
 }
 
+struct Marker {
+  virtual ~Marker() = default;
+};
+class MarkedTicker : public Ticker, public Marker {};
+
+TEST_F(HookListTest, LookupsByTypeAnswerTheSameWhetherOrNotTheTypeWasKnown) {
+  auto& o = scene().CreateObject("O");
+  o.AddComponent<Quiet>();
+  o.AddComponent(std::unique_ptr<engine::Component>(new MarkedTicker()));  // made without its type
+  auto& known = scene().CreateObject("Known").AddComponent<MarkedTicker>();
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the remembered answers
+    EXPECT_NE(o.GetComponent<Ticker>(), nullptr);
+    EXPECT_NE(o.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(o.GetComponent<TickerChild>(), nullptr);
+    EXPECT_EQ(known.object().GetComponent<Ticker>(), &known);
+    EXPECT_EQ(known.object().GetComponent<Quiet>(), nullptr);
+    EXPECT_EQ(known.object().GetComponent<Marker>(), static_cast<Marker*>(&known));
+    EXPECT_EQ(o.GetComponents<engine::Component>().size(), 3u);  // the transform too
+  }
+}
+
 }  // namespace
