@@ -22,6 +22,7 @@
 
 #include "../tests/game/timecontrol/FullCopyTimeline.h"
 #include "engine/core/Engine.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -76,6 +77,7 @@ struct Result {
 
 Result RunCase(int objects, int samples) {
   engine::Engine engine;
+  engine::FrameLoop loop(engine);
   engine.scenes().SetActive(std::make_unique<engine::Scene>("bench"));
   engine::Scene& scene = *engine.activeScene();
   std::vector<BenchRewindable*> rewindables;
@@ -97,7 +99,7 @@ Result RunCase(int objects, int samples) {
   auto& controller = static_cast<TimeRewindController&>(co.AddComponent(std::move(made)));
   bool press = false;
   controller.SetRewindInputSource([&] { return TimeRewindController::RewindInput{press, false}; });
-  engine.RunFrame(0.0);  // creation and start steps
+  loop.RunFrame(0.0);  // creation and start steps
   controller.m_Enabled = true;
   Globals::gRewindUsage = -1000000;
 

@@ -28,12 +28,14 @@
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputService.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsBackend.h"
@@ -85,10 +87,10 @@ struct Result {
 class SceneBench {
  public:
   explicit SceneBench(int bodies) : bodies_(bodies) {
-    Globals::ResetAll();
-    Varnhal::ThirdPersonSystem::GlobalEvents::Reset();
+    engine::ProcessState::ResetAll();
     engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
     engine_ = std::make_unique<engine::Engine>();
+    loop_ = std::make_unique<engine::FrameLoop>(*engine_);
     engine_->AddService(std::make_unique<engine::NullRenderer>());
     engine_->AddService(std::make_unique<engine::InputService>(engine::InputService::Options{false}));
     engine_->AddService(std::make_unique<engine::NullAudioDevice>());
@@ -96,27 +98,27 @@ class SceneBench {
     Build(*engine_->activeScene());
   }
   ~SceneBench() {
+    loop_.reset();
     engine_.reset();
-    Globals::ResetAll();
-    engine::Time::Reset();
+    engine::ProcessState::ResetAll();
   }
 
   Result Run(int rounds) {
     Result r;
     auto t0 = Clock::now();
-    engine_->RunFrame(kStep);
+    loop_->RunFrame(kStep);
     r.firstFrame = Seconds(t0, Clock::now());
     Varnhal::ThirdPersonSystem::GlobalEvents::ExecuteEvent(
         Varnhal::ThirdPersonSystem::EventsRegister::GAME_CONTROLLER_STATE_CHANGED, nullptr,
         Varnhal::ThirdPersonSystem::EventParam(EGameState::RUNNING));
     dynamics_ = &engine::PhysicsWorld::Of(*engine_->activeScene()).backend()->dynamics();
     KeepAwake();
-    for (int i = 0; i < 60; ++i) engine_->RunFrame(kStep);  // settle, and fill the rewind history
+    for (int i = 0; i < 60; ++i) loop_->RunFrame(kStep);  // settle, and fill the rewind history
 
     std::vector<double> ours, bullet;
     for (int i = 0; i < rounds; ++i) {
       auto a = Clock::now();
-      engine_->RunFrame(kStep);
+      loop_->RunFrame(kStep);
       auto b = Clock::now();
       dynamics_->stepSimulation(kStep, 0);
       auto c = Clock::now();
@@ -131,16 +133,16 @@ class SceneBench {
     std::vector<double> enters, leaves;
     for (int k = 0; k < 5; ++k) {
       Globals::gRewindUsage = 0;  // a level allows only a few rewinds
-      for (int i = 0; i < 15; ++i) engine_->RunFrame(kStep);
+      for (int i = 0; i < 15; ++i) loop_->RunFrame(kStep);
       press_ = true;
       auto e0 = Clock::now();
-      engine_->RunFrame(kStep);
+      loop_->RunFrame(kStep);
       enters.push_back(Seconds(e0, Clock::now()));
       press_ = false;
-      for (int i = 0; i < 10; ++i) engine_->RunFrame(kStep);
+      for (int i = 0; i < 10; ++i) loop_->RunFrame(kStep);
       release_ = true;
       auto l0 = Clock::now();
-      engine_->RunFrame(kStep);
+      loop_->RunFrame(kStep);
       leaves.push_back(Seconds(l0, Clock::now()));
       release_ = false;
       KeepAwake();  // leaving the rewind lets the bodies sleep again
@@ -225,6 +227,7 @@ class SceneBench {
 
   int bodies_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::FrameLoop> loop_;
   btDiscreteDynamicsWorld* dynamics_ = nullptr;
   bool press_ = false, release_ = false;
 };

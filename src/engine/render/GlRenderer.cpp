@@ -32,15 +32,10 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/TextMesh3D.h"
-#include "engine/render/Window.h"
-#include "engine/core/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/ui/CanvasSystem.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/platform/Window.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -821,41 +816,11 @@ void GlRenderer::DrawPost(FrameData& f) {
   ++stats_.drawCalls;
 }
 
-// The frame-timing read-out (F3), painted over the canvases in the top-left corner.
-void GlRenderer::PaintReadout(UiDrawList& list) {
-  Engine* engine = Engine::Current();
-  if (!engine || !engine->frameStats().shown()) return;
-  if (!readoutText_) {
-    readoutText_ = std::make_unique<Text>();
-    readoutText_->fontSize = 20;
-    readoutText_->alignment = "MiddleLeft";
-    readoutText_->color = {1, 1, 1, 1};
-    readoutBack_ = std::make_unique<Image>();
-    readoutBack_->color = {0.05f, 0.06f, 0.09f, 0.78f};
-    readoutBack_->radius = 8;
-  }
-  readoutText_->text = engine->frameStats().ReadoutText();
-  // Screen pixels are the units here; a high-density screen gets larger type.
-  const float scale = std::max(1.0f, Screen::pixelDensity());
-  readoutText_->fontSize = 20 * scale;
-  glm::vec2 size = readoutText_->PreferredSize() + glm::vec2(24, 14) * scale;
-  const float top = static_cast<float>(targets_->height) - 12 * scale, left = 12 * scale;
-  UiLayout box;
-  box.valid = true;
-  box.rect = {{left, top - size.y}, {left + size.x, top}};
-  UiLayout text = box;
-  text.rect.min.x += 12 * scale;
-  list.SetClip(false, glm::vec4(0.0f));
-  readoutBack_->Paint({list, box, 1.0f});
-  readoutText_->Paint({list, text, 1.0f});
-}
-
 void GlRenderer::DrawCanvas(Scene* scene) {
   if (!scene) return;
   UiDrawList& list = *ui_list_;
   list.Clear();
-  scene->System<CanvasSystem>().BuildDrawList(list);
-  PaintReadout(list);
+  BuildOverlay(*scene, list);
   if (list.vertices.empty()) return;
   UploadFontAtlas(0, Font::Get(Font::Style::Regular));
   UploadFontAtlas(1, Font::Get(Font::Style::Bold));
@@ -896,8 +861,6 @@ void GlRenderer::DrawCanvas(Scene* scene) {
 }
 
 void GlRenderer::Render(Scene* scene) {
-  if (Input::GetKeyDown("F3"))
-    if (Engine* engine = Engine::Current()) engine->frameStats().SetShown(!engine->frameStats().shown());
   if (window_->minimized()) return;
   ++frameIndex_;
   stats_ = Stats{};

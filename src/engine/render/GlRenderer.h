@@ -25,8 +25,6 @@ class Font;
 class MeshRenderer;
 struct MeshData;
 struct UiDrawList;
-class Text;
-class Image;
 
 class GlRenderer final : public Renderer {
  public:
@@ -88,7 +86,6 @@ class GlRenderer final : public Renderer {
   void DrawDebugLines(FrameData& frame);
   void DrawPost(FrameData& frame);
   void DrawCanvas(Scene* scene);
-  void PaintReadout(UiDrawList& list);
 
   std::unique_ptr<Window> window_;
   int samples_ = 1;
@@ -109,8 +106,6 @@ class GlRenderer final : public Renderer {
   int64_t frameIndex_ = 0;
   Stats stats_;
   std::unique_ptr<UiDrawList> ui_list_;
-  std::unique_ptr<Text> readoutText_;  // the F3 read-out's painters, on no object
-  std::unique_ptr<Image> readoutBack_;
 };
 
 }  // namespace engine
