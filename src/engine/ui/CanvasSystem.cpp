@@ -83,30 +83,37 @@ void CanvasSystem::Visit(SceneObject& o, const UiLayout& parent, float alpha, bo
   if (!o.activeInHierarchy() || o.destroyed()) return;
   // A layout group sizes and places what it holds before anything below is laid out.
   if (LayoutGroup* lg = o.GetComponent<LayoutGroup>(); Usable(lg)) lg->Apply();
-  Element e;
+  // Elements are reused from one layout to the next, so a steady canvas lays out without
+  // allocating; `e` is filled before the children are visited (they may grow the list).
+  const size_t index = used_++;
+  if (index == elements_.size()) elements_.emplace_back();
+  Element& e = elements_[index];
   e.object = &o;
+  e.graphics.clear();
   if (o.GetComponent<Canvas>() && !parent.valid) {
     e.layout = RectTransform::LayoutOf(o);
   } else {
     const RectTransform* rt = o.GetComponent<RectTransform>();
     e.layout = rt ? RectTransform::ChildLayout(parent, o) : parent;
   }
-  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    if (g->ignoreParentGroups) {
-      alpha = 1;
-      blocks = true;
+  for (const auto& c : o.components()) {
+    if (c->destroyed()) continue;
+    if (CanvasGroup* g = ComponentCast<CanvasGroup>(c.get())) {
+      if (!g->enabled()) continue;
+      if (g->ignoreParentGroups) {
+        alpha = 1;
+        blocks = true;
+      }
+      alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+      blocks = blocks && g->blocksRaycasts;
+    } else if (Graphic* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) {
+      e.graphics.push_back(g);
     }
-    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-    blocks = blocks && g->blocksRaycasts;
   }
   e.alpha = alpha;
   e.blocksRaycasts = blocks;
   e.clip = clip;
   e.clipRect = clipRect;
-  for (Graphic* g : o.GetComponents<Graphic>())
-    if (g->enabled()) e.graphics.push_back(g);
-  elements_.push_back(e);
   const UiLayout layout = e.layout;
 
   // Children of a scroll view's viewport show only inside it.
@@ -127,7 +134,7 @@ void CanvasSystem::EnsureLayout() {
 }
 
 void CanvasSystem::UpdateLayout() {
-  elements_.clear();
+  used_ = 0;
   viewports_.clear();
   auto live = [](Component* c) { return !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy(); };
   std::vector<Canvas*> roots;
@@ -145,6 +152,7 @@ void CanvasSystem::UpdateLayout() {
     UiLayout none;
     Visit(c->object(), none, 1.0f, true, false, glm::vec4(0.0f));
   }
+  elements_.resize(used_);
   layoutValid_ = true;
   layoutChange_ = scene().changeCount();
   layoutHandlers_ = g_handlerCalls;

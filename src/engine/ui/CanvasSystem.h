@@ -86,6 +86,7 @@ class CanvasSystem : public SceneSystem {
   PointerState& State(int pointerId);
 
   std::vector<Element> elements_;
+  size_t used_ = 0;  // elements laid out so far in this layout
   bool layoutValid_ = false;
   uint64_t layoutChange_ = 0;    // the scene's change count the layout was made at
   uint64_t layoutHandlers_ = 0;  // pointer handler calls by then
