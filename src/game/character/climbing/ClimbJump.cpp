@@ -72,7 +72,7 @@ void ClimbJump::Describe(engine::Fields& f) {
     f.Require(jumpLowerClipDuration > 0 || jumpLowerClipDuration == -1.0f, "jumpLowerClipDuration",
               "must be above 0, or -1 for unknown");
     f.Require(m_MaxAngle >= 0 && m_MaxAngle <= 180, "m_MaxAngle", "must be between 0 and 180 degrees");
-    f.Require(m_Resolution >= 1, "m_Resolution", "must be at least 1");
+    f.Require(m_Resolution >= 1 && m_Resolution <= 1000, "m_Resolution", "must be 1 to 1000");
   }
 }
 

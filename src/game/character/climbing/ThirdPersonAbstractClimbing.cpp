@@ -45,6 +45,8 @@ void ThirdPersonAbstractClimbing::Describe(engine::Fields& f) {
   f("gizmoColor", gizmoColor);
   if (f.reading()) {
     f.Require(m_CastCapsuleRadius > 0, "m_CastCapsuleRadius", "must be above 0");
+    // Each iteration is a few casts every physics step (0 or less switches the search off).
+    f.Require(m_Iterations <= 1000, "m_Iterations", "must be at most 1000");
     f.Require(m_VerticalLinecastStartPoint > m_VerticalLinecastEndPoint, "m_VerticalLinecastStartPoint",
               "must be above m_VerticalLinecastEndPoint");
     f.Require(m_VerticalLinecastEndPoint >= 0, "m_VerticalLinecastEndPoint", "must not be negative");

@@ -130,6 +130,7 @@ TEST(ClimbingFields, BadValuesInAFileAreRefusedNamingTheField) {
        "field \"HopUpParameters.m_MaxJumpHeight\""},
       {R"({"type": "ClimbJump", "JumpBackParameters": {"clipDuration": 0}})", "field \"JumpBackParameters.clipDuration\""},
       {R"({"type": "ClimbJump", "m_Resolution": 0})", "field \"m_Resolution\""},
+      {R"({"type": "ClimbingAbility", "m_Iterations": 100000})", "field \"m_Iterations\""},
   };
   testing_support::TestWorld world;
   for (const Case& c : cases) {
