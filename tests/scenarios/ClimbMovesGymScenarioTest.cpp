@@ -11,7 +11,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputTestWorld.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
@@ -19,6 +20,7 @@
 #include "game/character/climbing/LadderAbility.h"
 #include "game/character/climbing/WallClimb.h"
 #include "game/events/Globals.h"
+#include "support/InputTestWorld.h"
 
 namespace {
 
@@ -73,31 +75,128 @@ class ClimbMovesGymTest : public ::testing::Test {
   }
 };
 
-#define DUMP(N, EVERY) for (int i = 0; i < N; ++i) { Run(1.0 / 60); if (i % EVERY == 0) printf("%d %s %s %.2f %.2f %.2f g%d\n", i, Active().c_str(), system->m_ActiveAbility ? system->m_ActiveAbility->m_CurrentStatePlaying.c_str() : "", Position().x, Position().y, Position().z, (int)system->IsGrounded); }
-
-TEST_F(ClimbMovesGymTest, ProbeDrop) {
-  Load({29, 3.0f, 3.45f}, 180);
-  Run(0.3);
-  Tap("Drop");
-  DUMP(150, 6);
-  printf("%s\n", Sequence().c_str());
+// The three short moves, each from a run or a walk at its obstacle: the move plays, ends with its
+// animation, and the character stands where the geometry says.
+TEST_F(ClimbMovesGymTest, TheShortMovesCarryTheCharacterOverOrOntoTheirObstacles) {
+  struct Case {
+    const char* ability;
+    float x, startZ, walk;
+    bool jump;
+    float endY, minZ, maxZ;  // standing here afterwards
+  } cases[] = {
+      // Over the 0.2 m wall (z = 3.9 to 4.1): landing a metre beyond it.
+      {"VaultAbility", 0, 1.5f, 1.0f, true, 0.0f, 4.6f, 99.0f},
+      // Walking at the 0.4 m step (edge at z = 3): on it, past the edge.
+      {"StepUpAbility", 10, 1.5f, 0.5f, false, 0.4f, 3.2f, 5.0f},
+      // Standing before the 1 m box (edge at z = 3), jump: on top, past the edge.
+      {"LowerClimbAbility", 20, 2.3f, 0.0f, true, 1.0f, 3.2f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ability);
+    Load({c.x, 0, c.startZ});
+    world.input->SetAxis("Vertical", c.walk);
+    Run(0.4);
+    if (c.jump) Tap("Jump");
+    ASSERT_TRUE(StepUntil([&] { return Active() == c.ability; }, 1.5)) << Sequence();
+    const ThirdPersonAbility* move = system->ActiveAbility();
+    world.input->SetAxis("Vertical", 0);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 2.5)) << Sequence();
+    EXPECT_FALSE(move->Active);
+    Run(0.3);
+    EXPECT_TRUE(system->IsGrounded);
+    EXPECT_NEAR(Position().y, c.endY, 0.02f);
+    EXPECT_GT(Position().z, c.minZ);
+    EXPECT_LT(Position().z, c.maxZ);
+    EXPECT_NEAR(Position().x, c.x, 0.05f) << "straight over";
+    EXPECT_TRUE(system->m_Capsule->enabled()) << "the capsule is back";
+    EXPECT_TRUE(system->m_Rigidbody->useGravity());
+  }
 }
-TEST_F(ClimbMovesGymTest, ProbeLadder) {
+
+TEST_F(ClimbMovesGymTest, DropOnTheFloorEdgeLowersTheCharacterToHangBelowIt) {
+  // On the platform, 0.45 m from its edge (z = 3), facing 20 degrees off it: the drop turns square to it.
+  Load({29, 3.0f, 3.45f}, 200);
+  Tap("Drop");
+  ASSERT_TRUE(StepUntil([&] { return Active() == "DropToClimbAbility"; }, 0.5)) << Sequence();
+  EXPECT_NEAR(Position().z, 3.2f, 0.02f) << "set 0.2 m back from the edge";
+  const glm::vec3 f = system->transform().forward();
+  EXPECT_NEAR(f.z, -1.0f, 1e-3f) << "turned to face out over the edge";
+  EXPECT_NEAR(glm::length(system->transform().rotation()), 1.0f, 1e-5f);
+  ASSERT_TRUE(StepUntil([&] { return Active() == "ClimbingAbility"; }, 2.5)) << Sequence();
+  Run(0.6);
+  EXPECT_EQ(Active(), "ClimbingAbility");
+  auto* climbing = system->GetComponent<ClimbingAbility>();
+  ASSERT_NE(climbing->CurrentLedgeTransform(), nullptr);
+  EXPECT_EQ(climbing->CurrentLedgeTransform()->object().name(), "Drop Edge");
+  EXPECT_NEAR(Position().y, 3.0f - 1.5f, 0.02f) << "hanging at the hang offset";
+  EXPECT_NEAR(Position().z, 3.0f - 0.3f, 0.02f);
+  EXPECT_NEAR(system->transform().forward().z, 1.0f, 0.01f) << "facing the wall";
+  EXPECT_TRUE(system->m_Capsule->enabled());
+}
+
+TEST_F(ClimbMovesGymTest, TheLadderIsClimbedFromTheFloorUpAndOffOntoThePlatform) {
   Load({35, 0, 2.0f});
   world.input->SetAxis("Vertical", 0.4f);
   Run(0.3);
   Tap("Jump");
   world.input->SetAxis("Vertical", 1);
-  DUMP(400, 10);
-  printf("%s\n", Sequence().c_str());
+  auto* ladder = system->GetComponent<LadderAbility>();
+  ASSERT_TRUE(StepUntil([&] { return ladder->Active; }, 1.0)) << Sequence();
+  Run(0.3);
+  EXPECT_NEAR(Position().z, 2.9f - ladder->m_OffsetFromLadder, 0.01f) << "held in front of the ladder";
+  EXPECT_NEAR(Position().x, 35.0f, 0.01f) << "centred on it";
+  float y = Position().y;
+  Run(0.5);
+  EXPECT_GT(Position().y - y, 0.3f) << "climbing up";
+  ASSERT_TRUE(StepUntil([&] { return ladder->m_CurrentStatePlaying == ladder->m_ClimbUp; }, 4.0)) << Sequence();
+  EXPECT_EQ(ladder->CurrentCastResult, LadderAbility::LadderCastResult::Bottom) << "at its upper end";
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0)) << Sequence();
+  world.input->SetAxis("Vertical", 0);
+  Run(0.3);
+  EXPECT_NEAR(Position().y, 3.0f, 0.02f) << "on the platform";
+  EXPECT_GT(Position().z, 3.1f);
+  EXPECT_TRUE(system->IsGrounded);
+  EXPECT_EQ(ladder->m_LastLadderCollider->object().name(), "Ladder");
 }
-TEST_F(ClimbMovesGymTest, ProbeWall) {
+
+TEST_F(ClimbMovesGymTest, OnTheLadderDownToTheFloorAndPullingDownStepsOff) {
+  Load({35, 0, 2.0f});
+  world.input->SetAxis("Vertical", 0.4f);
+  Run(0.3);
+  Tap("Jump");
+  world.input->SetAxis("Vertical", 1);
+  auto* ladder = system->GetComponent<LadderAbility>();
+  ASSERT_TRUE(StepUntil([&] { return ladder->Active; }, 1.0)) << Sequence();
+  Run(1.0);
+  world.input->SetAxis("Vertical", -1);
+  ASSERT_TRUE(StepUntil([&] { return !ladder->Active; }, 4.0)) << Sequence();
+  EXPECT_TRUE(system->IsGrounded);
+  EXPECT_NEAR(Position().y, 0.0f, 0.05f);
+  EXPECT_TRUE(system->m_Rigidbody->useGravity());
+}
+
+TEST_F(ClimbMovesGymTest, TheWallIsClimbedFromAJumpAndPulledOverOntoItsTop) {
   Load({46, 0, 1.5f});
   world.input->SetAxis("Vertical", 1);
   Run(0.3);
   Tap("Jump");
-  DUMP(500, 10);
-  printf("%s\n", Sequence().c_str());
+  auto* wall = system->GetComponent<WallClimb>();
+  ASSERT_TRUE(StepUntil([&] { return wall->Active; }, 1.0)) << Sequence();
+  Run(0.3);
+  EXPECT_FALSE(system->IsSequencePlaying) << "the glide is over";
+  EXPECT_NEAR(Position().z, 4.0f - wall->m_HorizontalOfssetFromWall, 0.01f);
+  EXPECT_NEAR(system->transform().forward().z, 1.0f, 0.01f) << "facing the wall";
+  const float y = Position().y;
+  Run(0.6);
+  EXPECT_GT(Position().y - y, 0.2f) << "climbing up";
+  ASSERT_TRUE(StepUntil([&] { return wall->m_CurrentStatePlaying == wall->m_ClimbUpState; }, 5.0)) << Sequence();
+  ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion"; }, 3.0)) << Sequence();
+  world.input->SetAxis("Vertical", 0);
+  Run(0.3);
+  EXPECT_NEAR(Position().y, 4.0f, 0.03f) << "on the top";
+  EXPECT_GT(Position().z, 4.2f);
+  EXPECT_TRUE(system->IsGrounded);
+  EXPECT_EQ(Sequence().find("FallAbility"), std::string::npos) << Sequence();
 }
 
 }  // namespace
