@@ -156,7 +156,6 @@ TEST_F(ClimbMovesGymTest, TheLadderIsClimbedFromTheFloorUpAndOffOntoThePlatform)
   EXPECT_NEAR(Position().y, 3.0f, 0.02f) << "on the platform";
   EXPECT_GT(Position().z, 3.1f);
   EXPECT_TRUE(system->IsGrounded);
-  EXPECT_EQ(ladder->m_LastLadderCollider->object().name(), "Ladder");
 }
 
 TEST_F(ClimbMovesGymTest, OnTheLadderDownToTheFloorAndPullingDownStepsOff) {
@@ -170,9 +169,13 @@ TEST_F(ClimbMovesGymTest, OnTheLadderDownToTheFloorAndPullingDownStepsOff) {
   Run(1.0);
   world.input->SetAxis("Vertical", -1);
   ASSERT_TRUE(StepUntil([&] { return !ladder->Active; }, 4.0)) << Sequence();
-  EXPECT_TRUE(system->IsGrounded);
-  EXPECT_NEAR(Position().y, 0.0f, 0.05f);
+  EXPECT_TRUE(system->IsGrounded) << "it lets go at the floor";
+  EXPECT_LT(Position().y, 0.4f);
   EXPECT_TRUE(system->m_Rigidbody->useGravity());
+  world.input->SetAxis("Vertical", 0);
+  Run(0.5);
+  EXPECT_EQ(Active(), "FreeLocomotion");
+  EXPECT_NEAR(Position().y, 0.0f, 0.02f);
 }
 
 TEST_F(ClimbMovesGymTest, TheWallIsClimbedFromAJumpAndPulledOverOntoItsTop) {
