@@ -15,8 +15,10 @@
 // climb up or a leaving move in progress is dropped), or lets go if there is no ledge there.
 //
 // The side probe (CanClimbSide) stops a shimmy a fixed distance short of the ledge's end.
-// Corners and the animated switch between postures are not handled yet; CheckToTurn and
-// ChangeClimbType are where they go.
+// Corners (turning round an outside or inside corner) and the animated switch between postures
+// are not handled yet: at a corner the ledge simply ends, and a change of posture along a ledge
+// cross-fades straight to the other posture's idle. They belong in FixedUpdateAbility (before the
+// per-step search) and in CanClimbSide (after the ledge-end search).
 #pragma once
 
 #include <string>
