@@ -10,15 +10,18 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputAction.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/ClimbingAbility.h"
 #include "game/character/climbing/LadderAbility.h"
 #include "game/character/climbing/WallClimb.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
 #include "support/InputTestWorld.h"
 
@@ -32,6 +35,8 @@ class ClimbMovesGymTest : public ::testing::Test {
   testing_support::InputTestWorld world;
   ThirdPersonSystem* system = nullptr;
   std::vector<std::string> sequence;  // the abilities in the order they became active
+
+  void TearDown() override { MobileInputController::SetTouchControlsEnabled(false); }
 
   void Load(const glm::vec3& start, float yaw = 0.0f) {
     Globals::s_LevelOverviewDone = true;
@@ -114,24 +119,36 @@ TEST_F(ClimbMovesGymTest, TheShortMovesCarryTheCharacterOverOrOntoTheirObstacles
 }
 
 TEST_F(ClimbMovesGymTest, DropOnTheFloorEdgeLowersTheCharacterToHangBelowIt) {
-  // On the platform, 0.45 m from its edge (z = 3), facing 20 degrees off it: the drop turns square to it.
-  Load({29, 3.0f, 3.45f}, 200);
-  Tap("Drop");
-  ASSERT_TRUE(StepUntil([&] { return Active() == "DropToClimbAbility"; }, 0.5)) << Sequence();
-  EXPECT_NEAR(Position().z, 3.2f, 0.02f) << "set 0.2 m back from the edge";
-  const glm::vec3 f = system->transform().forward();
-  EXPECT_NEAR(f.z, -1.0f, 1e-3f) << "turned to face out over the edge";
-  EXPECT_NEAR(glm::length(system->transform().rotation()), 1.0f, 1e-5f);
-  ASSERT_TRUE(StepUntil([&] { return Active() == "ClimbingAbility"; }, 2.5)) << Sequence();
-  Run(0.6);
-  EXPECT_EQ(Active(), "ClimbingAbility");
-  auto* climbing = system->GetComponent<ClimbingAbility>();
-  ASSERT_NE(climbing->CurrentLedgeTransform(), nullptr);
-  EXPECT_EQ(climbing->CurrentLedgeTransform()->object().name(), "Drop Edge");
-  EXPECT_NEAR(Position().y, 3.0f - 1.5f, 0.02f) << "hanging at the hang offset";
-  EXPECT_NEAR(Position().z, 3.0f - 0.3f, 0.02f);
-  EXPECT_NEAR(system->transform().forward().z, 1.0f, 0.01f) << "facing the wall";
-  EXPECT_TRUE(system->m_Capsule->enabled());
+  // By the C key and by the touch layer's DROP button.
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "touch" : "key");
+    MobileInputController::SetTouchControlsEnabled(touch);  // off again in TearDown
+    // On the platform, 0.45 m from its edge (z = 3), facing 20 degrees off it: the drop turns square to it.
+    Load({29, 3.0f, 3.45f}, 200);
+    if (touch) {
+      engine::InputAction tap;
+      tap.kind = engine::InputAction::Kind::Tap;
+      tap.name = "Drop";
+      world.input->Apply(tap);
+    } else {
+      Tap("Drop");
+    }
+    ASSERT_TRUE(StepUntil([&] { return Active() == "DropToClimbAbility"; }, 0.5)) << Sequence();
+    EXPECT_NEAR(Position().z, 3.2f, 0.02f) << "set 0.2 m back from the edge";
+    const glm::vec3 f = system->transform().forward();
+    EXPECT_NEAR(f.z, -1.0f, 1e-3f) << "turned to face out over the edge";
+    EXPECT_NEAR(glm::length(system->transform().rotation()), 1.0f, 1e-5f);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "ClimbingAbility"; }, 2.5)) << Sequence();
+    Run(0.6);
+    EXPECT_EQ(Active(), "ClimbingAbility");
+    auto* climbing = system->GetComponent<ClimbingAbility>();
+    ASSERT_NE(climbing->CurrentLedgeTransform(), nullptr);
+    EXPECT_EQ(climbing->CurrentLedgeTransform()->object().name(), "Drop Edge");
+    EXPECT_NEAR(Position().y, 3.0f - 1.5f, 0.02f) << "hanging at the hang offset";
+    EXPECT_NEAR(Position().z, 3.0f - 0.3f, 0.02f);
+    EXPECT_NEAR(system->transform().forward().z, 1.0f, 0.01f) << "facing the wall";
+    EXPECT_TRUE(system->m_Capsule->enabled());
+  }
 }
 
 TEST_F(ClimbMovesGymTest, TheLadderIsClimbedFromTheFloorUpAndOffOntoThePlatform) {
@@ -200,6 +217,39 @@ TEST_F(ClimbMovesGymTest, TheWallIsClimbedFromAJumpAndPulledOverOntoItsTop) {
   EXPECT_GT(Position().z, 4.2f);
   EXPECT_TRUE(system->IsGrounded);
   EXPECT_EQ(Sequence().find("FallAbility"), std::string::npos) << Sequence();
+}
+
+// Jump with the stick sideways leaves the ladder or the wall by the climb jump's side hop, and
+// what was just left is not taken again during that jump.
+TEST_F(ClimbMovesGymTest, SideHopsOffTheLadderAndTheWallAreTheClimbJumps) {
+  struct Case {
+    const char* ability;
+    glm::vec3 start;  // a jump from here gets on
+  } cases[] = {{"LadderAbility", {35, 0, 2.0f}}, {"WallClimb", {46, 0, 1.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ability);
+    Load(c.start);
+    world.input->SetAxis("Vertical", 1);
+    Run(0.3);
+    Tap("Jump");
+    ASSERT_TRUE(StepUntil([&] { return Active() == c.ability; }, 1.5)) << Sequence();
+    Run(1.0);
+    world.input->SetAxis("Vertical", 0);
+    Run(0.7);  // the climbing cycle comes to rest
+    world.input->SetAxis("Horizontal", 1);
+    Run(0.05);
+    Tap("Jump");
+    auto* jump = system->GetComponent<ClimbJump>();
+    ASSERT_TRUE(StepUntil([&] { return jump->Active; }, 1.5)) << Sequence();
+    world.input->SetAxis("Horizontal", 0);
+    EXPECT_EQ(jump->JumpType(), ClimbJumpType::Right);
+    EXPECT_GT(system->m_Rigidbody->velocity().x, 2.0f) << "off to the right";
+    EXPECT_TRUE(system->m_Rigidbody->useGravity());
+    EXPECT_TRUE(system->m_Capsule->enabled());
+    sequence.clear();
+    StepUntil([&] { return !jump->Active; }, 2.0);
+    EXPECT_FALSE(Saw(c.ability)) << "not taken again during the hop: " << Sequence();
+  }
 }
 
 }  // namespace

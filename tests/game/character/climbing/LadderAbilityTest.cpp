@@ -44,7 +44,9 @@ TEST_F(LadderProbe, TheTwoBoxesTellTheSpanFromEitherEnd) {
     if (c.rootY != 0) Place({5, c.rootY, 0.65f});
     EXPECT_EQ(ladder->FoundLadder(), c.result);
     // Only a whole ladder is mounted (in the air a jump from the floor catches it higher up).
-    if (c.rootY == 0) EXPECT_EQ(ladder->TryEnterAbility(), c.result == Result::Both);
+    if (c.rootY == 0) {
+      EXPECT_EQ(ladder->TryEnterAbility(), c.result == Result::Both);
+    }
   }
 }
 

@@ -41,7 +41,9 @@ TEST_F(ShortMoves, OnlyAnObstacleThatEndsWithinTheVaultThicknessIsVaulted) {
     StepSeconds(0.2);
     auto* vault = Ability<VaultAbility>();
     EXPECT_EQ(vault->TryEnterAbility(), c.vaulted);
-    if (c.vaulted) EXPECT_NEAR(vault->topHit.point.y, 1.1f, 1e-3f);
+    if (c.vaulted) {
+      EXPECT_NEAR(vault->topHit.point.y, 1.1f, 1e-3f);
+    }
   }
 }
 
