@@ -15,6 +15,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Preferences.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/climbing/ClimbJump.h"
@@ -250,6 +251,42 @@ TEST_F(ClimbMovesGymTest, SideHopsOffTheLadderAndTheWallAreTheClimbJumps) {
     StepUntil([&] { return !jump->Active; }, 2.0);
     EXPECT_FALSE(Saw(c.ability)) << "not taken again during the hop: " << Sequence();
   }
+}
+
+// A rewind while climbing the ladder or the wall plays the climb back down; held up, the climb
+// goes on from there to the top.
+TEST_F(ClimbMovesGymTest, ARewindOnTheLadderOrTheWallPlaysTheClimbBackAndItGoesOn) {
+  engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+  struct Case {
+    const char* ability;
+    glm::vec3 start;
+    float top;
+  } cases[] = {{"LadderAbility", {35, 0, 2.0f}, 3.0f}, {"WallClimb", {46, 0, 1.5f}, 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ability);
+    Globals::gRewindUsage = 0;
+    Load(c.start);
+    world.input->SetAxis("Vertical", 1);
+    Run(0.3);
+    Tap("Jump");
+    ASSERT_TRUE(StepUntil([&] { return Active() == c.ability; }, 1.5)) << Sequence();
+    Run(1.2);
+    const float high = Position().y;
+    world.input->KeyDown("T");
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Globals::s_Rewinding);
+    EXPECT_LT(Position().y, high - 0.3f) << "played back down";
+    world.input->KeyUp("T");
+    world.Step();
+    EXPECT_FALSE(Globals::s_Rewinding);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "FreeLocomotion" && Position().y > c.top - 0.1f; }, 8.0))
+        << Sequence() << " at " << Position().y;
+    world.input->SetAxis("Vertical", 0);
+    Run(0.3);
+    EXPECT_NEAR(Position().y, c.top, 0.03f);
+    EXPECT_TRUE(system->m_Capsule->enabled());
+  }
+  engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 0);
 }
 
 }  // namespace
