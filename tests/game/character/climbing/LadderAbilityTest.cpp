@@ -7,9 +7,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/SceneFile.h"
 #include "game/character/CharacterWorld.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/LadderAbility.h"
+#include "support/Refused.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -81,6 +84,28 @@ TEST_F(LadderProbe, MountedItHoldsTheCharacterCentredInFrontAndTheStickClimbsIt)
   ASSERT_TRUE(StepUntil([&] { return !ladder->Active; }, 0.3));
   EXPECT_TRUE(body->useGravity());
   EXPECT_TRUE(capsule->enabled());
+}
+
+TEST(ClimbMoveFields, BadValuesInAFileAreRefusedNamingTheField) {
+  const char* cases[][2] = {
+      {R"({"type": "LadderAbility", "m_BoxCastSize": [1, 0, 1]})", "m_BoxCastSize"},
+      {R"({"type": "LadderAbility", "m_OffsetFromLadder": -0.1})", "m_OffsetFromLadder"},
+      {R"({"type": "LadderAbility", "transitionTimeToPosition": -1})", "transitionTimeToPosition"},
+      {R"({"type": "WallClimb", "m_MaxDistanceToFindWall": 0})", "m_MaxDistanceToFindWall"},
+      {R"({"type": "WallClimb", "m_HorizontalOfssetFromWall": -1})", "m_HorizontalOfssetFromWall"},
+      {R"({"type": "VaultAbility", "m_MaxVaultThickness": 0})", "m_MaxVaultThickness"},
+      {R"({"type": "DropToClimbAbility", "m_DistanceToCast": 0})", "m_DistanceToCast"},
+      {R"({"type": "DropToClimbAbility", "m_MaxHeightBellow": -0.5})", "m_MaxHeightBellow"},
+  };
+  testing_support::TestWorld world;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>(
+        [&] {
+          world.LoadText(std::string(R"({"objects": [{"name": "Climber", "components": [)") + c[0] + "]}]}", "gym");
+        },
+        {"gym.json", "object \"Climber\"", c[1]}));
+  }
 }
 
 }  // namespace
