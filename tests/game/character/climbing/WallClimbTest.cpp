@@ -6,6 +6,7 @@
 
 #include "engine/physics/RaycastHit.h"
 #include "game/character/CharacterWorld.h"
+#include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/WallClimb.h"
 
 namespace {
@@ -66,6 +67,27 @@ TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacter
   system->ExitAbility(wall);
   EXPECT_FALSE(system->IsSequencePlaying) << "cleared on exit";
   EXPECT_TRUE(body->useGravity());
+}
+
+TEST_F(WallClimbing, AtTheTopWithNoRoomAboveOnlyAJumpLeavesAsAHopUp) {
+  // A 3 m wall with a slab 0.4 m over its top.
+  Load(R"({"name": "Wall", "layer": 26, "position": [0, 1.5, 1.5], "components": [{"type": "BoxCollider", "size": [4, 3, 1]}]},
+          {"name": "Slab", "layer": 14, "position": [0, 3.5, 2.0], "components": [{"type": "BoxCollider", "size": [4, 0.2, 2]}]})",
+       {0, 1.0f, 0.4f});
+  auto* wall = Ability<WallClimb>();
+  ASSERT_TRUE(StepUntil([&] { return wall->Active; }, 0.5));
+  Stick(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return !wall->upperFound; }, 4.0));
+  StepSeconds(1.0);
+  EXPECT_TRUE(wall->Active) << "held at the top";
+  EXPECT_NE(wall->m_CurrentStatePlaying, wall->m_ClimbUpState);
+  EXPECT_LT(Position().y, 1.5f) << "not over the top";
+  Press("Jump");
+  auto* jump = Ability<Varnhal::ThirdPersonSystem::ClimbingSystem::ClimbJump>();
+  ASSERT_TRUE(StepUntil([&] { return jump->Active; }, 0.3));
+  EXPECT_EQ(jump->JumpType(), ClimbJumpType::Up);
+  EXPECT_FALSE(wall->Active);
+  EXPECT_GT(Velocity().y, 1.0f);
 }
 
 }  // namespace
