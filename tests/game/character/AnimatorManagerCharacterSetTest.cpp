@@ -173,9 +173,9 @@ TEST_F(CharacterSetTest, EachMoveEndsWhereTheAbilitiesOffsetsPutTheGeometryByNin
       {"Climb Up.Hang Climb Up", {0, 1.5f, 0.7f}, {0, 0, 1}},
       // Over the edge, a half turn, down to hang 0.3 m out from the face below the edge.
       {"Climb.Drop to Ledge Bellow", {0, -1.5f, 0.5f}, {0, 0, -1}},
-      // Step up (0.55 below the top, 0.3 out) and lower climb (0.75, 0.45) end 0.35 past the edge.
-      {"Climb.Step Up", {0, 0.55f, 0.65f}, {0, 0, 1}},
-      {"Climb.Lower Climb", {0, 0.75f, 0.8f}, {0, 0, 1}},
+      // Step up (0.4 below the top, 0.3 out) and lower climb (1 m, 0.45) end 0.35 past the edge.
+      {"Climb.Step Up", {0, 0.4f, 0.65f}, {0, 0, 1}},
+      {"Climb.Lower Climb", {0, 1.0f, 0.8f}, {0, 0, 1}},
       // The vault passes a thin obstacle 0.7 m ahead and lands beyond it.
       {"Climb.Vault", {0, 0, 2.0f}, {0, 0, 1}},
       // Around outside corners onto the side face, facing it.
