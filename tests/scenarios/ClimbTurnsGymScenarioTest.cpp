@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Math.h"
@@ -194,6 +195,33 @@ TEST_F(ClimbTurnsGymTest, AJumpBesideTheWallRunsAlongItAndGrabsTheLedgeAtItsEnd)
   EXPECT_EQ(Ledge(), "Wall Run Ledge");
   EXPECT_NEAR(Position().x, 34.5f - 0.3f, 0.02f);
   EXPECT_NEAR(Position().y, 2.4f - 1.5f, 0.02f);
+}
+
+TEST_F(ClimbTurnsGymTest, HoppingSidewaysOffTheLedgesEndRunsAlongTheWallAheadOfTheHop) {
+  ASSERT_TRUE(RunAndJump({41.5f, 0, 1.0f}));
+  Stick(1, 0);  // shimmy to the right end, where the wall-run wall stands across the way
+  ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 6.0));
+  std::vector<std::string> seen;
+  const auto record = [&] {
+    const std::string a = Active();
+    if (seen.empty() || seen.back() != a) seen.push_back(a);
+  };
+  record();
+  Tap("Jump");
+  record();
+  StepUntil([&] {
+    record();
+    return Active() == "WallRun" || (Active() == "none" && system->IsGrounded);
+  }, 2.0);
+  Stick(0, 0);
+  ASSERT_GE(seen.size(), 3u);
+  const std::vector<std::string> expected = {"ClimbingAbility", "ClimbJump", "WallRun"};
+  EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()), expected);
+  EXPECT_EQ(wallRun->CharWallDirection(), WallDirection::Left) << "opposite to the hop";
+  EXPECT_EQ(wallRun->m_CurrentStatePlaying, "Wall Run Left");
+  world.StepSeconds(0.3);
+  EXPECT_NEAR(Position().x, 42.5f - wallRun->m_CharOffsetOnWal, 0.05f) << "kept off the wall";
+  EXPECT_NEAR(std::fabs(Yaw()), 180.0f, 10.0f) << "turned along the wall, away from the ledge";
 }
 
 TEST_F(ClimbTurnsGymTest, TheDoubleJumpIsThereDuringTheWallRun) {
