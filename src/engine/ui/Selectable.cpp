@@ -16,6 +16,7 @@ void Selectable::Describe(Fields& f) {
   f("highlightedColor", highlightedColor);
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);
+  f("selectedColor", selectedColor);
   f("fadeDuration", fadeDuration);
 }
 
@@ -24,6 +25,11 @@ void Selectable::OnCreate() {
 }
 
 void Selectable::OnStart() { ApplyTint(true); }
+
+void Selectable::SetSelected(bool selected) {
+  selected_ = selected;
+  if (Graphic* g = targetGraphic.get()) g->focusRing = selected ? 1.0f : 0.0f;
+}
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::EffectOn(object()).interactable; }
 
@@ -36,6 +42,7 @@ bool Selectable::isPressed() const {
 glm::vec4 Selectable::TargetTint() const {
   if (!IsInteractable()) return disabledColor;
   if (isPressed()) return pressedColor;
+  if (selected_) return selectedColor;
   if (isHighlighted()) return highlightedColor;
   return normalColor;
 }

@@ -1,6 +1,7 @@
 // The base of the widgets a player presses (Button, Toggle, Slider): it tracks pointers over and
 // on it and tints its target graphic for the normal, highlighted (mouse over), pressed and
-// disabled looks. A widget is usable when `interactable` is set and no canvas group above it says
+// disabled looks; the widget that keyboard or gamepad navigation has selected (UiNavigator) shows
+// selectedColor and a focus ring. A widget is usable when `interactable` is set and no canvas group above it says
 // otherwise; an unusable widget shows disabledColor (greyed) and ignores presses. Tints fade in
 // unscaled time, so menus work while the game is paused.
 #pragma once
@@ -28,12 +29,16 @@ class Selectable : public Component,
   glm::vec4 highlightedColor{0.94f, 0.94f, 0.94f, 1.0f};
   glm::vec4 pressedColor{0.72f, 0.72f, 0.72f, 1.0f};
   glm::vec4 disabledColor{0.62f, 0.62f, 0.62f, 0.6f};
+  glm::vec4 selectedColor{1.0f, 0.93f, 0.7f, 1.0f};
   float fadeDuration = 0.08f;
 
   bool IsInteractable() const;
   // Held down by a pointer that is still over it.
   bool isPressed() const;
   bool isHighlighted() const { return !hovering_.empty(); }
+  // Chosen by keyboard or gamepad navigation (set by UiNavigator).
+  bool isSelected() const { return selected_; }
+  void SetSelected(bool selected);
   // The tint it is heading for now.
   glm::vec4 TargetTint() const;
 
@@ -58,6 +63,7 @@ class Selectable : public Component,
   glm::vec4 fadeFrom_{1.0f};
   glm::vec4 fadeTo_{1.0f};
   float fadeT_ = 1;
+  bool selected_ = false;
 };
 
 }  // namespace engine
