@@ -13,6 +13,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/platform/SystemBrowser.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "game/events/Globals.h"
 #include "game/flow/SFXController.h"
@@ -45,7 +46,13 @@ void MainMenu::Describe(engine::Fields& f) {
 }
 
 void MainMenu::OnStart() {
-  if (m_LevelsScroller) m_LevelsScroller->SetVerticalNormalizedPosition(1.0f);
+  if (engine::ScrollView* list = m_LevelsScroller.get()) {
+    // The list's height comes from its layout, which the canvas applies only when it draws: lay
+    // it out now, or the top would be worked out for an empty list.
+    if (list->content)
+      if (auto* layout = list->content->GetComponent<engine::LayoutGroup>()) layout->Apply();
+    list->SetVerticalNormalizedPosition(1.0f);
+  }
   lastScrollerPosition = 1.0f;
   if (bgmSource && engine::Preferences::HasKey(MUSIC_TOGGLE)) {
     if (engine::Preferences::GetInt(MUSIC_TOGGLE) == 1)
