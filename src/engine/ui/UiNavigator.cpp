@@ -119,7 +119,11 @@ void UiNavigator::Move(glm::vec2 direction) {
 
 void UiNavigator::Submit() {
   Selectable* s = selected_.get();
-  if (!s || !s->isActiveAndEnabled() || !s->IsInteractable()) return;
+  if (!s || !s->isActiveAndEnabled() || !s->IsInteractable()) {
+    // The first press shows where the selection is rather than pressing something unseen.
+    Select(FirstOf(activeScope()));
+    return;
+  }
   if (auto* b = dynamic_cast<Button*>(s)) b->Press();
   else if (auto* t = dynamic_cast<Toggle*>(s)) t->SetIsOn(!t->isOn);
 }
@@ -127,7 +131,7 @@ void UiNavigator::Submit() {
 void UiNavigator::Cancel() {
   if (NavigationScope* scope = activeScope())
     scope->onCancel.Invoke();
-  else if (!scopesOnly)
+  else
     onCancel.Invoke();
 }
 
@@ -155,6 +159,10 @@ void UiNavigator::OnDisable() { Select(nullptr); }
 
 void UiNavigator::OnFrame() {
   NavigationScope* scope = activeScope();
+  if (Input::HasButton(cancelButton) && Input::GetButtonDown(cancelButton)) {
+    Cancel();
+    return;
+  }
   if (scopesOnly && !scope) {
     Select(nullptr);
     heldDirection_ = {0, 0};
@@ -166,13 +174,8 @@ void UiNavigator::OnFrame() {
       Select(nullptr);
   }
 
-  if (Input::HasButton(cancelButton) && Input::GetButtonDown(cancelButton)) {
-    Cancel();
-    return;
-  }
   if (Input::HasButton(submitButton) && Input::GetButtonDown(submitButton)) {
-    if (selected_) Submit();
-    else Select(FirstOf(scope));
+    Submit();
     return;
   }
 

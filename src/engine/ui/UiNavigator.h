@@ -6,8 +6,9 @@
 // used, so a touch or mouse player never sees a focus ring; a selected widget inside a scroll
 // view is scrolled into sight. Works in unscaled time (menus over a paused game).
 //
-// With scopesOnly set the navigator acts only while a NavigationScope is shown: a level's canvas
-// leaves the keys to the character until a dialog opens.
+// With scopesOnly set the navigator moves and presses only while a NavigationScope is shown: a
+// level's canvas leaves the arrows and A to the character until a dialog opens (Cancel still
+// reaches onCancel, to open one).
 #pragma once
 
 #include <string>
@@ -46,6 +47,7 @@ class UiNavigator : public Component {
   // Moves the selection one step in a screen direction (x right, y up); selects the first
   // widget when nothing usable is selected.
   void Move(glm::vec2 direction);
+  // Presses the selected widget; with nothing usable selected, selects the first one instead.
   void Submit();
   void Cancel();
 
