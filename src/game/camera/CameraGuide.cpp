@@ -75,6 +75,8 @@ void CameraGuide::Restore() {
   if (!m_BlendOnExit && guidePosition && originalFollow)
     cam->OnTargetObjectWarped(originalFollow.get(), originalFollow->position() - guidePosition->position());
   cam->SetLookAt(originalLookAt.get());
-  if (!m_BlendOnExit && pointOfInterest && originalLookAt)
+  // A look-at target that is also the follow target has just been warped with it: warping it
+  // again would throw the camera twice as far.
+  if (!m_BlendOnExit && pointOfInterest && originalLookAt && originalLookAt != originalFollow)
     cam->OnTargetObjectWarped(originalLookAt.get(), originalLookAt->position() - pointOfInterest->position());
 }
