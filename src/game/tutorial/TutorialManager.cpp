@@ -11,7 +11,10 @@
 #include "game/camera/CameraGuide.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
+#include "game/events/GameAction.h"
 #include "game/events/Globals.h"
+#include "game/flow/GameController.h"
+#include "game/timecontrol/CountdownTimer.h"
 #include "game/tutorial/TutorialMessageBox.h"
 
 ENGINE_REGISTER_COMPONENT(TutorialManager);
@@ -33,6 +36,18 @@ void TutorialManager::OnCreate() {
   m_StateDrivenCamera = scene().FindObjectOfType<engine::StateDrivenCamera>();
   if (!Player) Player = scene().FindWithTag("Player");
   Globals::s_IsTutorialActive = true;
+  GlobalEvents::AddEvent(EventsRegister::ON_RAN_OUT_OF_TIME,
+                         Varnhal::ThirdPersonSystem::Bound(this, [](TutorialManager& m, engine::SceneObject*,
+                                                                    const Varnhal::ThirdPersonSystem::EventParam&) {
+                           m.StartSequence(m.MoreTime());
+                         }));
+}
+
+engine::Sequence TutorialManager::MoreTime() {
+  // After the game controller has taken the empty clock for a game over.
+  co_await engine::NextFrame();
+  if (auto* clock = scene().FindObjectOfType<CountdownTimer>()) clock->AddTime(kTimeTopUp);
+  if (auto* controller = scene().FindObjectOfType<GameController>()) controller->SwitchGameState(EGameState::RUNNING);
 }
 
 void TutorialManager::OnTriggerEnter(engine::Collider& other) {

@@ -5,7 +5,8 @@
 // Globals::s_IsTutorialActive is set and damage is ignored.
 //
 // Back (Escape, B, the phone's back key) opens m_SkipDialog, which asks whether to leave; the
-// player's input is frozen while it is open.
+// player's input is frozen while it is open. The level clock running out here costs nothing: the
+// tutorial has no game-over dialog, so the clock gets kTimeTopUp seconds more and play goes on.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -25,6 +26,7 @@ class TutorialManager : public engine::Component {
   glm::vec3 lastPosition{0.0f};                                // the respawn point
   engine::Ref<engine::SceneObject> Player;
   engine::Ref<engine::SceneObject> m_SkipDialog;  // optional
+  static constexpr int kTimeTopUp = 60;
 
   void SkipTutorial();
   void OpenSkipDialog();
@@ -37,5 +39,6 @@ class TutorialManager : public engine::Component {
 
  private:
   engine::Sequence Respawn();
+  engine::Sequence MoreTime();
   bool respawning_ = false;
 };

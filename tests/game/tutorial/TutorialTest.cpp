@@ -11,6 +11,8 @@
 #include "engine/ui/UiNavigator.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
+#include "game/flow/GameController.h"
+#include "game/timecontrol/CountdownTimer.h"
 #include "game/tutorial/SeqTutor.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialMarkHighlighter.h"
@@ -162,6 +164,18 @@ TEST_F(TutorialTest, TheExitMessageAndTheSkipButtonEndTheTutorialForGood) {
     world.Step(3);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "LevelSelection");
   }
+}
+
+TEST_F(TutorialTest, AnEmptyClockGivesMoreTimeInsteadOfEndingTheTutorial) {
+  world.StepSeconds(4.5);
+  box->OnOK();
+  auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
+  auto* controller = world.scene().FindObjectOfType<GameController>();
+  clock->m_RemainingTime = 0.05f;
+  world.StepSeconds(0.2);
+  EXPECT_EQ(controller->m_CurrentGameState, EGameState::RUNNING);
+  EXPECT_GT(clock->m_RemainingTime, 50.0f);
+  EXPECT_TRUE(input->m_InputAllowed);
 }
 
 TEST_F(TutorialTest, LeavingTheTutorialAnyOtherWayStillClearsItsFlag) {
