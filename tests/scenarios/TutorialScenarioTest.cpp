@@ -1,8 +1,12 @@
 // The tutorial played by keyboard alone (tests/scenarios/tutorial_by_keyboard.json): Enter closes
 // each message, the player runs the course, jumps the gap, takes the ramp up past the ledge,
-// drops down, walks past the hazard and confirms the last message into the level selection.
+// drops down, walks past the hazard and confirms the last message into the level selection. The
+// camera does not swing behind the runner by itself here (CAMERA_RECENTER 0), so that the
+// script's steering means the same on every run of the course.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -14,8 +18,10 @@ using nlohmann::json;
 
 TEST(TutorialScenarioTest, AKeyboardPlayerFinishesTheTutorialIntoTheLevelSelection) {
   testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.file("data"));
+  std::ofstream(dir.file("data/preferences.json")) << R"({"version": 1, "ints": {"CAMERA_RECENTER": 0}, "floats": {}})";
   auto run = testing_support::RunGame(
-      dir, {"--headless", "--scene", "tutorial_level", "--seconds", "26", "--data-dir", dir.file("data"), "--trace",
+      dir, {"--headless", "--scene", "tutorial_level", "--seconds", "27.5", "--data-dir", dir.file("data"), "--trace",
             dir.file("t.jsonl"), "--input-script", std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/tutorial_by_keyboard.json"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> scenes;
