@@ -23,6 +23,7 @@
 #include "game/flow/Settings.h"
 #include "game/flow/finalScene.h"
 #include "support/GameProcess.h"
+#include "support/LogExpectations.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -242,14 +243,14 @@ TEST_F(MenusTest, PagesOpenOnlyFromTheAllowedHttpsAddresses) {
   for (const std::string& url : browser->opened) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
   EXPECT_NE(browser->opened[2].find("store"), std::string::npos);
 
-  engine::LogCapture log;
+  testing_support::ExpectLoggedError refused("browser: refused to open"), unnamed("no address for the page \"nowhere\"");
   for (const char* url : {"http://store.example.com/apps/retrograde", "https://elsewhere.example.org/",
                           "file:///etc/passwd", "https://store.example.com/apps/retrograde\" && rm -rf ~",
                           "The pages the game opens in the system browser; only these https addresses are ever opened."})
     EXPECT_FALSE(engine::SystemBrowser::OpenURL(url)) << url;
   EXPECT_FALSE(engine::SystemBrowser::OpenPage("nowhere"));
   EXPECT_EQ(browser->opened.size(), 3u);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error), 6);
+  EXPECT_EQ(refused.count(), 5);
 }
 
 TEST_F(MenusTest, BackOnTheLevelSelectionAsksAndAQuitSavesThePreferencesFirst) {
