@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -23,7 +25,7 @@ void LevelLoader::Describe(engine::Fields& f) {
 std::string LevelLoader::DisplayName(const std::string& sceneName) {
   if (sceneName == "tutorial_level") return "Tutorial";
   if (sceneName == "LevelSelection") return "Level selection";
-  if (sceneName == "FinalScene") return "The end";
+  if (sceneName == kFinalScene) return "The end";
   const std::string prefix = "level_";
   if (sceneName.size() > prefix.size() && sceneName.compare(0, prefix.size(), prefix) == 0)
     return "Level " + sceneName.substr(prefix.size());
@@ -31,10 +33,17 @@ std::string LevelLoader::DisplayName(const std::string& sceneName) {
 }
 
 void LevelLoader::OnStart() {
-  if (m_SceneNameText) m_SceneNameText->text = DisplayName(Globals::nextSceneName);
+  // Continuing from the last level leads to a level the game does not ship: that is the end of
+  // the game, and the final screen says so rather than the loading screen staying up for good.
+  std::string next = Globals::nextSceneName;
+  if (next.rfind("level_", 0) == 0 && !engine::SceneFile::SceneExists(next)) {
+    engine::Log::Info("no scene \"" + next + "\" after the last level: the final screen follows");
+    next = kFinalScene;
+  }
+  if (m_SceneNameText) m_SceneNameText->text = DisplayName(next);
   if (m_ProgressFill) m_ProgressFill->fillAmount = 0.0f;
   // An unknown or empty name fails in the scene manager, which logs it; the loading scene stays.
-  engine::SceneManager::LoadSceneAsync(Globals::nextSceneName);
+  engine::SceneManager::LoadSceneAsync(next);
   holding_ = !engine::Engine::Get().headless() && m_MinimumShowTime > 0;
   if (holding_) engine::SceneManager::SetAllowSceneActivation(false);
 }

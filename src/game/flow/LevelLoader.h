@@ -2,7 +2,8 @@
 // Globals::nextSceneName in the background; that scene replaces the loading scene when ready.
 // Meanwhile the screen names what is loading and fills a progress bar. In a window the loading
 // screen stays at least m_MinimumShowTime so that it can be read rather than flash; headless runs
-// go on as soon as the scene is ready.
+// go on as soon as the scene is ready. A next level that the game does not ship means the last
+// level was cleared: the final screen loads instead.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ class Text;
 
 class LevelLoader : public engine::Component {
  public:
+  static inline const std::string kFinalScene = "FinalScene";
+
   engine::Ref<engine::Text> m_SceneNameText;  // optional
   engine::Ref<engine::Image> m_ProgressFill;  // optional: its fillAmount shows the progress
   float m_MinimumShowTime = 0.6f;             // unscaled seconds, windowed runs only

@@ -232,6 +232,16 @@ TEST_F(MenusTest, MusicOffInThePauseDialogPausesTheLevelMusicAndTheNextLevelStar
   EXPECT_FALSE(world.scene().FindObjectOfType<GameController>()->levelMusic->isPlaying());
 }
 
+TEST_F(MenusTest, ContinuingFromTheLastLevelShowsTheFinalScreenAndItsHomeLeadsBack) {
+  Globals::nextSceneName = "level_99";
+  world.LoadScene("LoadingScene");
+  world.Step(2);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "FinalScene");
+  Get<engine::Button>("HomeButton").Press();
+  world.Step(3);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "LevelSelection");
+}
+
 TEST_F(MenusTest, PagesOpenOnlyFromTheAllowedHttpsAddresses) {
   MainMenu& menu = LoadMenu();
   menu.OpenFacebookPage();
