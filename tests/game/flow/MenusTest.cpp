@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiNavigator.h"
 #include "game/events/Globals.h"
@@ -235,7 +236,13 @@ TEST_F(MenusTest, MusicOffInThePauseDialogPausesTheLevelMusicAndTheNextLevelStar
 TEST_F(MenusTest, ContinuingFromTheLastLevelShowsTheFinalScreenAndItsHomeLeadsBack) {
   Globals::nextSceneName = "level_99";
   world.LoadScene("LoadingScene");
-  world.Step(2);
+  world.Step();
+  // The loading screen names what comes and has its bar under way.
+  EXPECT_EQ(world.scene().name(), "LoadingScene");
+  EXPECT_EQ(Get<engine::Text>("SceneName").text, "The end");
+  EXPECT_EQ(engine::SceneManager::LoadingSceneName(), "FinalScene");
+  EXPECT_GT(engine::SceneManager::LoadingProgress(), 0.0f);
+  world.Step();
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "FinalScene");
   Get<engine::Button>("HomeButton").Press();
   world.Step(3);
