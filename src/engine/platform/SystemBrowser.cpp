@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Project.h"
 
 namespace engine {
@@ -77,3 +78,5 @@ BrowserBackend& SystemBrowser::SetBackend(std::unique_ptr<BrowserBackend> backen
 BrowserBackend& SystemBrowser::backend() { return *Current(); }
 
 }  // namespace engine
+
+ENGINE_REGISTER_PROCESS_RESET("system browser", [] { engine::SystemBrowser::SetBackend(nullptr); })
