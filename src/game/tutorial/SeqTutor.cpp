@@ -47,7 +47,7 @@ engine::Sequence SeqTutor::Play() {
     if (!data.empty()) box->exitTutorial = data.front().exit;
   }
   for (const TutorialData& entry : data) {
-    if (box) box->SwitchMessage(entry.header, entry.MessageForPlayer(), entry.shouldShowCloseButton, entry.refIndex);
+    if (box) box->SwitchMessage(entry.header, entry.MessageForPlayer(), entry.shouldShowCloseButton, entry.RefIndexForPlayer());
     co_await engine::WaitSeconds(entry.delayTime);
   }
   cleared = true;

@@ -2,8 +2,12 @@
 
 #include "game/character/input/MobileInputController.h"
 
+namespace {
+bool OnTouch() { return Varnhal::ThirdPersonSystem::MobileInputController::TouchControlsEnabled(); }
+}  // namespace
+
 const std::string& TutorialData::MessageForPlayer() const {
-  if (!touchMessage.empty() && Varnhal::ThirdPersonSystem::MobileInputController::TouchControlsEnabled())
-    return touchMessage;
-  return message;
+  return !touchMessage.empty() && OnTouch() ? touchMessage : message;
 }
+
+int TutorialData::RefIndexForPlayer() const { return touchRefIndex != -2 && OnTouch() ? touchRefIndex : refIndex; }
