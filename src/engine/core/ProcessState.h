@@ -18,6 +18,8 @@
 //                                       SFXController::mInstance         once their scene goes
 //   the camera guide in use             CameraGuide::Active()            weak reference, as above
 //   the system browser's backend        engine::SystemBrowser            back to the system's
+//   the advert service                  engine::AdvertProvider           AdvertProvider::Set(nullptr)
+//   the game's adverts (their handles)  AdvertWrapper                    AdvertWrapper::ResetAll
 //
 // Layers above the engine add their resets with ENGINE_REGISTER_PROCESS_RESET in a .cpp, so that
 // one call reaches them without the engine knowing the game.

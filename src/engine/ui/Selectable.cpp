@@ -26,11 +26,6 @@ void Selectable::OnCreate() {
 
 void Selectable::OnStart() { ApplyTint(true); }
 
-void Selectable::SetSelected(bool selected) {
-  selected_ = selected;
-  if (Graphic* g = targetGraphic.get()) g->focusRing = selected ? 1.0f : 0.0f;
-}
-
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::EffectOn(object()).interactable; }
 
 bool Selectable::isPressed() const {
@@ -42,8 +37,8 @@ bool Selectable::isPressed() const {
 glm::vec4 Selectable::TargetTint() const {
   if (!IsInteractable()) return disabledColor;
   if (isPressed()) return pressedColor;
-  if (selected_) return selectedColor;
   if (isHighlighted()) return highlightedColor;
+  if (selected) return selectedColor;
   return normalColor;
 }
 
@@ -60,7 +55,10 @@ void Selectable::ApplyTint(bool instant) {
     fadeT_ = std::min(1.0f, fadeT_ + Time::unscaledDeltaTime() / fadeDuration);
   }
   currentTint_ = glm::mix(fadeFrom_, fadeTo_, fadeT_);
-  if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
+  if (Graphic* g = targetGraphic.get()) {
+    g->tint = currentTint_;
+    g->focusRing = selected ? 1.0f : 0.0f;
+  }
 }
 
 void Selectable::OnPointerDown(const PointerEventData& d) {
@@ -84,7 +82,10 @@ void Selectable::OnDisable() {
   hovering_.clear();
   currentTint_ = fadeFrom_ = fadeTo_ = interactable ? normalColor : disabledColor;
   fadeT_ = 1;
-  if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
+  if (Graphic* g = targetGraphic.get()) {
+    g->tint = currentTint_;
+    g->focusRing = selected ? 1.0f : 0.0f;
+  }
 }
 
 void Selectable::OnLateFrame() { ApplyTint(false); }

@@ -29,16 +29,19 @@ class Selectable : public Component,
   glm::vec4 highlightedColor{0.94f, 0.94f, 0.94f, 1.0f};
   glm::vec4 pressedColor{0.72f, 0.72f, 0.72f, 1.0f};
   glm::vec4 disabledColor{0.62f, 0.62f, 0.62f, 0.6f};
-  glm::vec4 selectedColor{1.0f, 0.93f, 0.7f, 1.0f};
   float fadeDuration = 0.08f;
+  // Focused by keys or a gamepad (set by whoever steps through the widgets): drawn in
+  // selectedColor. Not saved in files.
+  bool selected = false;
+  glm::vec4 selectedColor{1.2f, 1.2f, 1.2f, 1.0f};
 
   bool IsInteractable() const;
   // Held down by a pointer that is still over it.
   bool isPressed() const;
   bool isHighlighted() const { return !hovering_.empty(); }
-  // Chosen by keyboard or gamepad navigation (set by UiNavigator).
-  bool isSelected() const { return selected_; }
-  void SetSelected(bool selected);
+  // Chosen by keyboard or gamepad navigation (UiNavigator): the selected look and a focus ring.
+  bool isSelected() const { return selected; }
+  void SetSelected(bool on) { selected = on; }
   // The tint it is heading for now.
   glm::vec4 TargetTint() const;
 
@@ -63,7 +66,6 @@ class Selectable : public Component,
   glm::vec4 fadeFrom_{1.0f};
   glm::vec4 fadeTo_{1.0f};
   float fadeT_ = 1;
-  bool selected_ = false;
 };
 
 }  // namespace engine
