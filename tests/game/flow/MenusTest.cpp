@@ -206,29 +206,26 @@ TEST_F(MenusTest, TheSettingsShowWhatIsStoredWriteAsTheyChangeAndSaveOnlyOnClose
 }
 
 TEST_F(MenusTest, MusicOffInThePauseDialogPausesTheLevelMusicAndTheNextLevelStartsSilent) {
-  const char* level = R"({"objects": [
-    {"name": "Events", "components": [{"type": "GlobalEvents"}]},
-    {"name": "SFX", "components": [{"type": "AudioSource"}, {"type": "SFXController"}]},
-    {"id": "gc", "name": "GameController", "components": [{"type": "AudioSource", "clip": "level_music", "loop": true},
-                                                          {"type": "GameController"}]},
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"id": "pause", "template": "settings_panel",
-       "overrides": {"settings": {"components": {"Settings": {"OnMusicToggled": [{"target": "gc", "method": "OnMusicToggled"}]}}}}}]}]})";
   Globals::s_LevelOverviewDone = true;
-  world.LoadText(level, "level_2");
+  world.LoadScene("level_1");
   world.Step(2);
   GameController& gc = *world.scene().FindObjectOfType<GameController>();
   ASSERT_TRUE(gc.levelMusic->isPlaying());
+  Get<engine::Button>("PauseButton").Press();
+  world.Step(2);
+  ASSERT_EQ(gc.m_CurrentGameState, EGameState::PAUSED);
   Settings& settings = *world.scene().FindObjectOfType<Settings>();
+  ASSERT_TRUE(settings.isActiveAndEnabled()) << "the pause dialog is the settings panel";
   settings.music->SetIsOn(false);
   EXPECT_TRUE(gc.levelMusic->isPaused());
   EXPECT_EQ(Preferences::GetInt("MUSIC_TOGGLE"), 0);
-  // Home publishes ON_HOME_BUTTON: the controller goes to the level selection.
-  Get<engine::Button>("HomeButton").Press();
-  EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
-  world.Step(3);
-  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "LevelSelection");
-  world.LoadText(level, "level_3");
+  // Resume stores it and the level runs on.
+  Get<engine::Button>("ResumeButton").Press();
+  world.Step(2);
+  EXPECT_EQ(gc.m_CurrentGameState, EGameState::RUNNING);
+  EXPECT_NE(testing_support::ReadText(Preferences::FilePath()).find("\"MUSIC_TOGGLE\": 0"), std::string::npos);
+  EXPECT_FALSE(gc.levelMusic->isPlaying());
+  world.LoadScene("level_2");
   world.Step(2);
   EXPECT_FALSE(world.scene().FindObjectOfType<GameController>()->levelMusic->isPlaying());
 }
