@@ -98,7 +98,7 @@ TEST_F(MenusTest, ALevelButtonOpensOnceThePreviousLevelIsClearedAndALockedOneIsG
 
   // On the level selection: open buttons, a locked one, and one whose level is unlocked but not
   // shipped (it would leave the player on the loading screen).
-  Case cases[] = {{"", 0, true}, {"", 1, true}, {"", 2, false}, {"LEVEL_10", 11, false}};
+  Case cases[] = {{"", 0, true}, {"", 1, true}, {"", 2, false}, {"LEVEL_1", 2, true}, {"LEVEL_10", 11, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " level " + std::to_string(c.level));
     Preferences::DeleteAll();
