@@ -18,7 +18,12 @@
 #include "game/tutorial/TutorialMarkHighlighter.h"
 #include "game/tutorial/TutorialMessageBox.h"
 #include "game/tutorial/TutorialTrigger.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "game/character/ThirdPersonAbility.h"
+#include "game/character/ThirdPersonSystem.h"
 #include "support/GameProcess.h"
+#include "support/InputTestWorld.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -217,6 +222,28 @@ TEST_F(TutorialTest, TheHintShowsWhileThePlayerStandsInItsZone) {
   PutPlayer({2.5f, 0, 20});
   world.StepSeconds(0.1);
   EXPECT_FALSE(hint->activeSelf());
+}
+
+TEST(TutorialLedgeTest, TheLedgeStationsWallIsGrabbedAndClimbedOntoTheUpperFloor) {
+  testing_support::InputTestWorld world;
+  world.input->Play(engine::InputScript::Parse(
+      R"([{"time": 0.5, "axis": "Vertical", "value": 1.0}, {"time": 1.3, "press": "Jump"}, {"time": 1.5, "release": "Jump"}])",
+      "ledge.json", engine::Input::map()));
+  world.LoadScene("tutorial_level");
+  world.Step(3);
+  engine::SceneObject* player = world.scene().FindWithTag("Player");
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  player->transform().SetPosition({1.9f, 0, 26.5f});  // before the wall, under its ledge
+  auto* system = player->GetComponent<Varnhal::ThirdPersonSystem::ThirdPersonSystem>();
+  bool hung = false;
+  for (int i = 0; i < 60 * 5; ++i) {
+    world.Step();
+    if (box->isOpen()) box->OnOK();
+    if (auto* a = system->ActiveAbility(); a && a->TypeName() == "ClimbingAbility") hung = true;
+  }
+  EXPECT_TRUE(hung) << "the jump at the wall grabs the ledge";
+  EXPECT_NEAR(player->transform().position().y, 2.4f, 0.05f) << "and climbs onto the upper floor";
+  EXPECT_GT(player->transform().position().z, 31.0f);
 }
 
 TEST(TutorialMarkHighlighterTest, TheMarkersPulseAlongTheCurveWithinTheClamp) {
