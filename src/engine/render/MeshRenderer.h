@@ -42,10 +42,23 @@ class MeshRenderer : public Component {
   void MarkMeshChanged() { ++meshVersion_; }
   uint64_t meshVersion() const { return meshVersion_; }
 
+  // The renderer's GPU mesh for this shape, remembered so that a frame does not look it up again
+  // while the shape (mesh, size, vertex data) stays what it was; the renderer checks and fills it.
+  struct GpuMeshCache {
+    const void* owner = nullptr;  // the renderer that filled it
+    uint64_t generation = 0;      // the owner's mesh generation then (meshes it let go of)
+    void* mesh = nullptr;
+    std::string shape;
+    glm::vec3 size{0.0f};
+    uint64_t version = 0;
+  };
+  GpuMeshCache& gpuMeshCache() const { return gpuMeshCache_; }
+
   void Describe(Fields& f) override;
 
  private:
   uint64_t meshVersion_ = 0;
+  mutable GpuMeshCache gpuMeshCache_;
 };
 
 }  // namespace engine
