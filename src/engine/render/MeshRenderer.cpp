@@ -28,6 +28,7 @@ Material& MeshRenderer::ownMaterial() {
   if (!own_) {
     const Material* shared = sharedMaterial();
     own_ = std::make_unique<Material>(shared ? *shared : Material(material));
+    for (const MaterialProperty& p : properties) own_->SetVector(p.name, p.value);
   }
   return *own_;
 }
@@ -38,7 +39,7 @@ const Material* MeshRenderer::drawnMaterial() const {
 }
 
 void MeshRenderer::OnCreate() {
-  for (const MaterialProperty& p : properties) ownMaterial().SetVector(p.name, p.value);
+  if (!properties.empty()) ownMaterial();
 }
 
 void MeshRenderer::OnFrame() {

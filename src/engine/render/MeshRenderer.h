@@ -8,8 +8,8 @@
 // they are drawn faceted. After changing the vertex data at run time call MarkMeshChanged().
 //
 // Materials (Material.h): `material` names a material the scene's renderers share; the
-// renderer's own copy, once asked for, is drawn instead. `properties` are set on the own copy at
-// creation. The "swirl" pattern scrolls by the drawn material's "_NoiseSpeed".
+// renderer's own copy, once asked for, is drawn instead. `properties` are set on the own copy, made
+// at creation when there are any. The "swirl" pattern scrolls by the drawn material's "_NoiseSpeed".
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,7 @@ class MeshRenderer : public Component {
   std::vector<int> triangles;
 
   std::string material;                      // shared material name; "" for none
-  std::vector<MaterialProperty> properties;  // set on the own copy at creation
+  std::vector<MaterialProperty> properties;  // set on the own copy when it is made
 
   MeshRenderer();
   ~MeshRenderer() override;
