@@ -10,7 +10,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/input/InputTestWorld.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Material.h"
@@ -47,8 +50,15 @@ class HazardLabScenarioTest : public ::testing::Test {
   CountdownTimer* clock = nullptr;
   std::vector<double> hurts, declared;
 
-  void SetUp() override {
+  // The script of tests/scenarios, started with the scene.
+  std::string script;
+
+  void SetUp() override { Start(); }
+  void Start() {
     world.frameDt = 1.0 / 60.0;
+    if (!script.empty())
+      world.input->Play(engine::InputScript::Load(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + script,
+                                                  engine::Input::map()));
     Globals::s_LevelOverviewDone = true;  // --skip-overview
     Globals::gRewindUsage = 0;
     Globals::gDamages = 0;
@@ -58,7 +68,7 @@ class HazardLabScenarioTest : public ::testing::Test {
     damage = character->GetComponent<DamageSys>();
     clock = character->GetComponent<CountdownTimer>();
     controller = world.scene().FindObjectOfType<TimeRewindController>();
-    rewindButton.Attach(*controller);
+    if (script.empty()) rewindButton.Attach(*controller);  // a script presses T itself
     GlobalEvents::AddEvent(EventsRegister::EVENT_DAMAGE_IMPACT,
                            [this](engine::SceneObject*, const EventParam&) { hurts.push_back(engine::Time::time()); });
     GlobalEvents::AddEvent(EventsRegister::PLAYER_IS_DEAD,
@@ -277,6 +287,31 @@ TEST_F(HazardLabScenarioTest, TheTornadosSwirlRunsBackwardsDuringARewind) {
   EXPECT_FLOAT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed").y, -tornado->noiseSpeeds[0]);
   rewindButton.Release(world);
   EXPECT_FLOAT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed").y, tornado->noiseSpeeds[0]);
+}
+
+class HazardLabWalkTest : public HazardLabScenarioTest {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(HazardLabWalkTest, WalkingTheLabWithARewindOnTheWayReachesTheFinish) {
+  script = "hazard_lab_walk.json";
+  std::vector<std::string> lines, events;
+  const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string& text) { lines.push_back(text); });
+  Start();
+  for (const char* name : {"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED", "ON_LEVEL_CLEARED"})
+    GlobalEvents::AddEvent(name, [&events, name](engine::SceneObject*, const EventParam&) { events.push_back(name); });
+  world.StepSeconds(36.0);
+  engine::Log::RemoveSink(sink);
+  auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(events, (std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED", "ON_LEVEL_CLEARED"}));
+  EXPECT_GE(hurts.size(), 3u) << "the burning floor, crossed again after the rewind";
+  EXPECT_EQ(count("Spike State: ATTACKING"), 3) << "both rows of floor spikes and the wall spikes";
+  EXPECT_EQ(count("Spike State: IDLE"), 3);
+  EXPECT_GE(count("Fired a projectile"), 4) << "the turret and the laser fire while the character passes";
+  EXPECT_TRUE(declared.empty());
+  EXPECT_FALSE(damage->dead());
+  EXPECT_EQ(State(), EGameState::LEVEL_CLEARED);
 }
 
 }  // namespace
