@@ -130,7 +130,9 @@ void DamageSys::EnableRagdoll(const glm::vec3& impulse) {
 
 void DamageSys::DisableRagdoll() {
   if (ragdollRigidbodies.empty()) return;
-  if (engine::Rigidbody* root = ragdollRigidbodies[0].get()) root->SetKinematic(false);
+  // A rewind that brings the character back is still placing it: the body stays with the
+  // playback until the rewind ends and hands it back to physics.
+  if (engine::Rigidbody* root = ragdollRigidbodies[0].get(); root && !Globals::s_Rewinding) root->SetKinematic(false);
   for (size_t i = 1; i < ragdollRigidbodies.size(); ++i)
     if (engine::Rigidbody* body = ragdollRigidbodies[i].get()) body->SetKinematic(true);
   if (engine::Ragdoll* ragdoll = ragdoll_.get()) ragdoll->DisableRagdoll();

@@ -12,7 +12,8 @@
 // One death is handled once: further death impacts while the character lies dead are dropped, and
 // every death or revive starts a new life number, so a countdown left over from a death that a
 // rewind undid never declares a later death early. Once dead the character takes no hurts, and no
-// hurt is counted while a rewind plays back. The countdown does not declare the player dead in the
+// hurt is counted while a rewind plays back; a revive in the middle of a rewind leaves the body to
+// the playback until the rewind ends. The countdown does not declare the player dead in the
 // middle of a rewind (the game controller would drop it): it waits for the rewind to end and looks
 // again.
 #pragma once

@@ -95,7 +95,9 @@ TEST_F(DamageSysTest, RewindingWithinTheThreeSecondsRevivesAndNothingIsDeclared)
   RunIntoThePit();
   StepSeconds(1.0);
   rewindButton.Press(world);
-  StepSeconds(1.5);  // back past the death
+  ASSERT_TRUE(StepUntil([&] { return !damage->dead(); }, 1.5)) << "back past the death";
+  EXPECT_TRUE(body->isKinematic()) << "still placed by the playback";
+  StepSeconds(0.2);
   rewindButton.Release(world);
   EXPECT_FALSE(damage->dead());
   EXPECT_EQ(system->m_CurrentRewindState, ERewindState::ALIVE);
