@@ -81,7 +81,12 @@ TEST_F(DamageSysTest, ADeathVolumeGivesTheRagdollAndDeclaresThePlayerDeadThreeSe
 
   // The fall ability or another volume reporting the same death changes nothing.
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DEATH_IMPACT, nullptr, EventParam(glm::vec3(0.0f)));
-  StepSeconds(2.9);
+  bool tookOnAnAbility = false;
+  for (int i = 0; i < 145; ++i) {
+    Steps(1);
+    tookOnAnAbility |= ActiveName() != "none";
+  }
+  EXPECT_FALSE(tookOnAnAbility) << "launched into the air, the dead character takes on no fall";
   EXPECT_TRUE(declared.empty());
   StepSeconds(1.5);
   ASSERT_EQ(declared.size(), 1u);
