@@ -50,6 +50,8 @@ class SandboxScenarioTest : public ::testing::Test {
 };
 
 TEST_F(SandboxScenarioTest, RunAndJumpGoesThroughTheLocomotionAbilitiesAndLandsHardOffThePlateau) {
+  // The route is steered relative to a camera that stays where the player put it.
+  engine::Preferences::SetInt("CAMERA_RECENTER", 0);
   Load("run_and_jump.json");
   std::vector<std::string> seen;
   bool hardLanding = false;
@@ -70,6 +72,7 @@ TEST_F(SandboxScenarioTest, RunAndJumpGoesThroughTheLocomotionAbilitiesAndLandsH
   EXPECT_EQ(deathImpacts, 0);
   EXPECT_TRUE(system->IsGrounded);
   EXPECT_NEAR(Position().y, 30.0f, 0.02f);
+  engine::Preferences::DeleteKey("CAMERA_RECENTER");
 }
 
 TEST_F(SandboxScenarioTest, ARewindPlaysTheCharacterAndThePlatformsBack) {

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "engine/core/Math.h"
+
 #include "animgen_clips.h"
 
 namespace animgen {
@@ -75,9 +77,21 @@ ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::ve
     p.add(B::Spine, 0, 0, lean).add(B::Chest, 0, 0, lean);
     c.pose(ph * length, p);
   }
-  if (glm::length(velocity) > 0 || yawRate != 0) {
+  if (yawRate != 0) {
+    // A turning cycle moves along an arc: its velocity stays `velocity` in the root's own frame
+    // as the root turns, so blended with the straight cycle both move the same way.
+    constexpr int kArcKeys = 24;
+    glm::vec3 at(0.0f);
+    c.at(0, at, 0);
+    for (int i = 1; i <= kArcKeys; ++i) {
+      const float dt = length / kArcKeys;
+      const float midYaw = yawRate * (static_cast<float>(i) - 0.5f) * dt;
+      at += engine::math::AngleAxis(midYaw, engine::math::kUp) * velocity * dt;
+      c.at(static_cast<float>(i) * dt, at, yawRate * static_cast<float>(i) * dt);
+    }
+  } else if (glm::length(velocity) > 0) {
     c.at(0, {0, 0, 0}, 0);
-    c.at(length, velocity * length, yawRate * length);
+    c.at(length, velocity * length, 0);
   }
   // The left foot is ahead at the start of the cycle and behind half way.
   c.curves.push_back({"LeftFoot", {{0, 1}, {0.5f * length, 0}, {length, 1}}});

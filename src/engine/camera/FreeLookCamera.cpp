@@ -34,6 +34,7 @@ void FreeLookCamera::Describe(Fields& f) {
   f("m_CameraRadius", m_CameraRadius);
   f("m_MinimumDistanceFromTarget", m_MinimumDistanceFromTarget);
   f("m_CollisionReturnTime", m_CollisionReturnTime);
+  f("m_RecenterToTargetHeading", m_RecenterToTargetHeading);
   if (f.reading()) {
     f.Require(m_Radius > 0, "m_Radius", "must be positive");
     // Straight up or down has no heading: keep the pitch range inside the poles.
@@ -42,6 +43,30 @@ void FreeLookCamera::Describe(Fields& f) {
     f.Require(m_PositionDamping >= 0 && m_CollisionReturnTime >= 0, "m_PositionDamping", "must not be negative");
     f.Require(m_CameraRadius >= 0 && m_MinimumDistanceFromTarget >= 0, "m_CameraRadius", "must not be negative");
   }
+}
+
+void FreeLookCamera::Recentering::Describe(Fields& f) {
+  f("m_enabled", m_enabled);
+  f("m_WaitTime", m_WaitTime);
+  f("m_RecenteringTime", m_RecenteringTime);
+  f("m_MinTargetSpeed", m_MinTargetSpeed);
+  if (f.reading())
+    f.Require(m_WaitTime >= 0 && m_RecenteringTime > 0 && m_MinTargetSpeed >= 0, "m_RecenteringTime",
+              "times and speed must not be negative (and the recentring time above 0)");
+}
+
+void FreeLookCamera::Recenter(const Transform& follow, const glm::vec3& centre, float dt) {
+  const Recentering& r = m_RecenterToTargetHeading;
+  glm::vec3 moved = centre - lastCentre_;
+  moved.y = 0.0f;
+  lastCentre_ = centre;
+  restingInput_ = std::fabs(m_XAxis.m_InputAxisValue) > 1e-3f ? 0.0f : restingInput_ + dt;
+  if (!r.m_enabled || dt <= 0 || restingInput_ < r.m_WaitTime || glm::length(moved) < r.m_MinTargetSpeed * dt) return;
+  // Behind the target is its own heading; the orbit eases toward it, the short way round.
+  const float heading = follow.eulerAngles().y;
+  const float k = 1.0f - std::exp(-dt / r.m_RecenteringTime);
+  m_XAxis.Value += math::DeltaAngle(m_XAxis.Value, heading) * k;
+  m_XAxis.Validate();
 }
 
 namespace {
@@ -69,7 +94,9 @@ void FreeLookCamera::UpdateCameraState(float dt) {
   if (!stateValid_) {
     pivot_ = centre;
     distance_ = m_Radius;
+    lastCentre_ = centre;
   } else {
+    Recenter(*follow, centre, dt);
     pivot_ += CameraDamping::Damp(centre - pivot_, glm::vec3(m_PositionDamping), dt);
   }
   const glm::quat orbit = math::Euler(m_YAxis.Value, m_XAxis.Value, 0.0f);
@@ -98,6 +125,7 @@ void FreeLookCamera::UpdateCameraState(float dt) {
 void FreeLookCamera::OnTargetObjectWarped(Transform* target, const glm::vec3& delta) {
   if (!target || !stateValid_ || target != Follow()) return;
   pivot_ += delta;
+  lastCentre_ += delta;
   state_.position += delta;
   ApplyStateToTransform();
 }

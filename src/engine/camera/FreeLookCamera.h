@@ -4,6 +4,8 @@
 // target, or at the orbit's centre. With m_CollideAgainst set it is kept out of walls: a sphere
 // of m_CameraRadius is cast from the centre toward the camera (ignoring triggers), and
 // the camera comes in to where it would touch; it goes back out over m_CollisionReturnTime.
+// With m_RecenterToTargetHeading on, the heading eases round behind a moving target once the
+// heading input has rested for its wait time.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,14 @@ namespace engine {
 
 class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
  public:
+  struct Recentering {
+    bool m_enabled = false;
+    float m_WaitTime = 1.0f;         // seconds without heading input before it starts
+    float m_RecenteringTime = 1.5f;  // seconds to come most of the way round (a time constant)
+    float m_MinTargetSpeed = 1.0f;   // m/s: a target standing still is not come round behind
+    void Describe(Fields& f);
+  };
+
   FreeLookCamera();
 
   AxisState m_XAxis;  // heading, wraps at +-180
@@ -29,6 +39,7 @@ class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
   float m_CameraRadius = 0.2f;
   float m_MinimumDistanceFromTarget = 0.3f;
   float m_CollisionReturnTime = 0.4f;          // seconds to ease back out after an obstacle
+  Recentering m_RecenterToTargetHeading;
 
   // The centre of the orbit, as damped (valid after the first update).
   glm::vec3 pivot() const { return pivot_; }
@@ -46,8 +57,12 @@ class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
   void Describe(Fields& f) override;
 
  private:
+  void Recenter(const Transform& follow, const glm::vec3& centre, float dt);
+
   glm::vec3 pivot_{0.0f};
   float distance_ = 0;
+  glm::vec3 lastCentre_{0.0f};
+  float restingInput_ = 0.0f;  // seconds the heading input has rested
 };
 
 }  // namespace engine

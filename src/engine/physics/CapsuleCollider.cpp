@@ -31,6 +31,7 @@ void CapsuleCollider::SetCenter(const glm::vec3& center) {
     Log::Error("CapsuleCollider on \"" + object().name() + "\": refused a centre that is not a finite number");
     return;
   }
+  if (center == center_) return;
   center_ = center;
   ShapeChanged();
 }
@@ -41,6 +42,7 @@ void CapsuleCollider::SetRadius(float radius) {
                " (it must be above 0)");
     return;
   }
+  if (radius == radius_) return;
   radius_ = radius;
   ShapeChanged();
 }
@@ -51,6 +53,19 @@ void CapsuleCollider::SetHeight(float height) {
                " (it must be above 0)");
     return;
   }
+  if (height == height_) return;
+  height_ = height;
+  ShapeChanged();
+}
+
+void CapsuleCollider::SetShape(const glm::vec3& center, float radius, float height) {
+  if (!math::IsFinite(center) || !(std::isfinite(radius) && radius > 0) || !(std::isfinite(height) && height > 0)) {
+    Log::Error("CapsuleCollider on \"" + object().name() + "\": refused a shape that is not finite with a radius and height above 0");
+    return;
+  }
+  if (center == center_ && radius == radius_ && height == height_) return;
+  center_ = center;
+  radius_ = radius;
   height_ = height;
   ShapeChanged();
 }

@@ -18,6 +18,9 @@ class CapsuleCollider : public Collider {
   void SetRadius(float radius);    // > 0
   void SetHeight(float height);    // > 0
   void SetDirection(int axis);     // 0, 1 or 2; bad values are refused with an error logged
+  // Centre, radius and height at once: one rebuild of the body instead of three. A value that does
+  // not change (here or in the single setters) rebuilds nothing.
+  void SetShape(const glm::vec3& center, float radius, float height);
 
   // The centres of the two end spheres in world space (what a capsule cast from it would use).
   void WorldEndPoints(glm::vec3& bottom, glm::vec3& top) const;

@@ -35,6 +35,7 @@ void Collider::SetMaterial(const PhysicsMaterial& material) {
 
 void Collider::ShapeChanged() {
   shapeStale_ = true;
+  ++shapeChanges_;
   if (backend_) backend_->ColliderShapeChanged(*this);
 }
 

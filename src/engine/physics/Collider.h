@@ -61,6 +61,12 @@ class Collider : public Component {
   // Subclasses call this when a shape value changes.
   void ShapeChanged();
 
+ public:
+  // How often the shape changed since creation (each change rebuilds the body it belongs to).
+  int shapeChanges() const { return shapeChanges_; }
+
+ protected:
+
   // The local centre of the shape, before scaling.
   virtual glm::vec3 LocalCenter() const = 0;
   // A Bullet shape centred at the origin, for the object's world scale `scale` (absolute values).
@@ -90,6 +96,7 @@ class Collider : public Component {
   std::unique_ptr<btCollisionShape> shape_;
   glm::vec3 shapeScale_{0.0f};
   bool shapeStale_ = true;
+  int shapeChanges_ = 0;
   uint64_t syncedVersion_ = 0;      // transform version last followed, for colliders on child objects
   Transform* attachedParent_ = nullptr;  // a static collider's parent when it was placed
   glm::vec3 poseInBody_{0.0f};      // where the shape sits in its body's object frame

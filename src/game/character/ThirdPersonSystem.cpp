@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/AnimatorManager.h"
@@ -39,6 +40,10 @@ constexpr float kStill = 1e-7f;
 // How much narrower than the capsule the ground check's sphere and the free-path test's capsule
 // are (metres): what the capsule rests against beside it is neither ground nor in its way.
 constexpr float kGroundSkin = 0.02f;
+// How far behind the capsule the free-path sweep starts (metres).
+constexpr float kFreePathBackOff = 0.1f;
+// Cosine of the most a standing surface's normal turns in a step (2 degrees).
+constexpr float kSteadyNormal = 0.99939f;
 }  // namespace
 
 void ThirdPersonSystem::Describe(engine::Fields& f) {
@@ -110,6 +115,9 @@ void ThirdPersonSystem::OnStart() {
                          Bound(this, [](ThirdPersonSystem& s, engine::SceneObject*, const EventParam&) {
                            s.ReviveCharacter();
                            s.transform().SetPositionAndRotation(s.m_LevelStartPosition, s.m_LevelStartRotation);
+                           s.m_LastStandingHeight = kNoStandingHeight;
+                           s.m_StoodLastStep = false;
+                           s.m_InheritedVelocity = glm::vec3(0.0f);
                          }));
 }
 
@@ -129,21 +137,52 @@ void ThirdPersonSystem::SetGravity() {
 }
 
 void ThirdPersonSystem::OnPhysicsStep() {
+  m_SteepContacts.swap(m_SteepContactsCollecting);
+  m_SteepContactsCollecting.clear();
   if (PlayedBack()) return;
   CheckGround();
   SetGravity();
+  if (IsGrounded) {
+    // Only a surface under the feet counts, seen with the same normal two steps running: rolling
+    // over an edge the contact's normal turns every step, and the feet sink below the top.
+    if (glm::dot(GroundNormal, m_LastGroundNormal) > kSteadyNormal) m_LastStandingHeight = GroundHitInfo.point.y;
+    m_LastGroundNormal = GroundNormal;
+  }
+  if (!IsGrounded && m_InputManager && math::Approximately(glm::length(m_InputManager->RelativeInput()), 0.0f)) {
+    // In the air with the stick let go the run is over: the amounts must not keep driving the
+    // animator (and the landing's root motion) with what they were at take-off.
+    m_ForwardAmount = m_TurnAmount = m_HorizontalAmount = m_VerticalAmount = 0.0f;
+    if (m_AnimatorManager) {
+      m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_ForwardAnimatorParameter, 0.0f);
+      m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_TurnAnimatorParameter, 0.0f);
+    }
+  }
   if (m_Rigidbody) {
     if (IsGrounded) {
+      m_InheritedVelocity = glm::vec3(0.0f);
+      m_StoodLastStep = true;
       UpdatePositionOnMovableObject(m_GroundHit.transform.get());
+      // The ground's own speed under the feet (the carry moves the character without a velocity).
+      const float dt = engine::Time::deltaTime();
+      m_GroundVelocity = m_CurrentTarget && dt > 0.0f ? glm::vec3(DeltaPos.x, 0.0f, DeltaPos.z) / dt : glm::vec3(0.0f);
       if (m_Rigidbody->useGravity()) {
         glm::vec3 v = m_Rigidbody->velocity();
         float clamped = math::Clamp(v.y, LowestGroundedSpeed(), 0.0f);
         if (clamped != v.y) m_Rigidbody->SetVelocity({v.x, clamped, v.z});
       }
     } else if (m_Rigidbody->useGravity()) {
+      if (m_StoodLastStep) {
+        // Leaving moving ground (a jump or a step off it) keeps its motion, as a player expects.
+        m_StoodLastStep = false;
+        m_InheritedVelocity = m_GroundVelocity;
+        m_Rigidbody->SetVelocity(m_Rigidbody->velocity() + m_InheritedVelocity);
+      }
       // Grounding stays off while the character still rises fast after a launch.
       GroundCheckDistance = m_Rigidbody->velocity().y < 2.0f ? m_GroundCheckDistance : 0.01f;
     } else {
+      // Held by an ability (hanging, climbing): whatever ground it left is left behind.
+      m_StoodLastStep = false;
+      m_InheritedVelocity = glm::vec3(0.0f);
       GroundCheckDistance = m_GroundCheckDistance;
     }
   }
@@ -253,9 +292,32 @@ void ThirdPersonSystem::OnAnimatorMove() {
   glm::vec3 velocity = transform().TransformDirection(local) / dt;
   if (!useVertical) velocity.y = m_Rigidbody->velocity().y;
   else if (IsGrounded && m_Rigidbody->useGravity()) velocity.y = std::max(velocity.y, LowestGroundedSpeed());
+  if (!IsGrounded && m_Rigidbody->useGravity()) velocity += m_InheritedVelocity;
   m_Rigidbody->SetVelocity(velocity);
   if (useRotation)
     transform().SetRotation(transform().rotation() * math::Euler(math::EulerAngles(m_Animator->deltaRotation())));
+}
+
+void ThirdPersonSystem::OnCollisionEnter(const engine::Collision& collision) { NoteSteepContacts(collision); }
+void ThirdPersonSystem::OnCollisionStay(const engine::Collision& collision) { NoteSteepContacts(collision); }
+
+void ThirdPersonSystem::NoteSteepContacts(const engine::Collision& collision) {
+  const float walkable = std::cos(m_MaxAngleSlope * math::kDeg2Rad);
+  for (const engine::ContactPoint& c : collision.contacts) {
+    if (c.normal.y > walkable) continue;  // ground
+    const glm::vec3 horizontal(c.normal.x, 0.0f, c.normal.z);
+    if (glm::dot(horizontal, horizontal) < 1e-6f) continue;
+    m_SteepContactsCollecting.push_back(glm::normalize(horizontal));
+  }
+}
+
+glm::vec3 ThirdPersonSystem::WithoutPushIntoSteepSurfaces(const glm::vec3& velocity) const {
+  glm::vec3 v = velocity;
+  for (const glm::vec3& n : m_SteepContacts) {
+    const float into = glm::dot(glm::vec3(v.x, 0.0f, v.z), n);  // the normals point toward the character
+    if (into < 0.0f) v -= n * into;
+  }
+  return v;
 }
 
 glm::vec3 ThirdPersonSystem::FreeMoveDirection() const {
@@ -273,7 +335,11 @@ void ThirdPersonSystem::CalculateMoveVars() {
   m_HorizontalAmount = glm::dot(m, transform().right());
   const glm::vec3 local = transform().InverseTransformDirection(m);
   m_TurnAmount = std::atan2(local.x, local.z);
-  m_ForwardAmount = FreeOnMove(m_InputManager->RelativeInput()) ? local.z : 0.0f;
+  // The stick's full amount while the way lies within a right angle of the facing: the run curves
+  // round at speed (a camera turning under a runner turns the way, not the pace). Beyond that the
+  // character slows to turn about.
+  const float along = std::fabs(m_TurnAmount) < 0.5f * math::kPi ? glm::length(local) : std::max(0.0f, local.z);
+  m_ForwardAmount = FreeOnMove(m_InputManager->RelativeInput()) ? along : 0.0f;
   if (m_InputManager->walkButton.IsPressed) m_ForwardAmount = math::Clamp(m_ForwardAmount, 0.0f, 0.5f);
 }
 
@@ -318,11 +384,17 @@ bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule
   const glm::vec3 v = body ? body->velocity() : glm::vec3(0.0f);
   const float reach = glm::dot(v, v) * engine::Time::fixedDeltaTime() + 0.25f;
   const float wall = std::cos(maxSlope * math::kDeg2Rad);
+  // A sweep does not report what it starts in touch with: it starts a little behind the capsule,
+  // so that a wall or slope the character already leans on is in its way too.
+  const glm::vec3 back = math::Normalized(direction) * kFreePathBackOff;
   // Asked every physics step: the hit list keeps its storage from one step to the next.
   static std::vector<engine::RaycastHit> hits;
-  Physics::CapsuleCastAll(hits, bottom, top, castRadius, direction, reach, mask, QueryTriggers::Ignore);
+  Physics::CapsuleCastAll(hits, bottom - back, top - back, castRadius, direction, reach + kFreePathBackOff, mask,
+                          QueryTriggers::Ignore);
   for (const engine::RaycastHit& hit : hits) {
     const engine::Collider* c = hit.collider.get();
+    // Only what faces the way: started behind the capsule, the sweep may graze a wall it leaves.
+    if (glm::dot(hit.normal, direction) >= 0.0f) continue;
     if (hit.normal.y <= wall && !(c && c->object().CompareTag("Player"))) return false;
   }
   return true;
@@ -357,9 +429,9 @@ void ThirdPersonSystem::ChangeCapsuleSize(float height) {
   if (Physics::SphereCast(GroundPoint(), m_Capsule->radius(), math::kUp, hit, height, m_GroundMask,
                           QueryTriggers::Ignore))
     height = hit.distance + 0.05f;
-  m_Capsule->SetCenter({0.0f, height / 2.0f, 0.0f});
-  m_Capsule->SetRadius(height < 2.0f * _capsuleOriginRadius ? height / 2.0f : _capsuleOriginRadius);
-  m_Capsule->SetHeight(height);
+  // One rebuild of the body for the whole change: each rebuild drops its contacts.
+  m_Capsule->SetShape({0.0f, height / 2.0f, 0.0f},
+                      height < 2.0f * _capsuleOriginRadius ? height / 2.0f : _capsuleOriginRadius, height);
 }
 
 void ThirdPersonSystem::ChangeCapsuleRadius(float radius) {
@@ -452,6 +524,10 @@ void ThirdPersonSystem::OnStateChanged(EControllerState newState) {
       m_Rigidbody->SetUseGravity(false);
     }
   } else if (newState == EControllerState::RECORDING) {
+    // Played back to somewhere else: where it stood before means nothing now.
+    m_LastStandingHeight = kNoStandingHeight;
+    m_StoodLastStep = false;
+    m_InheritedVelocity = glm::vec3(0.0f);
     SetEnabled(true);
     if (m_Animator) m_Animator->SetEnabled(true);
     if (m_Rigidbody) {

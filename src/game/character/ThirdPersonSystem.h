@@ -98,6 +98,13 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   engine::Ref<engine::Transform> m_CurrentTarget;
   glm::vec3 DeltaPos{0.0f};  // the last carry step; moving ledges add it to their goals
   float DeltaYAngle = 0.0f;  // degrees
+  // The horizontal velocity of the ground under the feet (m/s), and what the character took with
+  // it into the air: kept until it stands again.
+  glm::vec3 m_GroundVelocity{0.0f};
+  glm::vec3 m_InheritedVelocity{0.0f};
+  // The height of the ground the character last stood on (a fall is measured from there).
+  float m_LastStandingHeight = kNoStandingHeight;
+  static constexpr float kNoStandingHeight = -1e9f;
 
   // Properties.
   ThirdPersonAbility* ActiveAbility() const { return m_ActiveAbility.get(); }
@@ -129,6 +136,11 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The same test with a capsule of half the radius (ThirdPersonAbility::FreeOnMove).
   bool NarrowFreeOnMove(const glm::vec3& direction) const;
 
+  // `velocity` less its horizontal push into the steep surfaces (walls, slopes over the limit,
+  // edges) the capsule touched in the last physics step: pushed into, a frictionless contact turns
+  // it into upward speed.
+  glm::vec3 WithoutPushIntoSteepSurfaces(const glm::vec3& velocity) const;
+
   // The capsule.
   void ChangeCapsuleSize(float height);
   void ChangeCapsuleRadius(float radius);
@@ -156,8 +168,11 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void OnPhysicsStep() override;
   void OnFrame() override;
   void OnAnimatorMove() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionStay(const engine::Collision& collision) override;
 
  private:
+  void NoteSteepContacts(const engine::Collision& collision);
   // The system stands still while the rewind controller plays it back.
   bool PlayedBack() const;
   void CheckGround();
@@ -169,6 +184,11 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
 
   // How far the capsule can move straight down before it touches the ground found by the check.
   float m_GroundClearance = 0.0f;
+  bool m_StoodLastStep = false;
+  glm::vec3 m_LastGroundNormal{0.0f};
+  // Horizontal normals of the steep surfaces touched: collected after a step, used in the next.
+  std::vector<glm::vec3> m_SteepContactsCollecting;
+  std::vector<glm::vec3> m_SteepContacts;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -80,6 +80,9 @@ void CountdownTimer::OnStart() {
 
 void CountdownTimer::OnFrame() {
   if (!isGameRunning) return;
+  // During a rewind the controller sets the clock back each frame; counting down on top of that
+  // could run the clock out in the middle of a rewind, which gives time back.
+  if (Globals::s_Rewinding) return;
   m_RemainingTime -= engine::Time::deltaTime();
   ShowTime();
   if (m_RemainingTime <= 0.0f) {
@@ -102,7 +105,15 @@ void CountdownTimer::SpawnMark(const glm::vec4& color, const std::string& text) 
   }
   // The pool is made here when a mark is wanted before the clock's start step (a revive).
   pool->CreatePool(*mark, kMarkPoolSize);
-  const glm::vec3 at = m_Timer ? m_Timer->transform().position() : transform().position();
+  // The mark starts a line above the clock's digits, so that it rises clear of them instead of
+  // being drawn over them.
+  glm::vec3 at = transform().position();
+  if (engine::TextMesh3D* clockText = m_Timer.get()) {
+    const engine::TextMesh3D* markText = mark->GetComponent<engine::TextMesh3D>();
+    const float clockHeight = clockText->size * clockText->transform().lossyScale().y;
+    const float markHeight = markText ? markText->size * mark->transform().lossyScale().y : clockHeight;
+    at = clockText->transform().position() + engine::math::kUp * (0.5f * (clockHeight + markHeight) + kMarkGap);
+  }
   engine::SceneObject& spawned = pool->Spawn(*mark, at, engine::math::kIdentity, true);
   if (TimeOpText* op = spawned.GetComponent<TimeOpText>()) op->Reset(color, text);
 }
@@ -122,6 +133,8 @@ void CountdownTimer::AddTime(int extraTime) {
 int CountdownTimer::GetState() { return WholeSeconds(m_RemainingTime); }
 
 void CountdownTimer::RestoreState(int state) {
-  m_RemainingTime = static_cast<float>(state);
+  // A sample of the last second holds 0 whole seconds; restoring that would leave a clock that
+  // has run out, so the fraction still left is kept instead.
+  if (state > 0 || !(m_RemainingTime > 0.0f)) m_RemainingTime = static_cast<float>(state);
   ShowTime();
 }

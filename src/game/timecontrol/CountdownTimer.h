@@ -6,8 +6,9 @@
 // given back (or topped up by 30 s when under 30 s) on REVIVE_PLAYER_ON_SPAWN_POSITION.
 //
 // A rewindable object whose state is the remaining whole seconds: a rewind gives back the time
-// spent, less the fraction (12.7 s recorded comes back as 12 s). The clock keeps running during
-// a rewind; the controller sets it back each rewind frame, so the shown time climbs back.
+// spent, less the fraction (12.7 s recorded comes back as 12 s; a sample of the last second
+// keeps the fraction left, so a rewind never runs the clock out). The clock holds during a
+// rewind; the controller sets it back each rewind frame, so the shown time climbs back.
 //
 // Its own start step replaces the base one: it leaves the body, collider, clip player and sound
 // of the character's object to the character, and only remembers the parent, so that a rewind
@@ -32,6 +33,8 @@ class CountdownTimer : public TimeRewindable {
   static constexpr int kMarkPoolSize = 10;
   // A revive with less than this left adds it to the level's starting time instead.
   static constexpr float kReviveTopUp = 30.0f;
+  // Metres between the clock's digits and a mark's as it appears.
+  static constexpr float kMarkGap = 0.1f;
 
   engine::Ref<engine::TextMesh3D> m_Timer;  // shows the remaining whole seconds
   float m_RemainingTime = 60.0f;            // seconds; the level's starting time in the file

@@ -232,6 +232,19 @@ void TimeRewindController::RemoveFromDestruction(TimeRewindable& rewindable) {
 }
 
 void TimeRewindController::DestroyForGood(TimeRewindable& r) {
+  // A rewind unparents every rewindable, so the object's rewindable children are no longer in its
+  // subtree: they go with it.
+  if (r.type == ERewindableType::RUN_TIME) {
+    std::vector<engine::Ref<TimeRewindable>> children = std::move(r.m_Children);
+    r.m_Children.clear();
+    for (const engine::Ref<TimeRewindable>& ref : children) {
+      TimeRewindable* child = ref.get();
+      if (!child || child == &r || child->object().destroyed()) continue;
+      Forget(*child);
+      child->PreDestructionProc();
+      scene().Destroy(child->object());
+    }
+  }
   Forget(r);
   if (debugText.get()) {
     destructions += "\n" + r.object().name() + " Destroyed";
@@ -256,11 +269,26 @@ void TimeRewindController::RunDeferredDestructions() {
 // ---- the frame ----
 
 void TimeRewindController::OnFrame() {
-  if (!m_Enabled) return;
+  if (!m_Enabled) {
+    // A rewind frozen by a pause follows the button as it is when play resumes: a release (or a
+    // fresh press) while paused is remembered.
+    if (currentState == EControllerState::REWINDING) {
+      RewindInput input = ReadRewindInput();
+      if (input.released) releasedWhileFrozen_ = true;
+      if (input.pressed) releasedWhileFrozen_ = false;
+    }
+    return;
+  }
   Compact();
   RewindInput input = ReadRewindInput();
+  if (releasedWhileFrozen_) {
+    input.released = input.released || !input.pressed;
+    releasedWhileFrozen_ = false;
+  }
+  // A single sample is where the level is now: there is nothing to rewind to, and the press
+  // costs no rewind.
   if (input.pressed && currentState == EControllerState::RECORDING && Globals::gRewindUsage <= kMaxRewindUsage &&
-      !timeline_.empty()) {
+      timeline_.size() >= 2) {
     if (TimeEffect* effect = _effect.get()) effect->MakeItActive();
     EnterRewinding();
   }
@@ -279,7 +307,9 @@ void TimeRewindController::OnFrame() {
 void TimeRewindController::Record() {
   intervalCounter += engine::Time::deltaTime();
   if (!(intervalCounter > recordInterval)) return;
-  const float t = engine::Time::time();
+  // Bodies are moved by the physics steps, so the poses are those of the physics clock, which
+  // lags the frame's time by up to a step: the sample is stamped with the time its poses belong to.
+  const float t = engine::Time::fixedTime();
   intervalCounter = 0.0f;  // the overshoot is dropped
   if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
   timeline_.PushRow(t);

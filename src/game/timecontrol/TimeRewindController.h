@@ -3,15 +3,18 @@
 // the rewind button.
 //
 // Every enabled frame (the game is RUNNING and rewinding is unlocked by "TIME_REWIND_ENABLED"):
-// - a press of the rewind button (at most four rewinds per level) enters rewinding, a release
-//   returns to recording;
+// - a press of the rewind button (at most four rewinds per level, and only with two samples or
+//   more to go back through) enters rewinding, a release returns to recording; a rewind frozen
+//   by a pause follows the button as it is when play resumes;
 // - recording takes one sample of every object each time more than recordInterval has built up,
-//   dropping the oldest sample once it is more than timelineLength old;
+//   stamped with the physics clock whose poses it holds, dropping the oldest sample once it is
+//   more than timelineLength old; a non-finite pose is never recorded;
 // - rewinding moves the cursor back by rewindSpeed times the frame time, puts every transform
 //   between the two samples around the cursor (interpolated on worker threads, written on the
 //   main thread) and hands every object the state of the earlier sample; passing the oldest
 //   sample ends the rewind by itself;
-// - objects taken out of play are destroyed once their mark is older than the oldest sample.
+// - objects taken out of play are destroyed once their mark is older than the oldest sample; a
+//   run-time object a rewind removes takes its rewindable children with it.
 // Returning to recording discards the history: the next rewind reaches back only to that moment.
 //
 // Cost: a recording tick writes one row of the timeline and a rewind frame reads two, whatever
@@ -132,6 +135,7 @@ class TimeRewindController : public engine::Component {
   std::vector<engine::WorldPose> poses_;        // the interpolation's output, kept between frames
   std::vector<engine::WorldPose> currentPoses_; // read before the interpolation when it needs them
   std::function<RewindInput()> inputSource_;
+  bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
   bool holes_ = false;
   int loopDepth_ = 0;  // loops over m_Objects under way: no compaction while one runs
 };

@@ -1,5 +1,7 @@
 #include "game/timecontrol/TimeRewindable.h"
 
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
@@ -70,6 +72,7 @@ void TimeRewindable::InitializeBuffers() {
   if (m_Column < 0) m_Column = timeline.AddColumn();
   glm::vec3 p = transform().position();
   glm::quat q = transform().rotation();
+  KeepFinite(p, q);
   for (size_t i = 0, n = timeline.size(); i < n; ++i) timeline.Set(i, m_Column, p, q, DESTRUCTION_STATE);
 }
 
@@ -82,7 +85,24 @@ void TimeRewindable::PushState() {
 void TimeRewindable::SampleInto(RewindTimeline& timeline, size_t row) {
   int state = GetState();
   const engine::Transform& t = transform();
-  timeline.Set(row, m_Column, t.position(), t.rotation(), state);
+  glm::vec3 p = t.position();
+  glm::quat q = t.rotation();
+  KeepFinite(p, q);
+  timeline.Set(row, m_Column, p, q, state);
+}
+
+void TimeRewindable::KeepFinite(glm::vec3& position, glm::quat& rotation) {
+  const bool finitePosition = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+  const bool finiteRotation = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+                              std::isfinite(rotation.w) && glm::dot(rotation, rotation) > 1e-12f;
+  if (finitePosition)
+    lastFinitePosition_ = position;
+  else
+    position = lastFinitePosition_;
+  if (finiteRotation)
+    lastFiniteRotation_ = rotation;
+  else
+    rotation = lastFiniteRotation_;
 }
 
 void TimeRewindable::DetachParent() { transform().SetParent(nullptr, true); }

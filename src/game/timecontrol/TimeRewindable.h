@@ -117,7 +117,13 @@ class TimeRewindable : public engine::Component {
  private:
   friend class TimeRewindController;
   void SampleInto(RewindTimeline& timeline, size_t row);
+  // Replaces a non-finite part of the pose by the last finite one, and remembers a finite one.
+  void KeepFinite(glm::vec3& position, glm::quat& rotation);
 
   int m_Column = -1;  // column in the controller's timeline; -1 while not recorded
   int m_Index = -1;   // place in the controller's list of objects
+  // The last finite pose sampled: a broken transform (NaN, infinity) is never recorded, so a
+  // rewind cannot write it back.
+  glm::vec3 lastFinitePosition_{0.0f};
+  glm::quat lastFiniteRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };

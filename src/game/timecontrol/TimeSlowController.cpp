@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "game/character/input/InputManager.h"
@@ -51,9 +52,11 @@ void TimeSlowController::Toggle() {
     if (e) e->MakeItActive();
     Globals::timeSlowScale = m_TimeSlowScale;
     GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_SLOW_TRIGGERED);
+    engine::Log::Info("TRIGGERED");
   } else {
     if (e) e->DeactivateIt();
     Globals::timeSlowScale = 1.0f;
     GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_SLOW_ENDED);
+    engine::Log::Info("RESTORED");
   }
 }

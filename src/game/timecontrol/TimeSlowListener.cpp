@@ -1,7 +1,6 @@
 #include "game/timecontrol/TimeSlowListener.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -35,12 +34,10 @@ void TimeSlowListener::OnStart() {
   GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_SLOW_TRIGGERED,
                          Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) {
                            l.isSlow = true;
-                           engine::Log::Info("TRIGGERED");
                          }));
   GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_SLOW_ENDED,
                          Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) {
                            l.isSlow = false;
-                           engine::Log::Info("RESTORED");
                          }));
 }
 

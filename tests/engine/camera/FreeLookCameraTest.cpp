@@ -126,6 +126,38 @@ TEST_F(FreeLookCameraTest, WithoutAFollowTargetTheCameraHoldsItsPose) {
   ExpectNear(rig.cameraPosition(), held);
 }
 
+TEST_F(FreeLookCameraTest, RecentringEasesTheOrbitBehindAMovingTargetOnceTheInputHasRested) {
+  // The target runs along +x facing that way (heading 90); the orbit starts at heading 0.
+  orbit.m_RecenterToTargetHeading.m_WaitTime = 1.0f;
+  orbit.m_RecenterToTargetHeading.m_RecenteringTime = 0.5f;
+  rig.target.transform().SetRotation(engine::math::Euler(0, 90, 0));
+  auto run = [&](double seconds, float speed) {
+    for (int i = 0, n = static_cast<int>(seconds / rig.world.frameDt); i < n; ++i) {
+      rig.target.transform().SetPosition(rig.target.transform().position() +
+                                         glm::vec3(speed * static_cast<float>(rig.world.frameDt), 0, 0));
+      rig.world.Step();
+    }
+  };
+  for (bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "on" : "off");
+    orbit.m_RecenterToTargetHeading.m_enabled = enabled;
+    orbit.m_XAxis.Value = 0;
+    orbit.m_XAxis.m_InputAxisValue = 0.5f;  // the player turns the camera a little
+    run(0.1, 4.5f);
+    const float turned = orbit.m_XAxis.Value;
+    orbit.m_XAxis.m_InputAxisValue = 0;
+    run(0.9, 4.5f);
+    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "not before the input has rested a second";
+    run(0.1, 0.0f);
+    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "nor behind a target standing still";
+    run(2.0, 4.5f);
+    if (enabled)
+      EXPECT_NEAR(orbit.m_XAxis.Value, 90.0f, 3.0f) << "behind the runner";
+    else
+      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned);
+  }
+}
+
 TEST(FreeLookCameraFileTest, ThePitchRangeMustStayInsideThePoles) {
   testing_support::TestWorld world;
   EXPECT_NO_THROW(world.LoadText(R"({"objects": [{"name": "Orbit", "components": [{"type": "FreeLookCamera",

@@ -9,6 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "game/character/CharacterWorld.h"
+#include "engine/platform/Preferences.h"
+#include "game/camera/CameraRecentering.h"
+#include <cmath>
 
 namespace character_test {
 namespace {
@@ -50,6 +53,41 @@ TEST_F(CameraRigTest, StaysOnTheCharactersSideOfAWallBehindIt) {
   StepSeconds(1.0);
   EXPECT_GT(camera->position().z, -1.8f + 0.2f);
   EXPECT_LT(camera->position().z, 0.0f);
+}
+
+TEST_F(CameraRigTest, AtItsLowestPitchTheCameraStillShowsTheFeetAndTheWayAhead) {
+  LoadRig();
+  world.input->SetAxis("Mouse Y", 1.0f);  // look up as far as it goes: the camera goes down
+  StepSeconds(2.0);
+  world.input->SetAxis("Mouse Y", 0.0f);
+  StepSeconds(0.5);
+  const glm::vec3 eye = camera->position();
+  EXPECT_GT(eye.y, Position().y + 0.8f) << "not down at floor level";
+  // The feet are in the picture: within the vertical half-angle of the 60 degree view.
+  const glm::vec3 toFeet = glm::normalize(Position() - eye);
+  EXPECT_GT(glm::dot(toFeet, camera->forward()), std::cos(glm::radians(28.0f)));
+  EXPECT_LT(camera->forward().y, 0.15f) << "looking along the way ahead, not up at the sky";
+}
+
+TEST_F(CameraRigTest, TheRecentringFollowsThePlayersSetting) {
+  struct Case {
+    bool stored;
+    int value;
+    bool on;
+  } cases[] = {{false, 0, true}, {true, 1, true}, {true, 0, false}};
+  for (const Case& c : cases) {
+    engine::Preferences::DeleteKey(CameraRecentering::kPreferenceKey);
+    if (c.stored) engine::Preferences::SetInt(CameraRecentering::kPreferenceKey, c.value);
+    LoadRig();
+    auto* orbit = world.scene().FindObjectOfType<engine::FreeLookCamera>();
+    world.Step();
+    EXPECT_EQ(orbit->m_RecenterToTargetHeading.m_enabled, c.on) << c.stored << " " << c.value;
+  }
+  // Switched in the settings during play, it takes effect at once.
+  engine::Preferences::SetInt(CameraRecentering::kPreferenceKey, 1);
+  world.Step();
+  EXPECT_TRUE(world.scene().FindObjectOfType<engine::FreeLookCamera>()->m_RecenterToTargetHeading.m_enabled);
+  engine::Preferences::DeleteKey(CameraRecentering::kPreferenceKey);
 }
 
 }  // namespace

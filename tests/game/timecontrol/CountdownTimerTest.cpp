@@ -83,8 +83,11 @@ TEST_F(CountdownTimerTest, MarksComeFromAPoolOfTenAtTheClockTextAndFloatUpFading
   auto* text = first->GetComponent<engine::TextMesh3D>();
   EXPECT_EQ(text->text, "-3");
   EXPECT_EQ(text->color, glm::vec4(1, 0, 0, 1));
-  const glm::vec3 start = clockText->transform().position();
-  EXPECT_EQ(first->transform().position(), start);
+  // It starts clear of the clock's digits: a line above them, half of each text's height apart.
+  const glm::vec3 start = first->transform().position();
+  const glm::vec3 digits = clockText->transform().position();
+  EXPECT_EQ(glm::vec2(start.x, start.z), glm::vec2(digits.x, digits.z));
+  EXPECT_GE(start.y - digits.y, 0.5f * (clockText->size + text->size));
   EXPECT_EQ(first->transform().rotation(), glm::quat(1, 0, 0, 0));
 
   world.Step(5);  // a quarter of a second at the default speed: half way
@@ -126,8 +129,28 @@ TEST_F(CountdownTimerTest, ARewindGivesBackTheSpentTimeInWholeSeconds) {
   EXPECT_GE(during, 58.0f);
   world.StepSeconds(0.4);
   EXPECT_GE(clock->m_RemainingTime, during);
-  Release();  // the clock had its frame before the release: it runs on from 59 s
-  EXPECT_NEAR(clock->m_RemainingTime, 59.0f - world.frameDt, 1e-4f) << "back at about 0.3 s of play, less the fraction";
+  Release();  // the clock holds while the rewind runs, up to the frame of the release
+  EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, less the fraction";
+  world.Step();
+  EXPECT_NEAR(clock->m_RemainingTime, 59.0f - world.frameDt, 1e-4f) << "and runs on from there";
+}
+
+TEST_F(CountdownTimerTest, ARewindInTheLastSecondGivesTimeBackAndNeverRunsTheClockOut) {
+  clock->m_RemainingTime = 1.9f;
+  SetGameState(EGameState::RUNNING);
+  world.StepSeconds(1.2);  // 0.7 s left: the newest samples hold 0 whole seconds
+  ASSERT_GT(clock->m_RemainingTime, 0.0f);
+  ASSERT_LT(clock->m_RemainingTime, 1.0f);
+  Press();
+  for (int frame = 0; frame < 6 && controller->mIsRewinding(); ++frame) {
+    EXPECT_GT(clock->m_RemainingTime, 0.0f) << "frame " << frame;
+    world.Step();
+  }
+  Release();
+  EXPECT_EQ(ranOut, 0);
+  EXPECT_GE(clock->m_RemainingTime, 0.5f);
+  world.StepSeconds(3.0);
+  EXPECT_EQ(ranOut, 1) << "the clock runs out once play goes on";
 }
 
 // The revive hand-over through a real reload: the clock's value is saved before the reload, and

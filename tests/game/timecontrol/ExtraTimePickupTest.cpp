@@ -78,7 +78,7 @@ TEST_F(ExtraTimePickupTest, APickupEnteredByAnythingButTheCharacterOrDuringARewi
     Globals::s_Rewinding = false;
     EXPECT_TRUE(Find("Pickup10").activeSelf());
     EXPECT_TRUE(Find("Pickup5").activeSelf());
-    EXPECT_LT(clock->m_RemainingTime, before);
+    EXPECT_LE(clock->m_RemainingTime, before) << "nothing added (the clock holds during a rewind)";
     EXPECT_TRUE(controller->markedForDestruction().empty());
     WalkTo(walker, -3.0f);
   }

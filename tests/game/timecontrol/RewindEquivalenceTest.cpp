@@ -81,7 +81,7 @@ struct FullCopyFrame {
       intervalCounter += engine::Time::deltaTime();
       if (intervalCounter > recordInterval) {
         intervalCounter = 0;
-        timeline.Record(engine::Time::time(), transforms, [&](size_t i) { return objects[i]->value; });
+        timeline.Record(engine::Time::fixedTime(), transforms, [&](size_t i) { return objects[i]->value; });
       }
       return;
     }

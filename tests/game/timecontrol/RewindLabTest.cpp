@@ -28,6 +28,11 @@
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/timecontrol/TimeRewindController.h"
 #include "game/timecontrol/TimeRewindable.h"
+#include "game/timecontrol/TimeSlowListener.h"
+#include "game/flow/DebugReadout.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include <algorithm>
 
 
 namespace {
@@ -97,7 +102,11 @@ TEST_F(RewindLabTest, HoldingTPlaysTheLandedBodiesBackUpAndTheWalkerBackPastItsP
 }
 
 TEST_F(RewindLabTest, SlowMotionHoldsTheBallsWhereTheyAreAndSwitchesBack) {
+  ASSERT_GT(world.scene().FindObjectsOfType<TimeSlowListener>().size(), 1u);
+  std::vector<std::string> lines;
+  const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string& text) { lines.push_back(text); });
   HoldKey("Y", 0.6, 0.7);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "TRIGGERED"), 1) << "one line per toggle, however many listen";
   ASSERT_EQ(engine::Physics::gravity(), glm::vec3(0.0f));
   engine::Transform& ball = world.scene().Find("Ball 01")->transform();
   const glm::vec3 held = ball.position();
@@ -106,8 +115,29 @@ TEST_F(RewindLabTest, SlowMotionHoldsTheBallsWhereTheyAreAndSwitchesBack) {
   EXPECT_LT(glm::distance(ball.position(), held), 1e-3f);
   HoldKey("Y", engine::Time::unscaledTime(), engine::Time::unscaledTime() + 0.1);
   EXPECT_EQ(Globals::timeSlowScale, 1.0f);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "RESTORED"), 1);
+  engine::Log::RemoveSink(sink);
   world.StepSeconds(0.5);
   EXPECT_LT(ball.position().y, held.y - 0.5f);
+}
+
+TEST_F(RewindLabTest, TheRewindReadOutShowsOnlyWhileF2HasSwitchedItOn) {
+  auto* readout = world.scene().Find("Rewind Read-out")->GetComponent<engine::Text>();
+  ASSERT_NE(readout, nullptr);
+  world.StepSeconds(0.5);
+  EXPECT_FALSE(readout->enabled()) << "a player never sees it by default";
+  EXPECT_NE(readout->text, "") << "it is kept up to date all the same";
+  world.input->KeyDown("F2");
+  world.Step();
+  world.input->KeyUp("F2");
+  world.Step();
+  EXPECT_TRUE(readout->enabled());
+  world.input->KeyDown("F2");
+  world.Step();
+  world.input->KeyUp("F2");
+  world.Step();
+  EXPECT_FALSE(readout->enabled());
+  DebugReadout::SetShown(false);
 }
 
 // ---- the game binary with the script ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ TEST_F(RewindFixture, FirstEnabledFrameRecordsAtOnceThenOnlyOnceMoreThanTheInter
   EXPECT_EQ(samples(), 1u);
   world.Step();
   ASSERT_EQ(samples(), 2u);
-  EXPECT_FLOAT_EQ(controller->timeline().time(1), 1.25f);
+  // Stamped with the physics clock, whose poses the sample holds: 62 steps of 0.02 s by 1.25 s.
+  EXPECT_NEAR(controller->timeline().time(1), 1.24f, 1e-5f);
 }
 
 struct WindowCase {
@@ -187,15 +189,132 @@ TEST_F(RewindFixture, ARewindUnderWayFreezesWhileTheGameIsNotRunning) {
   const float cursor = controller->GetCurrentTime();
   SetGameState(EGameState::PAUSED);
   world.Step(5);
-  Release();  // not heard while paused
   EXPECT_TRUE(controller->mIsRewinding());
   EXPECT_TRUE(Globals::s_Rewinding);
   EXPECT_FLOAT_EQ(controller->GetCurrentTime(), cursor);
   SetGameState(EGameState::RUNNING);
   world.Step();
-  EXPECT_LT(controller->GetCurrentTime(), cursor);
+  EXPECT_LT(controller->GetCurrentTime(), cursor) << "still held: the rewind runs on";
+
+  // Let go while paused: play resumes with the button up, and the rewind ends there.
+  SetGameState(EGameState::PAUSED);
   Release();
+  world.Step(3);
+  EXPECT_TRUE(controller->mIsRewinding()) << "frozen until play resumes";
+  SetGameState(EGameState::RUNNING);
+  world.Step();
+  EXPECT_FALSE(controller->mIsRewinding());
   EXPECT_FALSE(Globals::s_Rewinding);
+  EXPECT_EQ(ended, 1);
+
+  // Let go and hold it again while paused: the rewind goes on after the pause.
+  world.Step(10);
+  Press();
+  SetGameState(EGameState::PAUSED);
+  Release();
+  Press();
+  SetGameState(EGameState::RUNNING);
+  const float held = controller->GetCurrentTime();
+  world.Step();
+  EXPECT_TRUE(controller->mIsRewinding());
+  EXPECT_LT(controller->GetCurrentTime(), held);
+}
+
+TEST_F(RewindFixture, APressWithOnlyOneSampleRecordedCostsNoRewind) {
+  world.frameDt = 0.1;
+  AddRewindable("Box");
+  AddController(10.0f, 0.05f, 1.0f);
+  StartRunning();
+  world.Step();
+  ASSERT_EQ(samples(), 1u) << "the level has just started";
+  Press();
+  EXPECT_FALSE(controller->mIsRewinding());
+  EXPECT_EQ(triggered, 0);
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(Globals::gRewindUsage, 0);
+  world.Step(3);
+  Press();
+  EXPECT_TRUE(controller->mIsRewinding()) << "with a history to go back through, a press rewinds";
+  EXPECT_EQ(Globals::gRewindUsage, 1);
+}
+
+// Moves along x at a steady speed in the physics steps, as a body does.
+class SteadyMover : public ProbeRewindable {
+ public:
+  float speed = 6.0f;
+  void OnPhysicsStep() override {
+    glm::vec3 p = transform().position();
+    p.x += speed * engine::Time::fixedDeltaTime();
+    transform().SetPosition(p);
+  }
+};
+
+TEST_F(RewindFixture, EachSampleIsStampedWithTheTimeItsPoseBelongsTo) {
+  world.frameDt = 1.0 / 60.0;  // frames and physics steps out of step
+  auto& mover = AddRewindable<SteadyMover>("Mover");
+  AddController(10.0f, 0.05f, 1.0f);
+  StartRunning();
+  world.StepSeconds(1.0);
+  const RewindTimeline& timeline = controller->timeline();
+  ASSERT_GT(samples(), 10u);
+  for (size_t i = 1; i < samples(); ++i) {
+    const float dt = timeline.time(i) - timeline.time(i - 1);
+    const float dx = mover.positions()[i].x - mover.positions()[i - 1].x;
+    EXPECT_NEAR(dx / dt, mover.speed, 0.01f) << "sample " << i;
+  }
+}
+
+TEST_F(RewindFixture, ANonFinitePoseIsNeverRecordedTheLastFiniteOneIsKept) {
+  world.frameDt = 0.1;
+  auto& box = AddRewindable("Box", {1, 2, 3});
+  AddController(10.0f, 0.05f, 1.0f);
+  StartRunning();
+  world.Step(2);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  box.transform().SetPosition({nan, 0, 0});
+  world.Step();
+  box.transform().SetPosition({4, 5, 6});
+  world.Step();
+  box.transform().SetRotation(glm::quat(nan, 0, 0, 0));
+  box.transform().SetPosition({inf, 0, 0});
+  world.Step();
+  const size_t n = samples();
+  ASSERT_EQ(n, 5u);
+  const std::vector<glm::vec3> want = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}};
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(box.positions()[i], want[i]) << "sample " << i;
+    EXPECT_EQ(box.rotations()[i], glm::quat(1, 0, 0, 0)) << "sample " << i;
+  }
+  Press();
+  world.Step(2);
+  const glm::vec3 p = box.transform().position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
+TEST_F(RewindFixture, ARunTimeObjectRemovedByARewindTakesItsRewindableChildrenWithIt) {
+  world.frameDt = 0.1;
+  AddRewindable("Box");
+  AddController(10.0f, 0.05f, 1.0f);
+  StartRunning();
+  world.Step(5);
+  engine::SceneObject& root = scene().CreateObject("Spawned");
+  auto& rootProbe = root.AddComponent<ProbeRewindable>();
+  rootProbe.type = ERewindableType::RUN_TIME;
+  rootProbe.state = 0;
+  engine::SceneObject& piece = scene().CreateObject("Piece", &root.transform());
+  auto& pieceProbe = piece.AddComponent<ProbeRewindable>();
+  pieceProbe.state = 0;
+  controller->AddRewindable(root, true);
+  engine::Ref<engine::SceneObject> rootRef(&root), pieceRef(&piece);
+  world.Step(5);
+  ASSERT_EQ(controller->objects().size(), 3u);
+  Press();
+  for (int i = 0; i < 20 && rootRef; ++i) world.Step();
+  EXPECT_FALSE(rootRef);
+  world.Step();
+  EXPECT_FALSE(pieceRef) << "the child, unparented by the rewind, goes with it";
+  EXPECT_EQ(controller->objects().size(), 1u);
 }
 
 // ---- states handed back ----

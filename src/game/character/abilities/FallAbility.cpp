@@ -1,5 +1,7 @@
 #include "game/character/abilities/FallAbility.h"
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -39,14 +41,18 @@ bool FallAbility::TryEnterAbility() {
 
 void FallAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
-  initialHeight = transform().position().y;
+  // From where the character last stood: walking off an edge it rolls a few centimetres down
+  // over it before the ground is lost.
+  initialHeight = std::max(transform().position().y, m_System->m_LastStandingHeight);
 }
 
 bool FallAbility::TryExitAbility() {
   const float height = transform().position().y;
   const float drop = initialHeight - height;
   if (m_System->IsGrounded) {
-    if (drop < m_HeightToHardLand) return true;
+    // To the ground found: the check finds it a little before the feet touch it.
+    const float landed = initialHeight - std::min(height, m_System->GroundHitInfo.point.y);
+    if (landed < m_HeightToHardLand) return true;
     // A hard landing: the ability ends when its animation does (already playing on later steps).
     SetState(m_HardLandState, 0.05f);
     m_UseRootMotion = true;

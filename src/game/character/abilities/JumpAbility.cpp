@@ -1,11 +1,13 @@
 #include "game/character/abilities/JumpAbility.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -78,6 +80,7 @@ void JumpAbility::DoJump(float verticalSpeed) {
   m_System->IsGrounded = false;
   const glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f));
   if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetVelocity(d * m_MaxHorSpeed + math::kUp * verticalSpeed);
+  m_LaunchVerticalSpeed = verticalSpeed;
   transform().SetRotation(GetRotationFromDirection(d));
 }
 
@@ -88,10 +91,16 @@ void JumpAbility::AddVelocityToJump() {
   // A standing jump is the animation's: its root motion sets the velocity. Pushing here would
   // shove the character forward in the step the jump ends, when root motion no longer applies.
   if (!body || m_UseRootMotion) return;
-  glm::vec3 v = transform().forward() * m_MaxHorSpeed;
-  v.y = body->velocity().y;
+  // The rise is the launch's under gravity and no more: a push into a slope or against an edge
+  // that the contact turns upward must not carry the character higher than the jump does.
+  m_LaunchVerticalSpeed += engine::Physics::gravity().y * engine::Time::fixedDeltaTime();
+  glm::vec3 current = body->velocity();
+  current.y = std::min(current.y, std::max(m_LaunchVerticalSpeed, 0.0f));
+  glm::vec3 v = m_System->WithoutPushIntoSteepSurfaces(transform().forward() * m_MaxHorSpeed +
+                                                      m_System->m_InheritedVelocity);
+  v.y = current.y;
   // Against a wall the character drops along it instead of pressing into it.
-  if (FreeOnMove(v)) body->SetVelocity(v);
+  body->SetVelocity(FreeOnMove(v) ? v : m_System->WithoutPushIntoSteepSurfaces(current));
 }
 
 bool JumpAbility::TryExitAbility() { return m_System->IsGrounded && !m_UseRootMotion; }

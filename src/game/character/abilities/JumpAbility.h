@@ -43,6 +43,9 @@ class JumpAbility : public ThirdPersonAbility {
   bool IsStandingJump() const;
   void DoJump(float verticalSpeed);
   void AddVelocityToJump();
+
+  // The vertical speed the launch has under gravity alone by now (m/s).
+  float m_LaunchVerticalSpeed = 0.0f;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

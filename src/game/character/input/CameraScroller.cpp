@@ -73,7 +73,7 @@ void CameraScroller::OnDisable() {
 }
 
 void CameraScroller::SetLook(glm::vec2 look) {
-  if (InputManager* input = m_InputManager.get()) input->SetScrollView(look);
+  if (InputManager* input = m_InputManager.get()) input->SetTouchScrollView(look);
 }
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -6,9 +6,21 @@ namespace Varnhal::ThirdPersonSystem {
 
 void InputButton::Poll() {
   if (InputName.empty()) return;
-  IsPressed = engine::Input::GetButton(InputName);
-  WasPressed = engine::Input::GetButtonDown(InputName);
-  WasReleased = engine::Input::GetButtonUp(InputName);
+  device_ = {engine::Input::GetButtonDown(InputName), engine::Input::GetButtonUp(InputName),
+             engine::Input::GetButton(InputName)};
+  Combine();
+}
+
+void InputButton::SetTouchState(bool wasPressed, bool wasReleased, bool pressing) {
+  touch_ = {wasPressed, wasReleased, pressing};
+  Combine();
+}
+
+void InputButton::Combine() {
+  IsPressed = device_.held || touch_.held;
+  // Down when either went down and the other was not already held; up only once neither holds it.
+  WasPressed = (device_.down && !touch_.held) || (touch_.down && !device_.held) || (device_.down && touch_.down);
+  WasReleased = (device_.up || touch_.up) && !IsPressed;
 }
 
 void InputButton::SetButtonState(bool wasPressed, bool wasReleased, bool pressing) {

@@ -19,6 +19,18 @@ class InputButton {
 
   void Poll();
   void SetButtonState(bool wasPressed, bool wasReleased, bool pressing);
+  // What a touch button reports this frame. It is combined with what Poll read from the devices,
+  // whichever of the two comes first in the frame, so a keyboard or gamepad works beside the
+  // touch controls.
+  void SetTouchState(bool wasPressed, bool wasReleased, bool pressing);
+
+ private:
+  void Combine();
+
+  struct Source {
+    bool down = false, up = false, held = false;
+  };
+  Source device_, touch_;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

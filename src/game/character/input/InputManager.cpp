@@ -123,6 +123,7 @@ void InputManager::OnFrame() {
   }
   if (engine::Input::GetKeyDown("Escape")) m_HideCursor = false;
 
+  if (!manualUpdate && m_InputAllowed) ReadAxes();
   for (FreeLookCamera& cam : m_FreeLookCameras)
     if (cam.component) cam.axes->SetAxisInputValues(m_ScrollView.x, m_ScrollView.y);
 
@@ -138,10 +139,7 @@ void InputManager::OnPhysicsStep() {
     m_RelativeInput = glm::vec3(0.0f);
     return;
   }
-  if (!manualUpdate) {
-    m_Move = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
-    m_ScrollView = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
-  }
+  if (!manualUpdate) ReadAxes();
   // Without a view there is no direction to move in (the missing camera was reported at creation).
   if (!m_Camera) {
     m_RelativeInput = glm::vec3(0.0f);
@@ -151,6 +149,42 @@ void InputManager::OnPhysicsStep() {
   forward.y = 0.0f;
   forward = engine::math::Normalized(forward);
   m_RelativeInput = forward * m_Move.y + m_Camera->right() * m_Move.x;
+}
+
+void InputManager::ReadAxes() {
+  deviceMove_ = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+  deviceScrollView_ = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
+  // A free cursor moving over the touch controls is a pointer, not a look: beside the touch look
+  // only the gamepad's stick (or a captured mouse) turns the camera.
+  if (touchControls && !engine::Input::cursorLocked() && engine::Input::mouseDelta() != glm::vec2(0.0f))
+    deviceScrollView_ = glm::vec2(0.0f);
+  CombineAxes();
+}
+
+void InputManager::CombineAxes() {
+  if (!touchControls) {
+    m_Move = deviceMove_;
+    m_ScrollView = deviceScrollView_;
+    return;
+  }
+  m_Move = glm::clamp(deviceMove_ + m_TouchMove, glm::vec2(-1.0f), glm::vec2(1.0f));
+  m_ScrollView = deviceScrollView_ + m_TouchScrollView;
+}
+
+void InputManager::SetTouchMove(const glm::vec3& move) {
+  m_TouchMove = {move.x, move.y};
+  if (manualUpdate)
+    SetMove(move);
+  else
+    CombineAxes();
+}
+
+void InputManager::SetTouchScrollView(const glm::vec2& look) {
+  m_TouchScrollView = look;
+  if (manualUpdate)
+    SetScrollView(look);
+  else
+    CombineAxes();
 }
 
 }  // namespace Varnhal::ThirdPersonSystem

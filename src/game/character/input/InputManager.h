@@ -75,6 +75,11 @@ class InputManager : public engine::Component {
   // Set by the touch controls: the engine's buttons and axes are then not polled, and the touch
   // controls write the records, Move and ScrollView.
   bool manualUpdate = false;
+  // Set by the touch controls: they write their own share of the records, Move and ScrollView,
+  // which is combined with the devices' (a phone with a keyboard, a desktop with a touch screen).
+  bool touchControls = false;
+  glm::vec2 m_TouchMove{0.0f, 0.0f};
+  glm::vec2 m_TouchScrollView{0.0f, 0.0f};
   std::vector<FreeLookCamera> m_FreeLookCameras;
   bool m_HideCursor = false;
   float waitTimeToHide = 0.0f;  // unscaled seconds before the cursor is captured again
@@ -87,6 +92,9 @@ class InputManager : public engine::Component {
   void SetMove(const glm::vec3& move) { m_Move = {move.x, move.y}; }
   glm::vec2 ScrollView() const { return m_ScrollView; }
   void SetScrollView(const glm::vec2& look) { m_ScrollView = look; }
+  // The touch controls' share of Move and ScrollView; it takes effect at once.
+  void SetTouchMove(const glm::vec3& move);
+  void SetTouchScrollView(const glm::vec2& look);
   glm::vec3 RelativeInput() const { return m_RelativeInput; }
 
   void Describe(engine::Fields& f) override;
@@ -94,6 +102,13 @@ class InputManager : public engine::Component {
   void OnStart() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
+
+ private:
+  // Move and ScrollView from the devices plus the touch controls' share.
+  void ReadAxes();
+  void CombineAxes();
+  glm::vec2 deviceMove_{0.0f, 0.0f};
+  glm::vec2 deviceScrollView_{0.0f, 0.0f};
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -45,7 +45,7 @@ void MobileButton::OnPointerUp(const engine::PointerEventData& data) {
 
 void MobileButton::OnFrame() {
   if (!bound()) return;
-  m_Button->SetButtonState(wasPressed, wasReleased, pressing);
+  m_Button->SetTouchState(wasPressed, wasReleased, pressing);
   wasPressed = false;
   wasReleased = false;
   if (engine::Graphic* g = m_TargetGraphic.get()) g->tint = pressing ? PressedColor : NormalColor;
@@ -59,7 +59,7 @@ void MobileButton::OnDisable() {
   wasReleased = held;  // shown again before this is settled, it still reports the release
   if (engine::Graphic* g = m_TargetGraphic.get()) g->tint = NormalColor;
   if (!held || !bound()) return;
-  m_Button->SetButtonState(false, true, false);
+  m_Button->SetTouchState(false, true, false);
   hiddenReleaseFrame_ = engine::Time::frameCount();
 }
 
@@ -69,7 +69,7 @@ void MobileButton::SettleHiddenRelease() {
   if (hiddenReleaseFrame_ < 0 || engine::Time::frameCount() <= hiddenReleaseFrame_) return;
   hiddenReleaseFrame_ = -1;
   wasReleased = false;
-  if (bound()) m_Button->SetButtonState(false, false, false);
+  if (bound()) m_Button->SetTouchState(false, false, false);
 }
 
 }  // namespace Varnhal::ThirdPersonSystem

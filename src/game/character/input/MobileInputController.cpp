@@ -34,7 +34,7 @@ void MobileInputController::OnCreate() {
     engine::Log::Warning("Touch controls \"" + object().name() + "\" have no character input to drive");
     return;
   }
-  input->manualUpdate = true;
+  input->touchControls = true;
 
   m_Buttons.clear();
   for (MobileButton* b : object().GetComponentsInChildren<MobileButton>(true)) {

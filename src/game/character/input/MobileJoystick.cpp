@@ -88,9 +88,9 @@ void MobileJoystick::WriteOutput() {
   if (InvertX) x = -x;
   if (InvertY) y = -y;
   if (IsCameraJoystick)
-    input->SetScrollView({x, y});
+    input->SetTouchScrollView({x, y});
   else
-    input->SetMove({x, y, 0.0f});
+    input->SetTouchMove({x, y, 0.0f});
 }
 
 void MobileJoystick::OnFrame() { WriteOutput(); }
@@ -108,8 +108,8 @@ void MobileJoystick::ResetHandleStick() {
   finger_ = kNoFinger;
   targetPoint = {0.0f, 0.0f};
   if (InputManager* input = m_InputManager.get()) {
-    input->SetScrollView({0.0f, 0.0f});
-    input->SetMove({0.0f, 0.0f, 0.0f});
+    input->SetTouchScrollView({0.0f, 0.0f});
+    input->SetTouchMove({0.0f, 0.0f, 0.0f});
   }
 }
 

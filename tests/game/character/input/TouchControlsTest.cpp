@@ -114,7 +114,7 @@ void ExpectVec2(glm::vec2 got, glm::vec2 want, const std::string& what, float to
 TEST_F(TouchControlsTest, TheLayerTakesOverTheCharactersInputWithItsControlsBound) {
   Load();
   ASSERT_NE(controls, nullptr);
-  EXPECT_TRUE(input->manualUpdate);
+  EXPECT_TRUE(input->touchControls);
   EXPECT_EQ(controls->m_Character.get(), input);
   EXPECT_EQ(controls->m_Buttons.size(), 5u);
   ASSERT_TRUE(controls->m_Movement && controls->m_CameraController);
@@ -126,10 +126,27 @@ TEST_F(TouchControlsTest, TheLayerTakesOverTheCharactersInputWithItsControlsBoun
   for (const char* name : {"Joystick", "Jump", "Roll", "Drop", "TimeSlow", "CameraArea"}) Centre(name);
   EXPECT_EQ(world.scene().System<engine::CanvasSystem>().Raycast(Centre("CameraArea")), &Obj("CameraArea"));
 
-  // The engine's own buttons no longer reach the records.
+  // The keyboard and gamepad keep working beside the touch controls, and the two combine: a touch
+  // release does not let go of a key still held, and the stick adds to the keys' movement.
   world.input->Press("Jump");
-  world.Step(2);
+  world.Step();
+  EXPECT_TRUE(input->jumpButton.WasPressed && input->jumpButton.IsPressed);
+  world.Step();
+  EXPECT_TRUE(input->jumpButton.IsPressed);
+  EXPECT_FALSE(input->jumpButton.WasPressed);
+  input->jumpButton.SetTouchState(false, true, false);
+  EXPECT_TRUE(input->jumpButton.IsPressed);
+  EXPECT_FALSE(input->jumpButton.WasReleased);
+  world.input->Release("Jump");
+  world.Step();
+  EXPECT_TRUE(input->jumpButton.WasReleased);
   EXPECT_FALSE(input->jumpButton.IsPressed);
+  world.input->SetAxis("Vertical", 1.0f);
+  world.Step(2);
+  ExpectVec2(glm::vec2(input->Move()), {0, 1}, "keys move the character");
+  input->SetTouchMove({0.5f, 0.5f, 0.0f});
+  ExpectVec2(glm::vec2(input->Move()), {0.5f, 1}, "keys and stick together, each axis within -1 to 1");
+  world.input->SetAxis("Vertical", 0.0f);
 }
 
 TEST_F(TouchControlsTest, TheStickDeflectsWithinItsRadiusAndComesBack) {
@@ -386,7 +403,7 @@ TEST_F(TouchControlsTest, WithoutATouchScreenTheLayerStaysOutOfTheWay) {
   Load();
   ASSERT_NE(controls, nullptr);
   EXPECT_FALSE(controls->object().activeInHierarchy());
-  EXPECT_FALSE(input->manualUpdate);
+  EXPECT_FALSE(input->touchControls);
   EXPECT_FALSE(PointerInput::FindElement(world.scene(), "Jump").has_value());
   world.input->Press("Jump");
   world.Step();
@@ -417,7 +434,7 @@ TEST_F(TouchControlsTest, TheFirstLevelDrivesItsCharacterFromTheLayer) {
     world.Step(2);
     auto* player = world.scene().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(player->GetComponent<InputManager>()->manualUpdate);
+    EXPECT_TRUE(player->GetComponent<InputManager>()->touchControls);
     // Hidden during the camera tour, shown when play starts.
     EXPECT_EQ(PointerInput::FindElement(world.scene(), "Jump").has_value(), !tour) << (tour ? "tour" : "play");
   }
