@@ -79,6 +79,14 @@ TEST_F(DamageSourcesTest, TwoContactsHalfASecondApartHurtOnceAndOnlyThePlayerIsH
   saw->OnCollisionEnter(Touch("Walker"));
   Globals::s_Rewinding = false;
   EXPECT_EQ(hurts.size(), 2u) << "nothing hurts during a rewind";
+
+  // A pooled shot switched off while relaxing comes back ready to hit.
+  saw->OnCollisionEnter(Touch("Walker"));
+  EXPECT_TRUE(saw->m_Relaxing);
+  saw->object().SetActive(false);
+  saw->object().SetActive(true);
+  saw->OnCollisionEnter(Touch("Walker"));
+  EXPECT_EQ(hurts.size(), 4u);
 }
 
 TEST_F(DamageSourcesTest, ASecondEntryIntoAHurtingVolumeReplacesTheFirstSequence) {

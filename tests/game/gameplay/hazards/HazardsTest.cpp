@@ -19,6 +19,8 @@
 #include "game/gameplay/hazards/Projectile.h"
 #include "game/gameplay/hazards/Spikes.h"
 #include "game/gameplay/hazards/ThraserMovement.h"
+#include "game/gameplay/hazards/Tornado.h"
+#include "engine/render/Material.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -176,6 +178,20 @@ TEST_F(HazardScene, ATwoWayMoverShuttlesOnlyWithinFiftyUnitsOfTheCharacter) {
   }
   EXPECT_NEAR(farthest, 2.0f, 0.1f);
   EXPECT_LT(mover.position().z, 1.9f) << "turned at the end mark";
+}
+
+TEST_F(HazardScene, ATornadoWithFewerThanThreeLayersSwirlsThoseItHas) {
+  Load(R"({"name": "Tornado", "components": [{"type": "Tornado"}],
+            "children": [{"name": "Layer", "components": [{"type": "MeshRenderer", "mesh": "cylinder", "pattern": "swirl",
+                           "properties": [{"name": "_NoiseSpeed", "value": [0, 2, 0, 0]}]}]}]})");
+  auto* tornado = Get<Tornado>("Tornado");
+  ASSERT_TRUE(tornado->allLayers[0]);
+  EXPECT_EQ(tornado->allLayers[1], nullptr);
+  EXPECT_EQ(tornado->noiseSpeeds[0], 2.0f);
+  tornado->OnStateChanged(EControllerState::REWINDING);
+  EXPECT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed"), glm::vec4(0, -2, 0, 0));
+  tornado->OnStateChanged(EControllerState::RECORDING);
+  EXPECT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed"), glm::vec4(0, 2, 0, 0));
 }
 
 }  // namespace
