@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench clean
+.PHONY: setup configure build play test test-asan bench fuzz clean
 
 setup:
 	@./tools/setup-deps.sh
@@ -26,6 +26,13 @@ test-asan:
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Each fuzz target for FUZZ_SECONDS (clang, libFuzzer and the sanitizers, in build/fuzz); an input
+# that fails is kept in fuzz/corpus/TARGET/, where `make test` replays it.
+FUZZ_SECONDS ?= 300
+fuzz:
+	@./tools/setup-deps.sh --fuzz
+	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build

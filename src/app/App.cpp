@@ -51,7 +51,8 @@ bool App::AddServices(std::string* error) {
   }
   // After the window, so that the window's event pump has fed the devices when input polls.
   auto input = std::make_unique<engine::InputService>(engine::InputService::Options{!cl_.headless});
-  if (script_) input->Play(*script_);
+  const bool fixedStep = cl_.headless || cl_.frameDt.has_value();
+  if (script_) input->Play(*script_, fixedStep ? cl_.frameDt.value_or(1.0 / 60.0) : 0.0);
   if (!cl_.recordInput.empty() && !input->Record(cl_.recordInput, error)) return false;
   input_ = input.get();
   engine_->AddService(std::move(input));

@@ -4,6 +4,10 @@
 #include <cmath>
 
 namespace app {
+namespace {
+constexpr double kMinFrameDt = 0.0001;
+constexpr long kMaxFrames = 1L << 53;  // counted exactly in a double as well
+}  // namespace
 
 const char* Usage() {
   return "usage: retrograde [--scene NAME] [--data-dir DIR] [--touch] [--fullscreen] [--skip-overview]\n"
@@ -48,8 +52,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (!value(v)) return fail("--frames needs a number of frames");
       long n = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || p != v.data() + v.size() || n <= 0)
-        return fail("--frames needs a positive whole number, not \"" + v + "\"");
+      if (ec != std::errc() || p != v.data() + v.size() || n <= 0 || n > kMaxFrames)
+        return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not \"" + v + "\"");
       cl.frames = n;
     } else if (a == "--seconds" || a == "--frame-dt") {
       if (!value(v)) return fail(a + " needs a number of seconds");
@@ -65,6 +69,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (cl.frames && cl.seconds) return fail("--frames and --seconds cannot be used together");
   if (cl.frameDt && *cl.frameDt > 1.0) return fail("--frame-dt must be at most 1 second");
+  // Below this the frame count of a run of any length overflows long before the run ends.
+  if (cl.frameDt && *cl.frameDt < kMinFrameDt)
+    return fail("--frame-dt must be at least 0.0001 seconds");
+  if (cl.seconds && *cl.seconds / cl.frameDt.value_or(1.0 / 60.0) > kMaxFrames)
+    return fail("--seconds is too long: the run would last more than " + std::to_string(kMaxFrames) + " frames");
   return cl;
 }
 

@@ -112,9 +112,15 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
        "retrograde: unknown scene \"no_such_scene\"",
        false},
       {{"--bogus"}, "retrograde: unknown argument \"--bogus\"", true},
-      {{"--frames", "0"}, "retrograde: --frames needs a positive whole number, not \"0\"", true},
+      {{"--frames", "0"}, "retrograde: --frames needs a whole number from 1 to 9007199254740992, not \"0\"", true},
       {{"--scene"}, "retrograde: --scene needs a value", true},
       {{"--frames", "2", "--seconds", "1"}, "retrograde: --frames and --seconds cannot be used together", true},
+      // Frame counts that would wrap: a run for ever, or one cut to the default 10 s.
+      {{"--headless", "--frame-dt", "1e-300", "--seconds", "1"}, "retrograde: --frame-dt must be at least 0.0001 seconds", true},
+      {{"--headless", "--seconds", "1e300"}, "retrograde: --seconds is too long", true},
+      {{"--headless", "--frame-dt", "0.0001", "--seconds", "1e12"}, "retrograde: --seconds is too long", true},
+      {{"--frames", "99999999999999999999"}, "retrograde: --frames needs a whole number", true},
+      {{"--headless", "--scene", "../scenes/level_1"}, "retrograde: unknown scene \"../scenes/level_1\"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -130,6 +136,21 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
     else
       EXPECT_EQ(end, run.err.size() - 1) << "one line: " << run.err;
   }
+}
+
+TEST(GameBinaryTest, DamagedPreferencesNeverStopTheStartUp) {
+  // A number too big for a double, in the file and in its backup: the game starts with defaults.
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("data"));
+  const std::string damaged = R"({"version": 1, "ints": {}, "floats": {"SLIDER": 1e400}})";
+  std::ofstream(dir.file("data/preferences.json")) << damaged;
+  std::ofstream(dir.file("data/preferences.json.bak")) << damaged;
+  GameRun run = RunGame(dir, {"--headless", "--scene", "empty", "--frames", "2", "--data-dir", dir.file("data")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("preferences.json is damaged (the number 1e400 is too big)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("preferences.json.bak is damaged (the number 1e400 is too big); starting with defaults"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(GameSetupTest, TheCommandLineSetsWhatTheFirstSceneReads) {

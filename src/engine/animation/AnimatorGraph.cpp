@@ -10,6 +10,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Fields.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -141,8 +142,8 @@ class GraphReader {
     auto it = j.find(key);
     if (it == j.end()) return otherwise;
     if (!it->is_number()) Fail(Join(path, key), "expected a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v)) Fail(Join(path, key), "expected a finite number");
+    float v = 0;
+    if (!JsonFile::FiniteFloat(*it, &v)) Fail(Join(path, key), "expected a finite number");
     return v;
   }
   bool Bool(const json& j, const char* key, const std::string& path, bool otherwise) const {
@@ -212,8 +213,8 @@ class GraphReader {
       else Fail(path + ".type", "expected float, int, bool or trigger");
       if (auto d = p.find("default"); d != p.end()) {
         if (d->is_boolean()) par.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-        else if (d->is_number()) par.defaultValue = d->get<float>();
-        else Fail(path + ".default", "expected a number or true/false");
+        else if (!d->is_number()) Fail(path + ".default", "expected a number or true/false");
+        else if (!JsonFile::FiniteFloat(*d, &par.defaultValue)) Fail(path + ".default", "expected a finite number");
         if (par.type == AnimatorGraph::ParameterType::Int) par.defaultValue = std::round(par.defaultValue);
       }
       if (g_.FindParameter(par.name) >= 0) Fail(path + ".name", "two parameters are named \"" + par.name + "\"");
@@ -278,7 +279,8 @@ class GraphReader {
         auto pj = c.find("position");
         if (pj == c.end() || !pj->is_array() || pj->size() != 2 || !(*pj)[0].is_number() || !(*pj)[1].is_number())
           Fail(cp + ".position", "expected [x, y]");
-        pos = {(*pj)[0].get<float>(), (*pj)[1].get<float>()};
+        if (!JsonFile::FiniteFloat((*pj)[0], &pos.x) || !JsonFile::FiniteFloat((*pj)[1], &pos.y))
+          Fail(cp + ".position", "expected finite numbers");
         for (const glm::vec2& q : m.positions)
           if (q == pos) Fail(cp + ".position", "two children at one position");
       }
@@ -422,11 +424,13 @@ std::map<std::string, std::shared_ptr<const AnimatorGraph>> g_graphs;
 std::map<std::string, std::shared_ptr<const ClipLibrary>> g_libraries;
 
 json ParseJson(const std::string& text, const std::string& fileName) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw GraphError(fileName + ": not valid JSON (" + e.what() + ")");
+  json j;
+  JsonFile::Failure f;
+  if (!JsonFile::Parse(text, j, &f)) {
+    if (!f.detail.empty()) throw GraphError(fileName + ": not valid JSON (" + f.detail + ")");
+    throw GraphError(fileName + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what);
   }
+  return j;
 }
 
 }  // namespace
@@ -450,6 +454,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Load(const std::string& name
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_graphs.find(name); it != g_graphs.end()) return it->second;
   }
+  if (!Assets::IsPlainName(name)) throw GraphError("animation graph \"" + name + "\": a graph is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".graph.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such animation graph");
@@ -464,6 +469,7 @@ std::shared_ptr<const ClipLibrary> AnimatorGraph::LoadClips(const std::string& n
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_libraries.find(name); it != g_libraries.end()) return it->second;
   }
+  if (!Assets::IsPlainName(name)) throw GraphError("clip library \"" + name + "\": a library is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".clips.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such clip library");

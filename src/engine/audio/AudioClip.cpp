@@ -33,7 +33,7 @@ std::string AudioClip::PathOf(const std::string& name) { return Assets::Generate
 
 bool AudioClip::Exists(const std::string& name) {
   std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(PathOf(name), ec);
+  return Assets::IsPlainName(name) && std::filesystem::is_regular_file(PathOf(name), ec);
 }
 
 void AudioClip::ClearCache() {
@@ -49,6 +49,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& name) {
   const std::string path = PathOf(name);
   if (name.empty()) {
     Log::Error("audio clip with an empty name");
+  } else if (!Assets::IsPlainName(name)) {
+    Log::Error("audio clip \"" + name + "\": a clip is named by its file name, without folders");
   } else if (auto bytes = Assets::ReadText(path)) {
     try {
       clip = FromWav(*bytes, name, path);

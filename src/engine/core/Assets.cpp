@@ -38,6 +38,13 @@ std::string Assets::Path(const std::string& relative) { return Root() + "/" + re
 std::string Assets::GeneratedPath(const std::string& relative) { return GeneratedRoot() + "/" + relative; }
 bool Assets::Exists(const std::string& relative) { return std::filesystem::exists(Path(relative)); }
 
+bool Assets::IsPlainName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
 std::optional<std::string> Assets::ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

@@ -19,6 +19,9 @@ class Assets {
   static std::string GeneratedPath(const std::string& relative);
   static bool Exists(const std::string& relative);
   static std::optional<std::string> ReadText(const std::string& path);  // a full path
+  // A name that files use for a scene, template, clip or graph: a file name without folders,
+  // so that no name read from a file reaches outside its folder ("../scenes/x" is not one).
+  static bool IsPlainName(const std::string& name);
 };
 
 }  // namespace engine

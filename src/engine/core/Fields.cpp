@@ -1,10 +1,13 @@
 #include "engine/core/Fields.h"
 
+#include <climits>
+#include <cmath>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 
@@ -180,15 +183,12 @@ void Fields::Value(bool& v) {
 void Fields::Value(int& v) {
   if (reading()) {
     const json& j = R(impl_->stack);
-    if (j.is_number_integer()) {
-      long long x = j.get<long long>();
-      if (x < INT32_MIN || x > INT32_MAX) Fail("number out of range");
-      v = static_cast<int>(x);
-    } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-      v = static_cast<int>(j.get<double>());
-    } else {
+    long long x = 0;
+    if (JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x)) v = static_cast<int>(x);
+    else if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>())))
+      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")");
+    else
       Fail("expected a whole number");
-    }
   } else {
     W(impl_->stack) = v;
   }
@@ -198,8 +198,10 @@ void Fields::Value(unsigned& v) {
   if (reading()) {
     const json& j = R(impl_->stack);
     if (!j.is_number_integer()) Fail("expected a whole number");
-    long long x = j.get<long long>();
-    if (x < INT32_MIN || x > UINT32_MAX) Fail("number out of range");
+    // Negative numbers down to INT32_MIN stand for their bit pattern (-1 is every bit of a mask).
+    long long x = 0;
+    if (!JsonFile::WholeNumber(j, INT32_MIN, UINT32_MAX, &x))
+      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " + std::to_string(UINT32_MAX) + ")");
     v = static_cast<unsigned>(static_cast<uint32_t>(x));
   } else {
     W(impl_->stack) = v;
@@ -217,9 +219,13 @@ void Fields::Value(double& v) {
 }
 
 void Fields::Value(float& v) {
-  double d = v;
-  Value(d);
-  if (reading()) v = static_cast<float>(d);
+  if (reading()) {
+    const json& j = R(impl_->stack);
+    if (!j.is_number()) Fail("expected a number");
+    if (!JsonFile::FiniteFloat(j, &v)) Fail("number out of range for a float");
+  } else {
+    W(impl_->stack) = v;
+  }
 }
 
 void Fields::Value(std::string& v) {
@@ -238,7 +244,7 @@ void ReadNumbers(Fields& f, const json& j, float* out, const char* what) {
   if (!j.is_array() || j.size() != N) f.Fail(what);
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) f.Fail(what);
-    out[i] = j[i].get<float>();
+    if (!JsonFile::FiniteFloat(j[i], &out[i])) f.Fail("number out of range for a float at [" + std::to_string(i) + "]");
   }
 }
 }  // namespace
@@ -288,9 +294,10 @@ void Fields::Value(glm::quat& q) {
     } else {
       float x[4];
       ReadNumbers<4>(*this, j, x, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
-      q = glm::quat(x[3], x[0], x[1], x[2]);
-      if (glm::length(q) < 1e-6f) Fail("a rotation quaternion must not be zero");
-      q = glm::normalize(q);
+      // In doubles: the squares of large floats overflow a float.
+      glm::dquat d(x[3], x[0], x[1], x[2]);
+      if (glm::length(d) < 1e-6) Fail("a rotation quaternion must not be zero");
+      q = glm::quat(glm::normalize(d));
     }
   } else {
     W(impl_->stack) = json::array({q.x, q.y, q.z, q.w});
@@ -302,8 +309,15 @@ void Fields::Value(MethodArg& a) {
     const json& j = R(impl_->stack);
     if (j.is_null()) a = MethodArg();
     else if (j.is_boolean()) a = MethodArg(j.get<bool>());
-    else if (j.is_number_integer()) a = MethodArg(j.get<int>());
-    else if (j.is_number()) a = MethodArg(j.get<float>());
+    else if (j.is_number_integer()) {
+      long long x = 0;
+      if (!JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x)) Fail("number out of range");
+      a = MethodArg(static_cast<int>(x));
+    } else if (j.is_number()) {
+      float x = 0;
+      if (!JsonFile::FiniteFloat(j, &x)) Fail("number out of range for a float");
+      a = MethodArg(x);
+    }
     else if (j.is_string()) a = MethodArg(j.get<std::string>());
     else Fail("expected null, true/false, a number or a string");
   } else {
@@ -346,10 +360,14 @@ void Fields::ValueEnum(int& v, std::span<const std::pair<int, const char*>> name
   if (reading()) {
     const json& j = R(impl_->stack);
     if (j.is_number_integer()) {
-      v = j.get<int>();
-      for (auto& [value, name] : names)
-        if (value == v) return;
-      Fail("no such value " + std::to_string(v));
+      long long x = 0;
+      if (JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x))
+        for (auto& [value, name] : names)
+          if (value == x) {
+            v = value;
+            return;
+          }
+      Fail("no such value " + j.dump());
     }
     if (j.is_string()) {
       std::string s = j.get<std::string>();
@@ -377,7 +395,7 @@ Object* Fields::ReadRef() {
   if (j.is_null()) return nullptr;
   std::string id;
   if (j.is_string()) id = j.get<std::string>();
-  else if (j.is_number_integer()) id = std::to_string(j.get<long long>());
+  else if (j.is_number_integer()) id = j.dump();
   else Fail("expected an object id or null");
   Object* o = impl_->refs.resolve ? impl_->refs.resolve(id) : nullptr;
   if (!o) Fail("no object or component with id \"" + id + "\"");

@@ -27,7 +27,7 @@ void Project::LoadFromText(const std::string& text, const std::string& fileName)
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too big for a double
     throw std::runtime_error(fileName + ": not valid JSON: " + e.what());
   }
   if (!j.is_object()) throw std::runtime_error(fileName + ": expected an object");

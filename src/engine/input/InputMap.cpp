@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/input/InputNames.h"
 #include "engine/input/JsonText.h"
 
@@ -41,8 +42,8 @@ struct Reader {
     const json& v = j[key];
     std::string where = field + "." + key;
     if (!v.is_number()) Fail(where, "expected a number");
-    float f = v.get<float>();
-    if (!std::isfinite(f) || f < lo || f > hi)
+    float f = 0;
+    if (!JsonFile::FiniteFloat(v, &f) || f < lo || f > hi)
       Fail(where, "must be between " + Text(lo) + " and " + Text(hi) + ", not " + v.dump());
     return f;
   }
@@ -156,6 +157,8 @@ InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
   } catch (const json::parse_error& e) {
     throw InputMapError(fileName + ": line " + std::to_string(JsonText::LineOf(text, e.byte)) +
                         ": not valid JSON (" + e.what() + ")");
+  } catch (const json::exception& e) {  // a number too big for a double
+    throw InputMapError(fileName + ": not valid JSON (" + e.what() + ")");
   }
   Reader r{fileName};
   if (!root.is_object()) throw InputMapError(fileName + ": expected an object with \"buttons\" and \"axes\"");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/input/InputMap.h"
 #include "engine/input/InputNames.h"
 #include "engine/input/JsonText.h"
@@ -50,11 +51,11 @@ std::string InputScript::Where(const InputAction& a) const {
 
 InputScript InputScript::Parse(const std::string& text, const std::string& fileName, const InputMap& map) {
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw InputScriptError(fileName + ": line " + std::to_string(JsonText::LineOf(text, e.byte)) +
-                           ": not valid JSON (" + e.what() + ")");
+  JsonFile::Failure failure;
+  if (!JsonFile::Parse(text, root, &failure)) {
+    std::string line = failure.line ? "line " + std::to_string(failure.line) + ": " : "";
+    throw InputScriptError(fileName + ": " + line + failure.what +
+                           (failure.detail.empty() ? "" : " (" + failure.detail + ")"));
   }
   if (!root.is_array()) throw InputScriptError(fileName + ": an input script is a JSON array of actions");
 
@@ -80,8 +81,10 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
     if (hasFrame == hasTime) fail("needs exactly one of \"frame\" and \"time\"");
     if (hasFrame) {
       const json& f = j["frame"];
-      if (!f.is_number_integer() || f.get<int64_t>() < 0) fail("\"frame\" must be a whole number of frames, 0 or more");
-      a.frame = f.get<int64_t>();
+      long long frame = 0;
+      if (!f.is_number_integer() || !JsonFile::WholeNumber(f, 0, INT64_C(1) << 62, &frame))
+        fail("\"frame\" must be a whole number of frames, 0 or more");
+      a.frame = frame;
       if (a.frame < lastFrame)
         fail("frame " + std::to_string(a.frame) + " comes after frame " + std::to_string(lastFrame) +
              " (actions are listed in time order)");
@@ -123,6 +126,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
           !std::isfinite(p[0].get<double>()) || !std::isfinite(p[1].get<double>()))
         fail(std::string("\"") + what + "\" must be a list of two numbers [x, y]");
       glm::dvec2 out{p[0].get<double>(), p[1].get<double>()};
+      if (!normalised && (std::fabs(out.x) > 1e6 || std::fabs(out.y) > 1e6))
+        fail(std::string("\"") + what + "\" is at most 1000000 reference pixels each way");
       if (normalised && (out.x < 0 || out.x > 1 || out.y < 0 || out.y > 1))
         fail(std::string("\"") + what + "\" is a normalised screen point: x and y from 0 to 1");
       return out;
@@ -146,10 +151,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         if (!v.is_string()) fail("\"axis\" names an axis");
         a.name = v.get<std::string>();
         if (map.FindAxis(a.name) < 0) fail("unknown axis \"" + a.name + "\" (not in " + map.fileName() + ")");
-        if (!j.contains("value") || !j["value"].is_number() || !std::isfinite(j["value"].get<double>()))
-          fail("\"axis\" needs a \"value\" number");
-        a.value = j["value"].get<float>();
-        if (!std::isfinite(a.value)) fail("\"value\" is out of range");
+        if (!j.contains("value") || !j["value"].is_number()) fail("\"axis\" needs a \"value\" number");
+        if (!JsonFile::FiniteFloat(j["value"], &a.value)) fail("\"value\" is out of range");
         break;
       case Kind::Tap:
       case Kind::PointerDown:
@@ -161,10 +164,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         if (a.kind == Kind::Drag) {
           if (!j.contains("by")) fail("\"drag\" needs \"by\": [x, y] in reference pixels");
           a.point = point(j["by"], "by", false);
-          if (!j.contains("frames") || !j["frames"].is_number_integer() || j["frames"].get<int64_t>() < 1 ||
-              j["frames"].get<int64_t>() > 1000000)
-            fail("\"drag\" needs \"frames\": a whole number of frames, 1 or more");
-          a.frames = j["frames"].get<int>();
+          long long frames = 0;
+          if (!j.contains("frames") || !j["frames"].is_number_integer() ||
+              !JsonFile::WholeNumber(j["frames"], 1, 1000000, &frames))
+            fail("\"drag\" needs \"frames\": a whole number of frames from 1 to 1000000");
+          a.frames = static_cast<int>(frames);
         }
         if (a.kind == Kind::PointerDown || a.kind == Kind::Drag) {
           if (!heldElements.insert(a.name).second)
@@ -179,10 +183,10 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
       case Kind::PointerUpAt: {
         a.point = point(v, key, true);
         if (j.contains("pointer")) {
-          if (!j["pointer"].is_number_integer() || j["pointer"].get<int64_t>() < -1 ||
-              j["pointer"].get<int64_t>() > 1000000)
-            fail("\"pointer\" must be a pointer id (-1 for the mouse, 0 or more for touches)");
-          a.pointer = j["pointer"].get<int>();
+          long long pointer = 0;
+          if (!j["pointer"].is_number_integer() || !JsonFile::WholeNumber(j["pointer"], -1, 1000000, &pointer))
+            fail("\"pointer\" must be a pointer id (-1 for the mouse, 0 to 1000000 for touches)");
+          a.pointer = static_cast<int>(pointer);
         }
         bool wasHeld = heldPointers.count(a.pointer) > 0;
         if (a.kind == Kind::PointerDownAt && wasHeld)

@@ -1,6 +1,7 @@
 #include "engine/input/InputScriptPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -11,6 +12,13 @@
 namespace engine {
 
 using Kind = InputAction::Kind;
+
+int64_t InputScriptPlayer::FrameAt(double time, double frameTime) {
+  // A stamp written in decimals ("103.6") is a hair off the frame boundary it means.
+  double f = std::ceil(time / frameTime - 1e-9);
+  if (!(f < 0x1p62)) return INT64_C(1) << 62;  // never, in any run
+  return f < 0 ? 0 : static_cast<int64_t>(f);
+}
 
 void InputScriptPlayer::Apply(int64_t frame, double time, double dt, Scene* scene, InputState& state) {
   // Drags first, so that a pointer_up in the frame a drag ends lifts it at its end point.
@@ -37,9 +45,11 @@ void InputScriptPlayer::Apply(int64_t frame, double time, double dt, Scene* scen
   while (next_ < actions.size()) {
     const InputAction& a = actions[next_];
     // A small margin: a time stamp on a frame boundary belongs to the frame that starts there.
-    bool due = a.atTime ? time + 1e-6 >= a.time : frame >= a.frame;
+    const bool counted = !a.atTime || fixedFrameTime_ > 0;
+    const int64_t dueFrame = a.atTime ? FrameAt(a.time, fixedFrameTime_) : a.frame;
+    bool due = counted ? frame >= dueFrame : time + 1e-6 >= a.time;
     if (!due) break;
-    bool late = a.atTime ? time - a.time > dt + 1e-6 : frame > a.frame;
+    bool late = counted ? frame > dueFrame : time - a.time > dt + 1e-6;
     if (late && !warnedLate_) {
       warnedLate_ = true;
       Log::Warning(script_.Where(a) + "is due at " +

@@ -28,6 +28,11 @@ class InputScriptPlayer {
   explicit InputScriptPlayer(InputScript script) : script_(std::move(script)) {}
 
   void Queue(const InputAction& action) { queued_.push_back(action); }
+  // In a run whose every frame lasts `seconds` (headless, --frame-dt), "time" stamps are turned
+  // into frames once, exactly, instead of being compared with a sum of frame times.
+  void SetFixedFrameTime(double seconds) { fixedFrameTime_ = seconds; }
+  // The first frame that starts at or after `time` in a run of fixed frames of `frameTime`.
+  static int64_t FrameAt(double time, double frameTime);
   // `frame` and `time` are the frame number and unscaled time at the start of this frame, `dt`
   // the length of the previous frame.
   void Apply(int64_t frame, double time, double dt, Scene* scene, InputState& state);
@@ -58,6 +63,7 @@ class InputScriptPlayer {
   std::vector<Drag> drags_;
   std::set<std::string> warned_;
   bool warnedLate_ = false;
+  double fixedFrameTime_ = 0;  // 0: frames of any length
 };
 
 }  // namespace engine

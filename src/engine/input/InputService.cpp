@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputDevices.h"
@@ -16,16 +17,48 @@
 namespace engine {
 namespace {
 
-void CollectNames(const nlohmann::json& j, std::set<std::string>& out) {
-  if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "name" && it.value().is_string()) out.insert(it.value().get<std::string>());
-      else CollectNames(it.value(), out);
-    }
-  } else if (j.is_array()) {
-    for (auto& v : j) CollectNames(v, out);
+// Collects the string value of every "name" key while the parser streams through a file, so that
+// no tree is built and nothing recurses; a file nested too deep is given up on.
+class NameCollector : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit NameCollector(std::set<std::string>& out) : out_(out) {}
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t& s) override {
+    if (nameNext_) out_.insert(s);
+    return Value();
   }
-}
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t& k) override {
+    nameNext_ = k == "name";
+    return true;
+  }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool Value() {
+    nameNext_ = false;
+    return true;
+  }
+  bool Enter() {
+    nameNext_ = false;
+    return ++depth_ <= JsonFile::kMaxDepth;
+  }
+  bool Leave() {
+    --depth_;
+    return Value();
+  }
+  std::set<std::string>& out_;
+  int depth_ = 0;
+  bool nameNext_ = false;
+};
 
 // Every object name written in the scene and template files (damaged files are skipped: the
 // scene loader reports them when they are loaded).
@@ -35,11 +68,12 @@ std::set<std::string> NamesInAssetFiles() {
     std::error_code ec;
     std::filesystem::directory_iterator it(Assets::Path(folder), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() != ".json") continue;
+      std::error_code typeError;
+      if (it->path().extension() != ".json" || !it->is_regular_file(typeError)) continue;
       auto text = Assets::ReadText(it->path().string());
       if (!text) continue;
-      auto j = nlohmann::json::parse(*text, nullptr, false);
-      if (!j.is_discarded()) CollectNames(j, names);
+      NameCollector collector(names);
+      nlohmann::json::sax_parse(*text, &collector, nlohmann::json::input_format_t::json, false, true);
     }
   }
   return names;
@@ -68,9 +102,10 @@ InputService::~InputService() {
   InputState::Get().Reset();
 }
 
-void InputService::Play(InputScript script) {
+void InputService::Play(InputScript script, double fixedFrameTime) {
   script_ = script;
   player_ = InputScriptPlayer(std::move(script));
+  player_.SetFixedFrameTime(fixedFrameTime);
 }
 
 bool InputService::Record(const std::string& path, std::string* error) {
@@ -115,7 +150,8 @@ void InputService::BeginFrame() {
   Engine* engine = Engine::Current();
   Scene* scene = engine ? engine->activeScene() : nullptr;
   if (devices_) devices_->BeginFrame(state);
-  player_.Apply(Time::frameCount(), Time::unscaledTime(), Time::unscaledDeltaTime(), scene, state);
+  // The clock in double precision: unscaledTime() is a float, a frame off after 100 s.
+  player_.Apply(Time::frameCount(), Time::realtimeSinceStartup(), Time::unscaledDeltaTime(), scene, state);
   // The time since the previous poll is the previous frame's length.
   state.Poll(Time::unscaledDeltaTime());
   if (PointerTarget* target = PointerTarget::For(scene)) {

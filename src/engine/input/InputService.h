@@ -36,7 +36,8 @@ class InputService : public EngineService {
   explicit InputService(Options options);
   ~InputService() override;
 
-  void Play(InputScript script);
+  // `fixedFrameTime`: the length of every frame of a fixed-step run, or 0.
+  void Play(InputScript script, double fixedFrameTime = 0);
   // Starts writing the recording; false with the reason when the file cannot be written.
   bool Record(const std::string& path, std::string* error);
   // Checks the playing script's element names against the first scene: an element is known if

@@ -8,6 +8,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Fields.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 
 ENGINE_ENUM_NAMES(engine::PhysicsCombine, {0, "Average"}, {1, "Minimum"}, {2, "Multiply"}, {3, "Maximum"});
@@ -43,8 +44,8 @@ bool ReadEntry(const std::string& file, const std::string& name, const nlohmann:
     if (k == "comment") continue;
     if (k == "dynamicFriction" || k == "staticFriction" || k == "bounciness") {
       if (!v.is_number()) return fail(k, "expected a number");
-      float x = v.get<float>();
-      if (!std::isfinite(x) || x < 0 || (k == "bounciness" && x > 1))
+      float x = 0;
+      if (!JsonFile::FiniteFloat(v, &x) || x < 0 || (k == "bounciness" && x > 1))
         return fail(k, k == "bounciness" ? "must be 0 to 1" : "must not be negative");
       (k == "dynamicFriction" ? out.dynamicFriction : k == "staticFriction" ? out.staticFriction : out.bounciness) = x;
     } else if (k == "frictionCombine" || k == "bounceCombine") {
@@ -71,7 +72,7 @@ void LoadLibrary() {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(*text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too big for a double
     Log::Error(path + ": not valid JSON: " + e.what());
     return;
   }

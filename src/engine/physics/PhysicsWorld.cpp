@@ -7,6 +7,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/DebugLines.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Project.h"
@@ -57,10 +58,8 @@ void PhysicsWorld::ReadProjectMatrix() {
     return;
   }
   auto layerOf = [](const nlohmann::json& v) {
-    if (v.is_number_integer()) {
-      int l = v.get<int>();
-      return l >= 0 && l <= 31 ? l : -1;
-    }
+    long long l = 0;
+    if (v.is_number_integer()) return JsonFile::WholeNumber(v, 0, 31, &l) ? static_cast<int>(l) : -1;
     if (v.is_string()) return Project::LayerByName(v.get<std::string>());
     return -1;
   };

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -41,26 +43,65 @@ void EnsureOpen() {
   if (!S().opened) Preferences::Open(Preferences::DefaultDataDir());
 }
 
+enum class Kind { Missing, Regular, Other };
+
+// What is at `path`, following a link: only a regular file is ours to read, replace or set aside
+// (a FIFO would block the start-up, a folder is not a damaged file).
+// A dangling link counts as missing: saving replaces it, as it always has.
+Kind KindOf(const std::string& path) {
+  std::error_code ec;
+  fs::file_type type = fs::status(path, ec).type();
+  if (type == fs::file_type::regular) return Kind::Regular;
+  return type == fs::file_type::not_found || type == fs::file_type::none ? Kind::Missing : Kind::Other;
+}
+
+// The whole of a regular file. Opened without blocking, and checked once open, so that a FIFO put
+// there after the check above still cannot hang the game.
+std::optional<std::string> ReadRegular(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "not a regular file";
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::string("cannot be read: ") + std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 // Reads one file; returns false with the reason if it is damaged.
 bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::map<std::string, float>& floats,
               std::string& why) {
-  auto text = Assets::ReadText(path);
-  if (!text) {
-    why = "cannot be read";
-    return false;
-  }
+  auto text = ReadRegular(path, why);
+  if (!text) return false;
   json j;
-  try {
-    j = json::parse(*text);
-  } catch (const json::parse_error&) {
-    why = "not valid JSON";
+  JsonFile::Failure failure;
+  if (!JsonFile::Parse(*text, j, &failure)) {
+    why = failure.what;
     return false;
   }
   if (!j.is_object()) {
     why = "expected an object";
     return false;
   }
-  if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int>() != 1) {
+  if (!j.contains("version") || !j["version"].is_number_integer() || !JsonFile::WholeNumber(j["version"], 1, 1, nullptr)) {
     why = "field \"version\": expected 1";
     return false;
   }
@@ -76,15 +117,12 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
       return false;
     }
     for (auto& [k, v] : j["ints"].items()) {
-      // Unsigned numbers above the signed range would wrap if read as long long.
-      bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT32_MAX
-                                         : v.is_number_integer() && v.get<long long>() >= INT32_MIN &&
-                                               v.get<long long>() <= INT32_MAX;
-      if (!fits) {
+      long long x = 0;
+      if (!v.is_number_integer() || !JsonFile::WholeNumber(v, INT32_MIN, INT32_MAX, &x)) {
         why = "field \"ints." + k + "\": expected a whole number";
         return false;
       }
-      ints[k] = v.get<int>();
+      ints[k] = static_cast<int>(x);
     }
   }
   if (j.contains("floats")) {
@@ -93,7 +131,8 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
       return false;
     }
     for (auto& [k, v] : j["floats"].items()) {
-      if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())) {
+      float x = 0;
+      if (!JsonFile::FiniteFloat(v, &x)) {
         why = "field \"floats." + k + "\": expected a finite number";
         return false;
       }
@@ -101,7 +140,7 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
         why = "field \"floats." + k + "\": the key is also an int";
         return false;
       }
-      floats[k] = v.get<float>();
+      floats[k] = x;
     }
   }
   return true;
@@ -128,9 +167,16 @@ bool FsyncPath(const std::string& path, bool directory) {
 // Writes a file whole and flushes it to disk; on failure returns false with the reason.
 // `failAt` fakes a failure at the stage "write" (after half the text) or "fsync".
 bool WriteWhole(const std::string& path, const std::string& text, const std::string& failAt, std::string& why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Not blocking on a FIFO left in the file's place: only a regular file is written.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "cannot create " + path + ": something that is not a regular file is in its place";
+    ::close(fd);
     return false;
   }
   size_t done = 0;
@@ -182,7 +228,9 @@ void Preferences::Open(const std::string& dataDir) {
   std::string main = FilePath();
   std::string bak = main + ".bak";
   std::error_code ec;
-  if (fs::exists(main, ec)) {
+  if (KindOf(main) == Kind::Other)
+    Log::Error("preferences file " + main + " is not a regular file; it is left as it is");
+  if (KindOf(main) == Kind::Regular) {
     std::string why;
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
@@ -199,7 +247,9 @@ void Preferences::Open(const std::string& dataDir) {
     else
       Log::Error("preferences file " + main + " is damaged (" + why + "); set aside as " + damaged);
   }
-  if (fs::exists(bak, ec)) {
+  if (KindOf(bak) == Kind::Other)
+    Log::Error("preferences backup " + bak + " is not a regular file; starting with defaults");
+  if (KindOf(bak) == Kind::Regular) {
     std::string why;
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
@@ -298,12 +348,15 @@ bool Preferences::Save() {
     return false;
   };
   std::string why;
+  // Something of the player's that is not a file of ours is never replaced.
+  if (KindOf(main) == Kind::Other) return fail(main + " is not a regular file");
+  if (KindOf(bak) == Kind::Other) return fail(bak + " is not a regular file");
   if (!WriteWhole(tmp, text, failAt, why)) return fail(why);
-  if (fs::exists(main, ec)) {
+  if (KindOf(main) == Kind::Regular) {
     // Keep the previous file: copy it aside whole, then swap the copy in as the backup, so that
     // a crash at any point leaves a whole main file or a whole backup.
     std::string bakTmp = bak + ".tmp";
-    auto old = Assets::ReadText(main);
+    auto old = ReadRegular(main, why);
     bool kept = failAt != "backup" && old && WriteWhole(bakTmp, *old, std::string(), why);
     if (kept) {
       fs::rename(bakTmp, bak, ec);

@@ -7,7 +7,8 @@
 // and flushed to disk; the previous file is kept as preferences.json.bak; the new file is renamed
 // over the old one and the folder is flushed. A failed save keeps the old file and logs an error.
 // Loading tries the file, then the backup, then starts empty; a damaged file is set aside as
-// preferences.json.damaged and logged as an error.
+// preferences.json.damaged and logged as an error. Only regular files are read, set aside or
+// replaced: a folder or a FIFO of that name is logged and left alone (and a save fails).
 //
 // A key holds an int or a float, never both; reading it as the other kind reads as absent.
 #pragma once

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Math.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
@@ -68,14 +70,18 @@ std::string Describe(const ObjectDef& o) {
 std::mutex g_cacheMutex;
 std::map<std::string, std::shared_ptr<const json>> g_templateCache;
 
+// Objects nest (as children, through templates or by "parent") at most this deep, so that
+// building, activating and destroying a hierarchy never runs out of stack.
+constexpr int kMaxObjectDepth = 100;
+
 json ParseJson(const std::string& text, const std::string& file) {
-  try {
-    return json::parse(text, nullptr, true, true);
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    size_t colon = what.find("] ");
-    throw SceneError(file + ": not valid JSON: " + (colon != std::string::npos ? what.substr(colon + 2) : what));
+  json j;
+  JsonFile::Failure f;
+  if (!JsonFile::Parse(text, j, &f, {.comments = true})) {
+    if (!f.detail.empty()) throw SceneError(file + ": " + f.what + ": " + f.detail);
+    throw SceneError(file + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what);
   }
+  return j;
 }
 
 std::shared_ptr<const json> LoadTemplateJson(const std::string& name, const std::string& fromFile) {
@@ -84,6 +90,8 @@ std::shared_ptr<const json> LoadTemplateJson(const std::string& name, const std:
     auto it = g_templateCache.find(name);
     if (it != g_templateCache.end()) return it->second;
   }
+  if (!Assets::IsPlainName(name))
+    throw SceneError(fromFile + ": template \"" + name + "\": a template is named by its file name in templates/, without folders");
   std::string path = SceneFile::TemplatePath(name);
   auto text = Assets::ReadText(path);
   if (!text) throw SceneError(fromFile + ": unknown template \"" + name + "\" (no file " + path + ")");
@@ -99,6 +107,7 @@ struct Expander {
   SceneDef& def;
   std::vector<std::string> templateStack;
   int generated = 0;
+  int depth = 0;  // of the object being expanded, in objects above it
 
   void ObjectKeys(const json& j, ObjectDef& o, const std::string& file, bool forInstance) {
     static const std::set<std::string> common{"id", "name", "tag", "layer", "active", "position", "rotation",
@@ -124,9 +133,9 @@ struct Expander {
         if (layer < 0) FailObject(file, o, "layer", "unknown layer \"" + l.get<std::string>() + "\"");
         o.layer = layer;
       } else if (l.is_number_integer()) {
-        int layer = l.get<int>();
-        if (layer < 0 || layer > 31) FailObject(file, o, "layer", "must be 0 to 31, not " + std::to_string(layer));
-        o.layer = layer;
+        long long layer = 0;
+        if (!JsonFile::WholeNumber(l, 0, 31, &layer)) FailObject(file, o, "layer", "must be 0 to 31, not " + l.dump());
+        o.layer = static_cast<int>(layer);
       } else {
         FailObject(file, o, "layer", "expected a layer number 0 to 31 or a layer name");
       }
@@ -140,7 +149,10 @@ struct Expander {
       const json& v = j[key];
       if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         FailObject(file, o, key, "expected a list of 3 numbers");
-      out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+      float x[3];
+      for (int i = 0; i < 3; ++i)
+        if (!JsonFile::FiniteFloat(v[i], &x[i])) FailObject(file, o, key, "number out of range for a float: " + v[i].dump());
+      out = {x[0], x[1], x[2]};
     };
     vec("position", o.position);
     vec("scale", o.scale);
@@ -150,12 +162,17 @@ struct Expander {
       if (numbers)
         for (auto& x : v) numbers &= x.is_number();
       if (!numbers) FailObject(file, o, "rotation", "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+      float x[4];
+      for (size_t i = 0; i < v.size(); ++i)
+        if (!JsonFile::FiniteFloat(v[i], &x[i]))
+          FailObject(file, o, "rotation", "number out of range for a float: " + v[i].dump());
       if (v.size() == 3) {
-        o.rotation = math::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        o.rotation = math::Euler(x[0], x[1], x[2]);
       } else {
-        glm::quat q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-        if (glm::length(q) < 1e-6f) FailObject(file, o, "rotation", "a quaternion must not be zero");
-        o.rotation = glm::normalize(q);
+        // In doubles: the squares of large floats overflow a float.
+        glm::dquat q(x[3], x[0], x[1], x[2]);
+        if (glm::length(q) < 1e-6) FailObject(file, o, "rotation", "a quaternion must not be zero");
+        o.rotation = glm::quat(glm::normalize(q));
       }
     }
     if (j.contains("parent")) {
@@ -197,6 +214,8 @@ struct Expander {
     probe.file = file;
     if (!j.is_object()) throw SceneError(file + ": an object entry must be a JSON object");
     if (j.contains("name") && j["name"].is_string()) probe.name = j["name"].get<std::string>();
+    if (depth >= kMaxObjectDepth)
+      FailObject(file, probe, "children", "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     std::string localId;
     if (j.contains("id")) {
       if (!j["id"].is_string() || j["id"].get<std::string>().empty()) FailObject(file, probe, "id", "expected a non-empty string");
@@ -225,7 +244,9 @@ struct Expander {
       if (j.contains("components")) AddComponents(j["components"], root, scopes, file);
       if (j.contains("children")) {
         if (!j["children"].is_array()) FailObject(file, def.objects[root], "children", "expected a list");
+        ++depth;
         for (auto& c : j["children"]) Expand(c, root, scopes, file);
+        --depth;
       }
       if (j.contains("overrides")) ApplyOverrides(j["overrides"], instanceId + "/", name, file);
       return root;
@@ -245,7 +266,9 @@ struct Expander {
         AddId(def.objects[index].components[c].id, index, static_cast<int>(c), file);
     if (j.contains("children")) {
       if (!j["children"].is_array()) FailObject(file, def.objects[index], "children", "expected a list");
+      ++depth;
       for (auto& c : j["children"]) Expand(c, index, scopes, file);
+      --depth;
     }
     return index;
   }
@@ -303,6 +326,45 @@ struct Expander {
     }
   }
 
+  // Follows every object's parents once (a chain is walked only up to an object already seen), so
+  // that a parent cycle or a chain too deep is found in time linear in the number of objects.
+  void CheckDepths() {
+    const int n = static_cast<int>(def.objects.size());
+    constexpr int kUnknown = -1, kOnChain = -2;
+    std::vector<int> depths(n, kUnknown);
+    std::vector<int> chain;
+    for (int i = 0; i < n; ++i) {
+      if (depths[i] != kUnknown) continue;
+      chain.clear();
+      int p = i;
+      while (p >= 0 && depths[p] == kUnknown) {
+        depths[p] = kOnChain;
+        chain.push_back(p);
+        p = def.objects[p].parent;
+      }
+      if (p >= 0 && depths[p] == kOnChain) {
+        // The cycle runs from p along the chain; nesting alone cannot close one, so one of its
+        // objects names its parent.
+        size_t from = std::find(chain.begin(), chain.end(), p) - chain.begin();
+        for (size_t k = from; k < chain.size(); ++k) {
+          ObjectDef& o = def.objects[chain[k]];
+          if (!o.parentRef.empty()) FailObject(o.file, o, "parent", "makes a cycle");
+        }
+        ObjectDef& o = def.objects[chain[from]];
+        FailObject(o.file, o, "parent", "makes a cycle");
+      }
+      int d = p < 0 ? 0 : depths[p] + 1;
+      for (auto k = chain.rbegin(); k != chain.rend(); ++k, ++d) {
+        depths[*k] = d;
+        if (d >= kMaxObjectDepth) {
+          ObjectDef& o = def.objects[*k];
+          FailObject(o.file, o, o.parentRef.empty() ? "children" : "parent",
+                     "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        }
+      }
+    }
+  }
+
   void ResolveParents() {
     for (auto& o : def.objects) {
       if (o.parentRef.empty()) continue;
@@ -316,11 +378,9 @@ struct Expander {
       }
       if (found < 0) FailObject(o.file, o, "parent", "no object with id \"" + o.parentRef + "\"");
       if (o.parent >= 0) FailObject(o.file, o, "parent", "a nested object already has a parent");
-      int self = static_cast<int>(&o - def.objects.data());
-      for (int p = found; p >= 0; p = def.objects[p].parent)
-        if (p == self) FailObject(o.file, o, "parent", "makes a cycle");
       o.parent = found;
     }
+    CheckDepths();
     // Parents must come before children for building: order by depth-first walk.
     std::vector<std::vector<int>> kids(def.objects.size());
     std::vector<int> roots;
@@ -330,12 +390,15 @@ struct Expander {
       else
         roots.push_back(i);
     }
+    // Depth first without recursion: the last child pushed first, so children keep their order.
     std::vector<int> order;
-    std::function<void(int)> walk = [&](int i) {
+    std::vector<int> pending(roots.rbegin(), roots.rend());
+    while (!pending.empty()) {
+      int i = pending.back();
+      pending.pop_back();
       order.push_back(i);
-      for (int k : kids[i]) walk(k);
-    };
-    for (int r : roots) walk(r);
+      pending.insert(pending.end(), kids[i].rbegin(), kids[i].rend());
+    }
     bool same = true;
     for (size_t i = 0; i < order.size(); ++i) same &= order[i] == static_cast<int>(i);
     if (same) return;
@@ -445,9 +508,9 @@ std::string SceneFile::ScenePath(const std::string& sceneName) { return Assets::
 std::string SceneFile::TemplatePath(const std::string& name) { return Assets::Path("templates/" + name + ".json"); }
 
 bool SceneFile::SceneExists(const std::string& sceneName) {
-  if (sceneName.empty() || sceneName.find('/') != std::string::npos || sceneName.find("..") != std::string::npos)
-    return false;
-  return std::filesystem::is_regular_file(ScenePath(sceneName));
+  if (!Assets::IsPlainName(sceneName)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ScenePath(sceneName), ec);
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseScene(const std::string& sceneName) {
@@ -460,8 +523,7 @@ std::shared_ptr<const SceneDef> SceneFile::ParseScene(const std::string& sceneNa
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseTemplate(const std::string& templateName) {
-  if (templateName.empty() || templateName.find('/') != std::string::npos || templateName.find("..") != std::string::npos)
-    throw SceneError("unknown template \"" + templateName + "\"");
+  if (!Assets::IsPlainName(templateName)) throw SceneError("unknown template \"" + templateName + "\"");
   json doc = json::object();
   doc["objects"] = json::array({json{{"template", templateName}}});
   return ParseDocument(doc, "template " + templateName);

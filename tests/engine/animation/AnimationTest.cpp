@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ TEST_F(AnimationTest, ThePlayerRunsInTheFrameAndPlaysAutomaticallyWhenAsked) {
 
 TEST_F(AnimationTest, PropertiesThatDoNotExistAreReportedOnceAndBadFilesRefused) {
   engine::LogCapture log;
+  testing_support::ExpectLoggedError broken("animation clip \"Broken\" on \"Box\"");
   world.LoadText(R"({"objects": [{"name": "Box", "components": [{"type": "Animation", "clip": "Broken", "clips": [
       {"name": "Broken", "length": 1, "loop": true, "properties": [
          {"path": "Nowhere", "property": "localPosition.x", "curve": {"keys": [[0, 1]]}},

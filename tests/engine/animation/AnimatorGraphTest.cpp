@@ -44,6 +44,13 @@ TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
        "clips[0].bones[0].bone", "no bone named \"Tail\""},
       {R"({"clips": ["no_such_library"], "layers": [{"name": "L", "states": [{"name": "S"}]}]})", "clips[0]",
        "no such clip library"},
+      {R"({"clips": ["../scenes/level_1"], "layers": [{"name": "L", "states": [{"name": "S"}]}]})", "clips[0]",
+       "without folders"},
+      {R"({"clips": [{"name": "C", "length": 1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+       "clips[0].length", "number out of range for a float"},
+      {"{" + clip + R"("parameters": [{"name": "F", "default": 1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+       "parameters[0].default", "expected a finite number"},
+      {R"({"clips": [{"name": "C", "length": 1e400}]})", "bad.graph.json", "the number 1e400 is too big"},
   };
   for (const Case& c : cases) {
     try {

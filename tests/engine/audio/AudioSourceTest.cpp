@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
     }
   }
   engine::LogCapture log;
+  testing_support::ExpectLoggedError missing("no_such_sound.wav");
   EXPECT_EQ(engine::AudioClip::Load("no_such_sound"), nullptr);
   EXPECT_EQ(engine::AudioClip::Load("no_such_sound"), nullptr);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);  // once per name

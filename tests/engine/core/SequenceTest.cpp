@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST(SequenceTest, StoppedAndThrowingSequencesEnd) {
   EXPECT_EQ(r.log.size(), ticks);
 
   engine::LogCapture capture;
+  testing_support::ExpectLoggedError boom("boom");
   r.StartSequence(r.Throws());
   world.Step(2);
   EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "boom"));

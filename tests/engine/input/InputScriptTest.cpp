@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/InputScriptPlayer.h"
 #include "engine/input/InputTestWorld.h"
 #include "engine/input/PointerTarget.h"
 
@@ -68,7 +69,7 @@ TEST(InputScriptTest, ReadsEveryKindOfAction) {
 
 TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
@@ -102,6 +103,16 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
       {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 1},
            {"frame": 0, "pointer_down_at": [0, 0], "pointer": 1}])",
        "pointer 1 is still down"},
+      // Numbers beyond their range name the action too, or the line for one beyond a double.
+      {"[{\"frame\": 0, \"press\": \"Jump\"},\n {\"frame\": 1, \"axis\": \"Horizontal\", \"value\": 1e400}]",
+       "run.json: line 2: the number 1e400 is too big"},
+      {R"([{"frame": 0, "axis": "Horizontal", "value": 1e39}])", "action [0] at line 1: \"value\" is out of range"},
+      {R"([{"frame": 18446744073709551615, "press": "Jump"}])", "action [0] at line 1: \"frame\" must be a whole number"},
+      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 18446744073709551615}])", "\"pointer\" must be a pointer id"},
+      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 4294967296}])", "\"pointer\" must be a pointer id"},
+      {R"([{"frame": 0, "drag": "Joystick", "by": [1, 2], "frames": 4294967297}])", "\"drag\" needs \"frames\""},
+      {R"([{"frame": 0, "drag": "Joystick", "by": [1e300, 2], "frames": 3}])", "\"by\" is at most 1000000 reference pixels"},
+      {"[" + std::string(1000, '[') , "run.json: line 1: nested deeper than 100 levels"},
   };
   for (const Case& c : cases) {
     try {
@@ -179,6 +190,23 @@ TEST_F(ScriptPlayTest, PointerActionsReachTheCanvasAtTheirFrames) {
                               "7 down 1000 640,180", "7 up 1000 640,180"}));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no active canvas element \"Missing\""));
   EXPECT_TRUE(world.input->scriptFinished());
+}
+
+TEST_F(ScriptPlayTest, TimeStampsOfAFixedStepRunAreCountedInFrames) {
+  // 103.6 s is frame 6216 at 60 frames a second; a float clock summed frame by frame is a frame
+  // late there, after the "frame" stamp listed before it, and warns that the list is out of order.
+  world.input->Play(Parse(R"([{"frame": 6216, "key_down": "T"}, {"time": 103.6, "press": "Jump"}])"), 1.0 / 60.0);
+  engine::LogCapture log;
+  int64_t pressedAt = -1;
+  for (int f = 0; f < 6220 && pressedAt < 0; ++f) {
+    world.Step();
+    if (engine::Input::GetButtonDown("Jump")) pressedAt = engine::Time::frameCount() - 1;
+  }
+  EXPECT_EQ(pressedAt, 6216);
+  EXPECT_TRUE(engine::Input::GetKey("T"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << (log.Lines().empty() ? "" : log.Lines()[0].second);
+  EXPECT_EQ(engine::InputScriptPlayer::FrameAt(0.1, 1.0 / 60.0), 6);
+  EXPECT_EQ(engine::InputScriptPlayer::FrameAt(1e300, 1.0 / 60.0), INT64_C(1) << 62);
 }
 
 TEST_F(ScriptPlayTest, NamedInputsFollowTheScript) {

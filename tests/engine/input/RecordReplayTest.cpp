@@ -120,6 +120,20 @@ TEST_F(GameRun, BadInputFilesStopTheRunBeforeItStarts) {
   }
 }
 
+TEST_F(GameRun, AnUnknownElementIsLookedForSafelyInDamagedSceneFiles) {
+  // Looking for the element in the other scene files meets files nested far too deep, numbers
+  // too big for a double and a folder named like a scene: the script is refused all the same.
+  Write(assets.file("scenes/deep.json"), R"({"objects": [{"name": "PauseButton", "x": )" + std::string(200000, '[') +
+                                             std::string(200000, ']') + "}]}");
+  Write(assets.file("scenes/huge.json"), R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})");
+  fs::create_directories(assets.file("scenes/folder.json"));
+  Write(work.file("script.json"), R"([{"frame": 0, "tap": "PauseButtn"}])");
+  std::string err;
+  EXPECT_EQ(Run("--scene probe --frames 2 --input-script " + work.file("script.json"), &err), 2);
+  EXPECT_NE(err.find("script.json: action [0] at line 1: unknown canvas element \"PauseButtn\""), std::string::npos)
+      << err;
+}
+
 TEST_F(GameRun, ElementsOfLaterScenesAreAccepted) {
   // A script may travel from scene to scene: "PlayButton" is only in the menu scene's file.
   Write(work.file("script.json"), R"([{"frame": 1, "tap": "PlayButton"}])");

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/core/DebugLines.h"
+#include "support/LogExpectations.h"
 
 namespace physics_test {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(PhysicsTest, BadValuesAtRunTimeAreRefusedAndTheOldOnesKept) {
   auto& capsule = Object("Hero", {0, 0, 0}).AddComponent<engine::CapsuleCollider>();
   auto& box = Box("Crate", {5, 0, 0}, glm::vec3(1));
   engine::LogCapture log;
+  testing_support::ExpectLoggedError capsuleRefused("CapsuleCollider on \"Hero\": refused"), boxRefused("BoxCollider on \"Crate\": refused");
   capsule.SetRadius(0);
   capsule.SetHeight(-2);
   capsule.SetDirection(5);
@@ -279,6 +281,7 @@ TEST_F(PhysicsTest, MeshCollidersMoveWithDynamicBodiesOnlyWhenConvex) {
     return Body(o);
   };
   engine::LogCapture log;
+  testing_support::ExpectLoggedError nonConvex("MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody");
   auto& hull = make("Hull", 0, true);
   auto& solid = make("Solid", 5, false);
   StepPhysicsSeconds(2);

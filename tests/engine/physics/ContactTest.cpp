@@ -4,6 +4,7 @@
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
+#include "support/LogExpectations.h"
 
 namespace physics_test {
 namespace {
@@ -166,6 +167,7 @@ TEST_F(PhysicsTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
   first.throwOnEnter = true;
   auto& second = Log(ball.object());
   engine::LogCapture capture;
+  testing_support::ExpectLoggedError boom("OnCollisionEnter on \"Ball\": boom");
   StepPhysics(15);
   EXPECT_EQ(first.events, (Events{"CollisionEnter Ground"}));
   EXPECT_EQ(second.events, (Events{"CollisionEnter Ground"}));
@@ -200,6 +202,7 @@ TEST_F(PhysicsTest, IgnoredLayersAndIgnoredPairsPassThroughEachOther) {
 
 TEST_F(PhysicsTest, TheProjectListsLayerPairsThatDoNotCollide) {
   engine::LogCapture capture;
+  testing_support::ExpectLoggedError unknownLayer("field \"collisionMatrix.ignore[2]\": unknown layer"), notAPair("field \"collisionMatrix.ignore[3]\"");
   engine::Project::LoadFromText(R"({"layers": {"14": "Ground", "15": "Player"},
       "collisionMatrix": {"ignore": [["Player", "Ground"], [3, 4], ["Player", "Nowhere"], [1]]}})",
                                 "project.json");

@@ -5,6 +5,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
+#include "support/LogExpectations.h"
 
 namespace physics_test {
 namespace {
@@ -237,6 +238,7 @@ TEST_F(PhysicsTest, NonFiniteValuesAreRefusedAndTheBodyKeepsItsLastValidState) {
   rb.SetVelocity({1, 0, 0});
   StepPhysics(1);
   engine::LogCapture log;
+  testing_support::ExpectLoggedError refused("Rigidbody on \"Ball\": refused"), mass("Rigidbody on \"Ball\": mass -1");
   const float nan = std::nanf("");
   rb.SetVelocity({nan, 0, 0});
   rb.AddForce({0, INFINITY, 0});

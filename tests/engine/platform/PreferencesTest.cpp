@@ -5,10 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldValuesLoadable) {
     Preferences::SetInt("LIVES", 0);
     Preferences::FailNextSaveAt(stage);
     engine::LogCapture log;
+    testing_support::ExpectLoggedError notSaved("preferences not saved to " + here.file("preferences.json"));
     EXPECT_FALSE(Preferences::Save());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences not saved to " + here.file("preferences.json")));
     EXPECT_FALSE(fs::exists(here.file("preferences.json.tmp"))) << "the half-made file is cleaned up";
@@ -112,7 +115,10 @@ TEST_F(PreferencesTest, AFailureAskedForWaitsForASaveThatWrites) {
   Preferences::FailNextSaveAt("rename");
   EXPECT_TRUE(Preferences::Save()) << "nothing changed, nothing to write";
   Preferences::SetInt("LIVES", 1);
-  EXPECT_FALSE(Preferences::Save());
+  {
+    testing_support::ExpectLoggedError notSaved("preferences not saved");
+    EXPECT_FALSE(Preferences::Save());
+  }
   EXPECT_TRUE(Preferences::Save());
 }
 
@@ -121,6 +127,7 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
     const char* text;
     const char* reason;  // what the logged error says about the file
   };
+  const std::string deep = std::string(R"({"version": 1, "ints": )") + std::string(5000, '[') + std::string(5000, ']') + "}";
   const Case cases[] = {
       {"{\"version\": 1, \"ints\": {\"LIVES\": 2", "not valid JSON"},
       {"\x01\x02garbage", "not valid JSON"},
@@ -135,6 +142,11 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       {R"({"version": 1, "floats": {"SLIDER": null}})", "field \"floats.SLIDER\": expected a finite number"},
       {R"({"version": 1, "ints": {"A": 1}, "floats": {"A": 1.0}})", "field \"floats.A\": the key is also an int"},
       {R"({"version": 1, "colours": {}})", "field \"colours\": unknown field"},
+      {R"({"version": 1, "floats": {"SLIDER": 1e400}})", "the number 1e400 is too big"},
+      {R"({"version": 1, "ints": {"LIVES": 1e400}})", "the number 1e400 is too big"},
+      {R"({"version": 4294967297, "ints": {}})", "field \"version\": expected 1"},
+      {R"({"version": 1, "ints": {"LIVES": 18446744073709551615}})", "field \"ints.LIVES\": expected a whole number"},
+      {deep.c_str(), "nested deeper than 100 levels"},
   };
   const std::string backup = R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})";
   for (const Case& c : cases) {
@@ -146,6 +158,7 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       if (withBackup) WriteText(main + ".bak", backup);
 
       engine::LogCapture log;
+      testing_support::ExpectLoggedError damaged("preferences file " + main + " is damaged (" + c.reason + ")");
       Preferences::Open(here.path());
       EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences file " + main + " is damaged (" + c.reason + ")"));
       EXPECT_EQ(log.Count(LogLevel::Error), 1);
@@ -168,11 +181,38 @@ TEST_F(PreferencesTest, ADamagedBackupBehindADamagedFileGivesDefaults) {
   WriteText(MainFile(), "nonsense");
   WriteText(MainFile() + ".bak", "{\"version\": 1, \"ints\": {\"LIVES\": }");
   engine::LogCapture log;
+  testing_support::ExpectLoggedError damaged("is damaged (not valid JSON)");
+  testing_support::ExpectLoggedError damagedBackup("preferences backup " + MainFile() + ".bak is damaged");
   Preferences::Open(dir.path());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is damaged (not valid JSON); set aside as " + MainFile() + ".damaged"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences backup " + MainFile() + ".bak is damaged"));
   EXPECT_TRUE(Preferences::Ints().empty());
   EXPECT_TRUE(Preferences::Floats().empty());
+}
+
+TEST_F(PreferencesTest, OnlyRegularFilesAreReadReplacedOrSetAside) {
+  // A FIFO would block the start-up; a folder is not a damaged file of ours.
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    TempDir here;
+    const std::string main = here.file("preferences.json");
+    if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(main.c_str(), 0644), 0);
+    else fs::create_directory(main);
+    WriteText(main + ".bak", R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})");
+    {
+      testing_support::ExpectLoggedError notAFile("preferences file " + main + " is not a regular file");
+      Preferences::Open(here.path());
+    }
+    EXPECT_EQ(Preferences::GetInt("LIVES"), 1) << "the backup is the next best";
+    EXPECT_FALSE(fs::exists(main + ".damaged"));
+    EXPECT_EQ(fs::status(main).type(), std::string(kind) == "fifo" ? fs::file_type::fifo : fs::file_type::directory);
+    Preferences::SetInt("LIVES", 2);
+    {
+      testing_support::ExpectLoggedError notSaved(main + " is not a regular file; the previous file is kept");
+      EXPECT_FALSE(Preferences::Save());
+    }
+    EXPECT_EQ(fs::status(main).type(), std::string(kind) == "fifo" ? fs::file_type::fifo : fs::file_type::directory);
+  }
 }
 
 TEST_F(PreferencesTest, ABackupAloneIsLoaded) {

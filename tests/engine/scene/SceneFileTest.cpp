@@ -11,6 +11,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -134,10 +135,83 @@ TEST(SceneFileTest, BadFilesAreRefusedWithOneMessageNamingFileObjectAndField) {
   }
 }
 
+// What a hostile or damaged file can hold: numbers beyond a double or a float, integers beyond
+// their field, nesting and parent chains deep enough to exhaust the stack, names with folders.
+TEST(SceneFileTest, NumbersNestingAndNamesBeyondTheirRangeAreRefused) {
+  auto object = [](const std::string& keys) { return R"({"objects": [{"name": "X", )" + keys + "}]}"; };
+  auto probe = [&](const std::string& field) { return object(R"("components": [{"type": "Probe", )" + field + "}]"); };
+  std::string deepChildren = R"({"objects": [)";
+  for (int i = 0; i < 10000; ++i) deepChildren += R"({"name": "N", "children": [)";
+  deepChildren += std::string(10000, ']') + "}";  // not closed properly: the depth is found first
+  std::string deepValue = probe(R"("label": )" + std::string(100000, '[') + std::string(100000, ']'));
+  std::string chain = R"({"objects": [{"id": "o0", "name": "N"})";
+  for (int i = 1; i < 200000; ++i)
+    chain += R"(, {"id": "o)" + std::to_string(i) + R"(", "name": "N", "parent": "o)" + std::to_string(i - 1) + "\"}";
+  chain += "]}";
+  struct Case {
+    std::string what, text, message;
+  };
+  const Case cases[] = {
+      {"a number too big for a double", object(R"("position": [1e400, 0, 0])"), "bad.json: line 1: the number 1e400 is too big"},
+      {"a position beyond a float", object(R"("position": [1e39, 30, 0])"),
+       "object \"X\", field \"position\": number out of range for a float: 1e+39"},
+      {"a rotation beyond a float", object(R"("rotation": [0, 1e39, 0])"), "field \"rotation\": number out of range"},
+      {"a huge quaternion", object(R"("rotation": [3e38, 3e38, 3e38, 3e38])"), ""},
+      {"a layer that wraps", object(R"("layer": 4294967297)"), "field \"layer\": must be 0 to 31, not 4294967297"},
+      {"an int field beyond int", probe(R"("count": 3e9)"), "field \"count\": number out of range"},
+      {"an int field beyond long long", probe(R"("count": 1e19)"), "field \"count\": number out of range"},
+      {"an int field at the top of unsigned", probe(R"("count": 18446744073709551615)"), "field \"count\": number out of range"},
+      {"a float field beyond a float", probe(R"("speed": 1e39)"), "field \"speed\": number out of range for a float"},
+      {"a vector beyond a float", probe(R"("offset": [0, -1e39, 0])"), "field \"offset\": number out of range for a float at [1]"},
+      {"an enum that wraps", probe(R"("mood": 4294967297)"), "field \"mood\": no such value 4294967297"},
+      {"children nested 10000 deep", deepChildren, "bad.json: line 1: nested deeper than 100 levels"},
+      {"a field value nested 100000 deep", deepValue, "nested deeper than 100 levels"},
+      {"a parent chain of 200000", chain, "field \"parent\": objects nest deeper than 100 levels"},
+      {"a template path", R"({"objects": [{"template": "../scenes/level_1"}]})",
+       "bad.json: template \"../scenes/level_1\": a template is named by its file name in templates/, without folders"},
+      {"a template hidden file", R"({"objects": [{"template": ".hidden"}]})", "a template is named by its file name"},
+  };
+  TestWorld world;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      auto def = engine::SceneFile::ParseText(c.text, "bad.json");
+      engine::SceneFile::Build(*def, "bad");
+      if (!c.message.empty()) ADD_FAILURE() << "accepted";
+    } catch (const engine::SceneError& e) {
+      EXPECT_FALSE(c.message.empty()) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // A huge but finite quaternion is a rotation like any other.
+  auto& scene = world.LoadText(object(R"("rotation": [3e38, 3e38, 3e38, 3e38])"));
+  glm::quat q = scene.Find("X")->transform().localRotation();
+  EXPECT_NEAR(q.w, 0.5f, 1e-5f);
+  EXPECT_NEAR(q.x, 0.5f, 1e-5f);
+}
+
+TEST(SceneFileTest, AParentCycleOfManyObjectsIsFoundAtOnce) {
+  // Checked by following each parent chain once: tens of thousands of objects take no time.
+  std::string text = R"({"objects": [)";
+  const int n = 50000;
+  for (int i = 0; i < n; ++i)
+    text += std::string(i ? ", " : "") + R"({"id": "o)" + std::to_string(i) + R"(", "name": "N", "parent": "o)" +
+            std::to_string((i + 1) % n) + "\"}";
+  text += "]}";
+  try {
+    engine::SceneFile::ParseText(text, "ring.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("ring.json: object \"N\" (id \"o"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("field \"parent\": makes a cycle"), std::string::npos) << e.what();
+  }
+}
+
 TEST(SceneFileTest, AFailedLoadKeepsTheRunningScene) {
   TestWorld world;
   world.LoadText(R"({"objects": [{"name": "Keep"}]})", "good");
   engine::LogCapture log;
+  testing_support::ExpectLoggedError failed("unknown scene \"no_such_scene\"");
   engine::SceneManager::LoadScene("no_such_scene");
   world.Step();
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "good");

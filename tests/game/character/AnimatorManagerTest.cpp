@@ -10,6 +10,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ TEST_F(AnimatorManagerTest, SettersDampOverThePhysicsStepAndEnablingInputStopsTh
   EXPECT_TRUE(manager->IsPlayingState("Air.Land", 0));
 
   engine::LogCapture log;
+  testing_support::ExpectLoggedError outside("layer 4");
   manager->SetAnimatorState("Idle", 0.1f, 4);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "layer 4"));
 }

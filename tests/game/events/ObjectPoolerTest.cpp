@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST_F(ObjectPoolerTest, SpawnPlacesTheCopyAndMayLeaveItInactiveOrPutItUnderAPar
 
 TEST_F(ObjectPoolerTest, APoolOfNoCopiesIsRefusedAndTheFirstSpawnMakesTheDefaultOne) {
   engine::LogCapture log;
+  testing_support::ExpectLoggedError noCopies("a pool of \"Bullet\" needs at least one copy");
   pool->CreatePool(*bullet, 0);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"Bullet\""));
   EXPECT_EQ(children(), 0u);

@@ -15,6 +15,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/LevelOverview.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ TEST_F(GameControllerTest, SceneChangesGoStraightBackOrThroughTheLoadingScene) {
     bool overviewDone;        // Globals::s_LevelOverviewDone afterwards (it was true)
   };
   auto publish = [](const std::string& name) { return [name](GameController&) { GlobalEvents::ExecuteEvent(name); }; };
+  // The loading scene goes on to scenes this tree does not have yet.
+  testing_support::ExpectLoggedError noMenu("unknown scene \"LevelSelection\""), noLevel5("unknown scene \"level_5\"");
   const Case cases[] = {
       {"restart", publish(EventsRegister::ON_RESTART_LEVEL), "level_1", "", 4, true},
       {"revive reload", publish(EventsRegister::RELOAD_SCENE_TO_REVIVE), "level_1", "", 4, true},

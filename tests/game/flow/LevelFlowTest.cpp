@@ -13,6 +13,7 @@
 #include "game/flow/FinishPoint.h"
 #include "game/flow/GameController.h"
 #include "support/TestWorld.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST(LevelLoaderTest, AnUnknownNextSceneKeepsTheLoadingSceneAndSaysWhy) {
     Globals::nextSceneName = next;
     world.LoadScene("LoadingScene");
     engine::LogCapture log;
+    testing_support::ExpectLoggedError failed(std::string("unknown scene \"") + next + "\"");
     world.Step(3);
     EXPECT_EQ(world.scene().name(), "LoadingScene");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene load failed"));

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "game/flow/SFXController.h"
 #include "game/timecontrol/ExtraTimePickUpAnim.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST_F(ExtraTimePickupTest, APickupEnteredByAnythingButTheCharacterOrDuringARewi
 
 TEST_F(ExtraTimePickupTest, ATextThatIsNotAWholeNumberIsReportedAndGivesTheFilesValue) {
   engine::LogCapture log;
+  testing_support::ExpectLoggedError notANumber("\"Odd\": the text \"ten\"");
   world.LoadText(R"({"objects": [{"name": "Odd", "components": [
       {"type": "ExtraTimePickup", "m_ExtraTime": 3, "m_TextData": "t"}],
       "children": [{"id": "t", "name": "T", "components": [{"type": "TextMesh3D", "text": "ten"}]}]}]})");

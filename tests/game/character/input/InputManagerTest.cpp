@@ -13,6 +13,7 @@
 #include "game/character/input/InputManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ TEST_F(InputManagerTest, AClickCapturesTheCursorAgainAndEscapeFreesIt) {
 TEST(InputManagerNoCameraTest, AMissingCameraIsReportedAndNothingMoves) {
   testing_support::InputTestWorld world;
   engine::LogCapture log;
+  testing_support::ExpectLoggedError noCamera("There is no Camera in the scene");
   world.LoadText(R"({"objects": [{"name": "Events", "components": [{"type": "GlobalEvents"}]},
                                  {"name": "Player", "components": [{"type": "InputManager"}]}]})");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "There is no Camera in the scene. Please add a camera!"));

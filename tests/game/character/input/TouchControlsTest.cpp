@@ -31,6 +31,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "support/LogExpectations.h"
 
 namespace {
 
@@ -331,6 +332,7 @@ TEST_F(TouchControlsTest, TheSensitivityIsThePlayersSettingAndDefaultsOnce) {
 
   // A whole number where the setting should be (a hand-edited file) is reported and reset.
   Preferences::SetInt(CameraScroller::SLIDER, 3);
+  testing_support::ExpectLoggedError notASensitivity("\"SLIDER\" is not a camera sensitivity");
   Load();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"SLIDER\""));
   EXPECT_FLOAT_EQ(controls->m_CameraController->m_XSenstivity, 0.2f);

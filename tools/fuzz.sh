@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build/fuzz (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for SECONDS, starting from the shipped scenes,
+# templates and scripts and from the inputs kept in fuzz/corpus/TARGET/.
+# A failing input is written to fuzz/corpus/TARGET/ (crash-*, leak-*, timeout-*), where the test
+# suite replays it; the exit status is then 1.
+#   tools/fuzz.sh [SECONDS] [JOBS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+jobs=${2:-2}
+build=build/fuzz
+
+if [ ! -f $build/build.ninja ]; then
+  # -O1 with line tables only: quick to build on a CI machine, and the sanitizers' reports still
+  # point at source lines.
+  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DRETRO_FUZZ=ON -DRETRO_BUILD_TESTS=OFF -DRETRO_BUILD_BENCH=OFF
+fi
+cmake --build $build -j "$jobs" --target fuzz_scene fuzz_input_script fuzz_preferences
+
+# Seeds: what the game ships, copied into a working corpus that grows between runs.
+mkdir -p $build/corpus/scene $build/corpus/input_script $build/corpus/preferences
+cp assets/scenes/*.json assets/templates/*.json $build/corpus/scene/
+cp tests/scenarios/*.json $build/corpus/input_script/
+printf '%s' '{"version": 1, "ints": {"LIVES": 2, "LEVEL_1": 1}, "floats": {"SLIDER": 0.2}}' \
+  > $build/corpus/preferences/shipped-example.json
+
+failed=0
+for target in scene input_script preferences; do
+  kept=fuzz/corpus/$target
+  mkdir -p "$kept"
+  echo "== fuzz_$target for ${seconds}s"
+  # The working corpus first (new inputs go there), then the kept inputs.
+  if ! ASAN_OPTIONS=detect_leaks=1 $build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$kept/" \
+      $build/corpus/$target "$kept" 2>$build/fuzz_$target.log; then
+    echo "fuzz_$target failed; the input is kept in $kept/ (log: $build/fuzz_$target.log)" >&2
+    tail -40 $build/fuzz_$target.log >&2
+    failed=1
+  else
+    grep -E "stat::number_of_executed_units|stat::new_units_added" $build/fuzz_$target.log | tr '\n' ' '
+    echo
+  fi
+done
+exit $failed
