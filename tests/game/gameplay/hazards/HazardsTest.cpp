@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -21,6 +20,7 @@
 #include "game/gameplay/hazards/ThraserMovement.h"
 #include "game/gameplay/hazards/Tornado.h"
 #include "engine/render/Material.h"
+#include "support/LogExpectations.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -51,11 +51,6 @@ TEST(HazardMotionTest, ArrivesWithinTheRadiusOrWhereTheStepWouldCarryItPastTheMa
 class HazardScene : public ::testing::Test {
  protected:
   testing_support::TestWorld world;
-  std::vector<std::string> errors;
-  int sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& text) {
-    if (level == engine::LogLevel::Error) errors.push_back(text);
-  });
-  ~HazardScene() override { engine::Log::RemoveSink(sink); }
 
   void Load(const std::string& objects) {
     world.LoadText(R"({"objects": [{"name": "Events", "components": [{"type": "GlobalEvents"}]},)" + objects + "]}");
@@ -138,16 +133,16 @@ TEST_F(HazardScene, AShooterWithOneSpawnPointFiresFromItAndItsPoolReusesTheFirst
   world.Step();
   auto* shot = fired[2]->GetComponent<Projectile>();
   EXPECT_NEAR(glm::dot(shot->m_Direction, glm::vec3(1, 0, 0)), 1.0f, 1e-4f) << "along the spawn point's forward";
-  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(HazardScene, AShooterWithoutSpawnPointsSaysSoOnceAndDoesNotFire) {
   Load(R"({"name": "Pool", "components": [{"type": "ObjectPooler"}]},
           {"id": "shot", "name": "Shot", "active": false, "components": [{"type": "Projectile"}]},
           {"name": "Shooter", "components": [{"type": "IntervaleBasedShooting", "m_ObjectToShoot": "shot", "m_Interval": 0.1}]})");
+  testing_support::ExpectLoggedError noSpawnPoint("needs m_ObjectToShoot and at least one spawn point");
   Get<IntervaleBasedShooting>("Shooter")->m_Enabled = true;
   world.StepSeconds(1.0);
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(noSpawnPoint.count(), 1) << "said once";
   for (Projectile* p : world.scene().FindObjectsOfType<Projectile>()) EXPECT_FALSE(p->object().activeSelf());
 }
 
@@ -155,10 +150,9 @@ TEST_F(HazardScene, ATrapTriggerWithoutATrapSaysSo) {
   Load(R"({"id": "nothing", "name": "Nothing"},
           {"name": "Plate", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "ActivateTrap", "m_Trap": "nothing"}]},
           {"name": "Walker", "tag": "Player", "components": [{"type": "BoxCollider"}]})");
+  testing_support::ExpectLoggedError noTrap("Activate Trap : ITriggerBasedTrap is not attached");
   Get<ActivateTrap>("Plate")->OnTriggerEnter(*Get<engine::BoxCollider>("Walker"));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Activate Trap : ITriggerBasedTrap is not attached");
-  errors.clear();
+  EXPECT_EQ(noTrap.count(), 1);
 }
 
 TEST_F(HazardScene, ATwoWayMoverShuttlesOnlyWithinFiftyUnitsOfTheCharacter) {
