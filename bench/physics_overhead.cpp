@@ -15,6 +15,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Engine.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/core/Math.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
@@ -44,6 +45,7 @@ struct Cast {
 
 struct Bench {
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::FrameLoop> loop;
   engine::PhysicsWorld* world = nullptr;
   btDiscreteDynamicsWorld* dynamics = nullptr;
   std::vector<Cast> casts;
@@ -52,6 +54,7 @@ struct Bench {
   Bench() {
     engine::Project::Load();
     engine = std::make_unique<engine::Engine>();
+    loop = std::make_unique<engine::FrameLoop>(*engine);
     engine->scenes().SetActive(std::make_unique<engine::Scene>("bench"));
     engine::Scene& scene = *engine->activeScene();
     auto& ground = scene.CreateObject("Ground");

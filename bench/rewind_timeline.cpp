@@ -19,6 +19,7 @@
 
 #include "../tests/game/timecontrol/FullCopyTimeline.h"
 #include "engine/core/Engine.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -73,6 +74,7 @@ struct Result {
 
 Result RunCase(int objects, int samples) {
   engine::Engine engine;
+  engine::FrameLoop loop(engine);
   engine.scenes().SetActive(std::make_unique<engine::Scene>("bench"));
   engine::Scene& scene = *engine.activeScene();
   std::vector<BenchRewindable*> rewindables;
@@ -94,7 +96,7 @@ Result RunCase(int objects, int samples) {
   auto& controller = static_cast<TimeRewindController&>(co.AddComponent(std::move(made)));
   bool press = false;
   controller.SetRewindInputSource([&] { return TimeRewindController::RewindInput{press, false}; });
-  engine.RunFrame(0.0);  // creation and start steps
+  loop.RunFrame(0.0);  // creation and start steps
   controller.m_Enabled = true;
   Globals::gRewindUsage = -1000000;
 

@@ -9,6 +9,7 @@
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -17,7 +18,9 @@
 #include "engine/input/InputMap.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/PreferencesAutosave.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/PointerService.h"
@@ -27,6 +30,7 @@ namespace app {
 
 App::App(CommandLine commandLine) : cl_(std::move(commandLine)) {}
 App::~App() {
+  loop_.reset();  // the scene goes before the services it draws and plays through
   engine_.reset();
   engine::Trace::Close();
 }
@@ -48,6 +52,7 @@ bool App::AddServices(std::string* error) {
     // The mouse wheel over the canvas; presses, drags and fingers reach it through the input
     // service below, so that recordings hold them.
     engine_->AddService(std::make_unique<engine::PointerService>());
+    engine_->AddService(std::make_unique<engine::PreferencesAutosave>());
   }
   // After the window, so that the window's event pump has fed the devices when input polls.
   auto input = std::make_unique<engine::InputService>(engine::InputService::Options{!cl_.headless});
@@ -70,6 +75,8 @@ int App::Run() {
     std::fputs(Usage(), stdout);
     return 0;
   }
+  // A run starts from the state a fresh process has, also when it is not the process's first.
+  engine::ProcessState::ResetAll();
   try {
     engine::Project::Load();
   } catch (const std::exception& e) {
@@ -88,6 +95,7 @@ int App::Run() {
   engine::Preferences::Open(cl_.dataDir.empty() ? engine::Preferences::DefaultDataDir() : cl_.dataDir);
 
   engine_ = std::make_unique<engine::Engine>(engine::Engine::Options{cl_.headless});
+  loop_ = std::make_unique<engine::FrameLoop>(*engine_);
   std::string error;
   if (!AddServices(&error)) return Fail(error);
   ConfigureGame(cl_);
@@ -122,7 +130,7 @@ void App::Loop() {
       dt = frame == 0 ? frameDt : static_cast<double>(now - last) / freq;
       last = now;
     }
-    engine_->RunFrame(dt);
+    loop_->RunFrame(dt);
     if (engine_->quitRequested()) break;
     if (!fixedStep && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) break;
   }

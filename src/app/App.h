@@ -9,6 +9,7 @@
 
 namespace engine {
 class Engine;
+class FrameLoop;
 class InputScript;
 class InputService;
 }
@@ -29,6 +30,7 @@ class App {
 
   CommandLine cl_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::FrameLoop> loop_;
   std::unique_ptr<engine::InputScript> script_;
   engine::InputService* input_ = nullptr;  // owned by the engine
 };

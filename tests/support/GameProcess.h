@@ -13,8 +13,9 @@ struct GameRun {
   std::string err;  // what it wrote to standard error
 };
 
-// Runs the game with `args`; its standard output and error go to files in `dir`.
-GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args);
+// Runs the game with `args`, and `env` ("NAME=value") added to the environment; its standard
+// output and error go to files in `dir`.
+GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 // A whole file as text ("" if it cannot be read).
 std::string ReadText(const std::string& path);

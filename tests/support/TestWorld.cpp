@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
@@ -38,17 +39,17 @@ TestWorld::TestWorld() {
     engine::Project::Load();
     projectLoaded = true;
   }
-  Globals::ResetAll();
-  Varnhal::ThirdPersonSystem::GlobalEvents::Reset();
+  engine::ProcessState::ResetAll();
   engine::Preferences::Open(dataDir_.path());
   engine_ = std::make_unique<engine::Engine>();
+  loop_ = std::make_unique<engine::FrameLoop>(*engine_);
   engine_->scenes().SetActive(std::make_unique<engine::Scene>("test"));
 }
 
 TestWorld::~TestWorld() {
+  loop_.reset();
   engine_.reset();
-  Globals::ResetAll();
-  engine::Time::Reset();
+  engine::ProcessState::ResetAll();
 }
 
 engine::Scene& TestWorld::LoadText(const std::string& json, const std::string& name) {
@@ -64,7 +65,7 @@ engine::Scene& TestWorld::LoadScene(const std::string& name) {
 }
 
 void TestWorld::Step(int frames) {
-  for (int i = 0; i < frames; ++i) engine_->RunFrame(frameDt);
+  for (int i = 0; i < frames; ++i) loop_->RunFrame(frameDt);
 }
 
 void TestWorld::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / frameDt - 1e-9))); }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/loop/FrameLoop.h"
 
 namespace testing_support {
 
@@ -28,6 +29,7 @@ class TestWorld {
   ~TestWorld();
 
   engine::Engine& engine() { return *engine_; }
+  engine::FrameLoop& loop() { return *loop_; }
   engine::Scene& scene() { return *engine_->activeScene(); }
   const TempDir& dataDir() const { return dataDir_; }
 
@@ -43,6 +45,7 @@ class TestWorld {
  private:
   TempDir dataDir_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::FrameLoop> loop_;
 };
 
 }  // namespace testing_support

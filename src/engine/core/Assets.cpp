@@ -17,18 +17,41 @@ std::string& GeneratedOverride() {
   return root;
 }
 
+// The folder of the running program, empty where the platform does not say.
+std::filesystem::path ProgramDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 }  // namespace
+
+std::string Assets::Find(const std::string& programDir, const std::string& folder, const std::string& marker,
+                         const std::string& sourceFallback) {
+  if (!programDir.empty()) {
+    const std::filesystem::path dir(programDir);
+    // Installed (bin/ beside share/retrograde/), then a folder beside the program (a build tree).
+    for (const auto& candidate : {dir / RETRO_INSTALL_DATA / folder, dir / folder}) {
+      std::error_code ec;
+      if (std::filesystem::exists(candidate / marker, ec)) return candidate.lexically_normal().string();
+    }
+  }
+  return sourceFallback;
+}
 
 std::string Assets::Root() {
   if (!RootOverride().empty()) return RootOverride();
   if (const char* env = std::getenv("RETROGRADE_ASSETS"); env && *env) return env;
-  return RETRO_SOURCE_ASSETS;
+  static const std::string found = Find(ProgramDir().string(), "assets", "project.json", RETRO_SOURCE_ASSETS);
+  return found;
 }
 
 std::string Assets::GeneratedRoot() {
   if (!GeneratedOverride().empty()) return GeneratedOverride();
   if (const char* env = std::getenv("RETROGRADE_GENERATED"); env && *env) return env;
-  return RETRO_GENERATED_ASSETS;
+  static const std::string found =
+      Find(ProgramDir().string(), "generated", "audio/manifest.json", RETRO_GENERATED_ASSETS);
+  return found;
 }
 
 void Assets::SetRoot(std::string root) { RootOverride() = std::move(root); }

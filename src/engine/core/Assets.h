@@ -1,5 +1,7 @@
-// Where the game's data lives: assets/ of the source tree (or $RETROGRADE_ASSETS), and the folder
-// of data generated at build time (sounds), beside the build.
+// Where the game's data lives: assets/ and the folder of data generated at build time (sounds).
+// Each is looked for relative to the program first (share/retrograde/ of an installed game, then a
+// folder beside the program, as in a build tree), then in the tree the program was built from;
+// $RETROGRADE_ASSETS and $RETROGRADE_GENERATED override the search.
 #pragma once
 
 #include <optional>
@@ -22,6 +24,10 @@ class Assets {
   // A name that files use for a scene, template, clip or graph: a file name without folders,
   // so that no name read from a file reaches outside its folder ("../scenes/x" is not one).
   static bool IsPlainName(const std::string& name);
+
+  // The search itself: FOLDER (holding MARKER) relative to PROGRAMDIR, else SOURCEFALLBACK.
+  static std::string Find(const std::string& programDir, const std::string& folder, const std::string& marker,
+                          const std::string& sourceFallback);
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // A component: a piece of behaviour or data attached to a scene object.
 //
 // Hooks are virtual and empty by default. The scene calls them in the frame order of the engine
-// (see Scene.h). A component's creation step (OnCreate) runs once, when its object is first active
+// (engine/loop/FrameLoop.h). A component's creation step (OnCreate) runs once, when its object is first active
 // in the hierarchy, whether or not the component is enabled. Every other hook runs only while the
 // component is enabled and its object is active in the hierarchy: OnEnable/OnDisable on each
 // switch, OnStart once before the component's first frame or physics step, then the per-frame and

@@ -4,11 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/DebugLines.h"
 #include "engine/core/Project.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/scene/SceneManager.h"
 
 namespace engine {
 namespace {
@@ -26,11 +23,9 @@ Engine::Engine(Options options) : options_(options) {
     Time::SetFixedDeltaTime(s["fixedDeltaTime"].get<float>());
   if (s.contains("maximumDeltaTime") && s["maximumDeltaTime"].is_number())
     Time::SetMaximumDeltaTime(s["maximumDeltaTime"].get<float>());
-  scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 Engine::~Engine() {
-  scenes_.reset();
   services_.clear();
   g_current = nullptr;
 }
@@ -42,7 +37,10 @@ Engine& Engine::Get() {
   return *g_current;
 }
 
-Scene* Engine::activeScene() const { return scenes_->active(); }
+SceneManager& Engine::scenes() {
+  if (!scenes_) throw std::logic_error("no frame loop is running");
+  return *scenes_;
+}
 
 EngineService& Engine::AddService(std::unique_ptr<EngineService> service) {
   services_.push_back(std::move(service));
@@ -53,38 +51,17 @@ void Engine::DispatchPlatformEvent(const SDL_Event& event) {
   for (auto& s : services_) s->OnPlatformEvent(event);
 }
 
-void Engine::RunFrame(double unscaledDt) {
-  Time::State& t = Time::state();
+void Engine::BeginFrameServices() {
+  // By index: a service may add another while it polls.
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();
-  scenes_->ApplyPending();
+}
 
-  if (unscaledDt < 0) unscaledDt = 0;
-  double capped = std::min<double>(unscaledDt, t.maximumDeltaTime);
-  t.unscaledDeltaTime = static_cast<float>(unscaledDt);
-  t.unscaledTime += unscaledDt;
-  t.realtime += unscaledDt;
-  t.deltaTime = static_cast<float>(capped * t.timeScale);
-  t.time += t.deltaTime;
-
-  Scene* scene = activeScene();
-  if (scene) {
-    scene->RunStarts();
-    // Fixed steps catch the physics clock up with game time.
-    while (t.time - t.fixedTime >= t.fixedDeltaTime - 1e-7) {
-      t.inPhysicsStep = true;
-      t.fixedTime += t.fixedDeltaTime;
-      ++t.physicsStepCount;
-      scene->PhysicsStep();
-      t.inPhysicsStep = false;
-      if (activeScene() != scene) break;
-    }
-    scene->Frame();
-  }
+void Engine::RenderServices(Scene* scene) {
   for (auto& s : services_) s->Render(scene);
-  if (scene) scene->EndFrame();
-  DebugLines::EndFrame();
+}
+
+void Engine::EndFrameServices() {
   for (auto& s : services_) s->EndFrame();
-  ++t.frameCount;
 }
 
 }  // namespace engine

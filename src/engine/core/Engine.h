@@ -1,9 +1,7 @@
-// The engine: the frame loop, the scene manager and the process-wide services (window and
-// renderer, input devices, audio). One engine exists at a time; Engine::Get() finds it.
-//
-// RunFrame(dt) is one frame: services poll their devices (BeginFrame), a requested scene change
-// is applied, time advances, components not started yet start, the fixed physics steps that the
-// scaled time calls for run, then the frame hooks; services render; destroyed objects go.
+// The engine: the process-wide services (window and renderer, input devices, audio) and the way to
+// the scene manager and the active scene. One engine exists at a time; Engine::Get() finds it.
+// The frame itself is run by FrameLoop (engine/loop/FrameLoop.h), which also says in which order
+// a frame calls the services and the components' hooks.
 #pragma once
 
 #include <memory>
@@ -44,8 +42,9 @@ class Engine {
 
   const Options& options() const { return options_; }
   bool headless() const { return options_.headless; }
-  SceneManager& scenes() { return *scenes_; }
-  Scene* activeScene() const;
+  // The frame loop's scene manager (there is none without a loop).
+  SceneManager& scenes();
+  Scene* activeScene() const { return activeScene_; }
 
   EngineService& AddService(std::unique_ptr<EngineService> service);
   template <class T>
@@ -56,14 +55,20 @@ class Engine {
   }
   void DispatchPlatformEvent(const SDL_Event& event);
 
-  void RunFrame(double unscaledDt);
-
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
+  // For the frame loop and the scene manager.
+  void AttachScenes(SceneManager* scenes) { scenes_ = scenes; }
+  void SetActiveScene(Scene* scene) { activeScene_ = scene; }
+  void BeginFrameServices();
+  void RenderServices(Scene* scene);
+  void EndFrameServices();
+
  private:
   Options options_;
-  std::unique_ptr<SceneManager> scenes_;
+  SceneManager* scenes_ = nullptr;
+  Scene* activeScene_ = nullptr;
   std::vector<std::unique_ptr<EngineService>> services_;
   bool quit_ = false;
 };

@@ -65,8 +65,10 @@ Scene::~Scene() {
 }
 
 SceneSystem* Scene::FindSystem(const std::type_info& type) const {
-  for (auto& s : systems_)
-    if (typeid(*s) == type) return s.get();
+  for (auto& s : systems_) {
+    const SceneSystem& system = *s;  // unique_ptr's operator* in typeid reads as a side effect
+    if (typeid(system) == type) return s.get();
+  }
   throw std::logic_error(std::string("no scene system of type ") + type.name());
 }
 

@@ -1,13 +1,6 @@
 // A scene: the objects of one level or screen, their per-scene systems and timed sequences.
 //
-// One frame, as the engine runs it (Engine::RunFrame):
-//   1. devices polled, a requested scene change applied (a new scene is activated: every
-//      component's creation step, components with a higher creation priority first, then the
-//      scene order; each component's OnEnable right after its OnCreate);
-//   2. start steps of components not started yet;
-//   3. fixed steps for the scaled time that has built up (PhysicsStep);
-//   4. Frame: every OnFrame, sequences, frame-mode animation, every OnLateFrame;
-//   5. rendering; then EndFrame destroys what was destroyed during the frame.
+// The order in which a frame calls the hooks is written once, in engine/loop/FrameLoop.h.
 //
 // Components added to an active scene at run time are created at once (OnCreate, OnEnable) and
 // started before their first frame or physics step. Hooks run in scene order: objects in the

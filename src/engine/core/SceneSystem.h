@@ -1,11 +1,7 @@
 // A per-scene system: the physics world, the animators, the canvases. Each registered system is
-// created with every scene, in the order of its rank, and called at fixed points of the frame:
-//
-//   fixed step: every OnPhysicsStep, then AfterPhysicsHooks (animators in physics mode),
-//               then Simulate (the physics step), then AfterSimulate (trigger and collision
-//               callbacks), then sequences waiting for the physics step;
-//   frame:      every OnFrame, then sequences, then FrameAnimation (animators in frame mode),
-//               then every OnLateFrame, then AfterLateFrame.
+// created with every scene, in the order of its rank, and called at fixed points of the frame
+// (AfterPhysicsHooks, Simulate, AfterSimulate, FrameAnimation, AfterLateFrame; where each comes
+// is written in engine/loop/FrameLoop.h).
 //
 //   ENGINE_REGISTER_SCENE_SYSTEM(engine::PhysicsWorld, 100);
 #pragma once

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputState.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 namespace {
@@ -163,16 +163,10 @@ void InputDevices::OnEvent(const SDL_Event& e, InputState& state) {
 }
 
 void InputDevices::BeginFrame(InputState& state) {
-  Engine* engine = Engine::Current();
-  Window* window = engine ? engine->GetService<Window>() : nullptr;
-  if (window && window->sdlWindow()) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window->sdlWindow(), &w, &h);
-    if (w > 0 && window->pixelWidth() > 0)
-      pixelScale_ = static_cast<float>(window->pixelWidth()) / static_cast<float>(w);
-    state.SetScreenSize({static_cast<float>(window->pixelWidth()), static_cast<float>(window->pixelHeight())});
-  }
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || !window) return;
+  // The window's video layer is up exactly while a window is open; it keeps the screen current.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  pixelScale_ = Screen::pixelDensity();
+  state.SetScreenSize(Screen::size());
   if (!cursorApplied_ || appliedLocked_ != state.cursorLocked || appliedVisible_ != state.cursorVisible) {
     SDL_SetRelativeMouseMode(state.cursorLocked ? SDL_TRUE : SDL_FALSE);
     SDL_ShowCursor(state.cursorVisible && !state.cursorLocked ? SDL_ENABLE : SDL_DISABLE);

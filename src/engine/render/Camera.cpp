@@ -8,7 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 

@@ -32,11 +32,10 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/TextMesh3D.h"
-#include "engine/render/Window.h"
-#include "engine/ui/CanvasSystem.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/platform/Window.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -799,7 +798,7 @@ void GlRenderer::DrawCanvas(Scene* scene) {
   if (!scene) return;
   UiDrawList& list = *ui_list_;
   list.Clear();
-  scene->System<CanvasSystem>().BuildDrawList(list);
+  BuildOverlay(*scene, list);
   if (list.vertices.empty()) return;
   UploadFontAtlas(0, Font::Get(Font::Style::Regular));
   UploadFontAtlas(1, Font::Get(Font::Style::Bold));

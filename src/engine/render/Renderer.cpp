@@ -14,6 +14,19 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::Current() { return g_current; }
 
+namespace {
+Renderer::OverlayBuilder& Overlay() {
+  static Renderer::OverlayBuilder builder;
+  return builder;
+}
+}  // namespace
+
+void Renderer::SetOverlayBuilder(OverlayBuilder builder) { Overlay() = std::move(builder); }
+
+void Renderer::BuildOverlay(Scene& scene, UiDrawList& list) {
+  if (Overlay()) Overlay()(scene, list);
+}
+
 bool Renderer::ReadPixels(std::vector<uint8_t>&, int&, int&) const { return false; }
 
 bool Renderer::SaveScreenshot(const std::string& path, std::string* error) const {

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
+
+struct UiDrawList;
 
 class Renderer : public EngineService {
  public:
@@ -27,6 +30,12 @@ class Renderer : public EngineService {
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
   // Writes the last drawn frame to a PNG file; false with the reason when it cannot.
   bool SaveScreenshot(const std::string& path, std::string* error) const;
+
+  // What fills the overlay drawn over the 3D world each frame. The canvas layer sits above the
+  // renderer and installs itself here, so that the renderer needs to know nothing of canvases.
+  using OverlayBuilder = std::function<void(Scene&, UiDrawList&)>;
+  static void SetOverlayBuilder(OverlayBuilder builder);
+  static void BuildOverlay(Scene& scene, UiDrawList& list);
 
  protected:
   int64_t framesDrawn_ = 0;

@@ -12,7 +12,9 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() {
   if (async_.valid()) async_.wait();
+  deferred_.reset();
   active_.reset();
+  engine_.SetActiveScene(nullptr);
 }
 
 void SceneManager::LoadScene(const std::string& name) { Engine::Get().scenes().RequestLoad(name); }
@@ -42,6 +44,7 @@ void SceneManager::RequestLoadAsync(const std::string& name) {
 }
 
 void SceneManager::ApplyPending() {
+  if (deferred_) Activate(std::move(deferred_));
   if (pending_) {
     pending_ = false;
     std::string name = pendingName_;
@@ -81,8 +84,14 @@ bool SceneManager::LoadNow(const std::string& name, std::string* error) {
 void SceneManager::SetActive(std::unique_ptr<Scene> scene) { Activate(std::move(scene)); }
 
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+  if (frameRunning_) {
+    deferred_ = std::move(scene);
+    return;
+  }
+  engine_.SetActiveScene(nullptr);
   active_.reset();  // the old scene's components are told first
   active_ = std::move(scene);
+  engine_.SetActiveScene(active_.get());
   if (Trace::enabled()) Trace::Record("\"scene\": " + Trace::Quote(active_->name()));
   active_->Activate();
 }

@@ -1,5 +1,5 @@
 // Loading scenes by name. A load asked for during a frame takes effect at the start of the next
-// one; a background load reads and parses the files on a worker thread while the current scene
+// one, and so does a scene made active while a frame runs (see engine/loop/FrameLoop.h); a background load reads and parses the files on a worker thread while the current scene
 // keeps running, and the new scene replaces it on the main thread once it is ready (in a headless
 // run, at the start of the next frame, waiting for the worker if need be). A load that
 // fails (unknown name, bad file) is logged as an error and the running scene stays.
@@ -30,20 +30,25 @@ class SceneManager {
   static Scene* ActiveScene();
 
   Scene* active() const { return active_.get(); }
-  // Loads and activates a scene now (start-up); on failure returns false with the reason.
+  // Loads and activates a scene now (start-up; during a frame, at the next frame's start); on
+  // failure returns false with the reason.
   bool LoadNow(const std::string& name, std::string* error);
-  // Makes an already built scene the active one now (tests).
+  // Makes an already built scene the active one now (tests; during a frame, at the next start).
   void SetActive(std::unique_ptr<Scene> scene);
   void RequestLoad(const std::string& name);
   void RequestLoadAsync(const std::string& name);
   // Applies a requested or finished load; called by the frame loop.
   void ApplyPending();
+  // Set by the frame loop while a frame runs: activation then waits for the next frame's start.
+  void SetFrameRunning(bool running) { frameRunning_ = running; }
 
  private:
   void Activate(std::unique_ptr<Scene> scene);
 
   Engine& engine_;
   std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> deferred_;  // built during a frame, active at the next one's start
+  bool frameRunning_ = false;
   std::string pendingName_;
   bool pending_ = false;
   std::string asyncName_;

@@ -6,7 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 

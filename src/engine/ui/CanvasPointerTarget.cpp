@@ -1,7 +1,7 @@
 #include "engine/ui/CanvasPointerTarget.h"
 
 #include "engine/core/Scene.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/RectTransform.h"

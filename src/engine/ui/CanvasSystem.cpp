@@ -5,13 +5,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -60,6 +61,12 @@ std::vector<SceneObject*> Chain(SceneObject* o) {
 glm::vec4 Intersect(glm::vec4 a, glm::vec4 b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
+
+// The renderer draws what the canvases build, without knowing them.
+[[maybe_unused]] const bool g_overlayInstalled = [] {
+  Renderer::SetOverlayBuilder([](Scene& scene, UiDrawList& list) { scene.System<CanvasSystem>().BuildDrawList(list); });
+  return true;
+}();
 
 }  // namespace
 

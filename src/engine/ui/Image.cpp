@@ -5,7 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Screen.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/CanvasSystem.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
@@ -108,3 +109,5 @@ void GlobalEvents::Reset() {
 void GlobalEvents::OnCreate() { Reset(); }
 
 }  // namespace Varnhal::ThirdPersonSystem
+
+ENGINE_REGISTER_PROCESS_RESET("GlobalEvents", [] { Varnhal::ThirdPersonSystem::GlobalEvents::Reset(); })

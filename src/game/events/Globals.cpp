@@ -1,5 +1,6 @@
 #include "game/events/Globals.h"
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/Transform.h"
 
 void Globals::ResetAll() {
@@ -20,3 +21,5 @@ void Globals::ResetAll() {
   gTimeSaved = 10.0f;
   s_IsCameraGuideActive = false;
 }
+
+ENGINE_REGISTER_PROCESS_RESET("Globals", [] { Globals::ResetAll(); })

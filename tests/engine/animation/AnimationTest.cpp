@@ -13,6 +13,7 @@
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -148,13 +149,9 @@ TEST_F(AnimationTest, PropertiesThatDoNotExistAreReportedOnceAndBadFilesRefused)
       {R"({"type": "Animation", "library": "no_such_library"})", "library"},
   };
   for (const Case& c : bad) {
-    try {
-      world.LoadText(std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.components + "]}]}", "bad");
-      ADD_FAILURE() << c.components;
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("Thing"), std::string::npos) << e.what();
-    }
+    const std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.components + "]}]}";
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); }, {c.message, "Thing"}))
+        << c.components;
   }
 }
 

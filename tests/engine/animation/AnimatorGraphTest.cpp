@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/animation/AnimatorGraph.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -53,15 +54,7 @@ TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
       {R"({"clips": [{"name": "C", "length": 1e400}]})", "bad.graph.json", "the number 1e400 is too big"},
   };
   for (const Case& c : cases) {
-    try {
-      Parse(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const GraphError& e) {
-      std::string m = e.what();
-      EXPECT_EQ(m.rfind("bad.graph.json", 0), 0u) << m;
-      EXPECT_NE(m.find(c.field), std::string::npos) << m;
-      EXPECT_NE(m.find(c.message), std::string::npos) << m;
-    }
+    EXPECT_TRUE(testing_support::Refused<GraphError>([&] { Parse(c.text); }, {"bad.graph.json", c.field, c.message})) << c.text;
   }
 }
 

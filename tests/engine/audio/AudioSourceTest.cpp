@@ -16,6 +16,7 @@
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -267,13 +268,8 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav");
-      ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("/sounds/x.wav"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(testing_support::Refused<std::runtime_error>([&] { engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav"); },
+                                                          {"/sounds/x.wav", c.message}));
   }
   engine::LogCapture log;
   testing_support::ExpectLoggedError missing("no_such_sound.wav");
@@ -285,17 +281,13 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
 
 TEST(AudioClipTest, ASceneNamingAnUnknownSoundIsRefusedAtTheField) {
   testing_support::TestWorld world;
-  try {
-    world.LoadText(R"({"objects": [{"name": "Radio", "components": [
-        {"type": "AudioSource", "clip": "no_such_sound"}]}]})",
-                   "radio");
-    ADD_FAILURE() << "accepted";
-  } catch (const engine::SceneError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("radio.json"), std::string::npos) << m;
-    EXPECT_NE(m.find("clip"), std::string::npos) << m;
-    EXPECT_NE(m.find("no_such_sound"), std::string::npos) << m;
-  }
+  EXPECT_TRUE(testing_support::Refused<engine::SceneError>(
+      [&] {
+        world.LoadText(R"({"objects": [{"name": "Radio", "components": [
+            {"type": "AudioSource", "clip": "no_such_sound"}]}]})",
+                       "radio");
+      },
+      {"radio.json", "clip", "no_such_sound"}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/input/PointerTarget.h"
 
 namespace {

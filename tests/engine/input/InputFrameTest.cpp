@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 
 namespace {
 

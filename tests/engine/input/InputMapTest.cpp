@@ -7,7 +7,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputMap.h"
 #include "engine/input/InputNames.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
       {R"({"version": 2, "buttons": {}, "axes": {}})", "map.json: version: only version 1 is known"},
   };
   for (const Case& c : cases) {
-    try {
-      InputMap::Parse(c.text, "map.json");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const engine::InputMapError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\n  expected: " << c.message;
-    }
+    EXPECT_TRUE(testing_support::Refused<engine::InputMapError>([&] { InputMap::Parse(c.text, "map.json"); }, {c.message})) << c.text;
   }
 }
 

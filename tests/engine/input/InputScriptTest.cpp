@@ -9,8 +9,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/input/PointerTarget.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -115,12 +116,7 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
       {"[" + std::string(1000, '[') , "run.json: line 1: nested deeper than 100 levels"},
   };
   for (const Case& c : cases) {
-    try {
-      Parse(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const engine::InputScriptError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\n  expected: " << c.message;
-    }
+    EXPECT_TRUE(testing_support::Refused<engine::InputScriptError>([&] { Parse(c.text); }, {c.message})) << c.text;
   }
 }
 
@@ -128,13 +124,9 @@ TEST(InputScriptTest, ElementNamesAreCheckedByTheGivenRule) {
   InputScript s =
       Parse(R"([{"frame": 0, "press": "Jump"}, {"frame": 1, "tap": "Pause"}, {"frame": 2, "tap": "Paws"}])");
   EXPECT_NO_THROW(s.CheckElements([](const std::string& n) { return n == "Pause" || n == "Paws"; }));
-  try {
-    s.CheckElements([](const std::string& n) { return n == "Pause"; });
-    ADD_FAILURE();
-  } catch (const engine::InputScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find("action [2] at line 1: unknown canvas element \"Paws\""), std::string::npos)
-        << e.what();
-  }
+  EXPECT_TRUE(testing_support::Refused<engine::InputScriptError>(
+      [&] { s.CheckElements([](const std::string& n) { return n == "Pause"; }); },
+      {"action [2] at line 1: unknown canvas element \"Paws\""}));
 }
 
 // A canvas stand-in: fixed element centres, and every pointer call it gets.

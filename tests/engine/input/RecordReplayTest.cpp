@@ -2,15 +2,14 @@
 // --record-input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Assets.h"
+#include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -45,13 +44,11 @@ class GameRun : public ::testing::Test {
   }
 
   // Exit status of the binary; its standard error in `err`.
-  int Run(const std::string& args, std::string* err = nullptr) {
-    std::string errFile = work.file("stderr.txt");
-    std::string cmd = "RETROGRADE_ASSETS='" + assets.path() + "' '" + RETRO_GAME_BINARY + "' --headless --data-dir '" +
-                      work.path() + "' " + args + " 2> '" + errFile + "'";
-    int status = std::system(cmd.c_str());
-    if (err) *err = Read(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int Run(std::vector<std::string> args, std::string* err = nullptr) {
+    args.insert(args.begin(), {"--headless", "--data-dir", work.path()});
+    testing_support::GameRun run = testing_support::RunGame(work, args, {"RETROGRADE_ASSETS=" + assets.path()});
+    if (err) *err = run.err;
+    return run.status;
   }
 
   testing_support::TempDir assets;
@@ -71,12 +68,11 @@ TEST_F(GameRun, ARecordedRunReplaysToTheSameTraceAndTheSameRecording) {
     {"frame": 21, "axis": "Mouse X", "value": 0.5},
     {"frame": 25, "axis": "Mouse X", "value": 0}
   ])");
-  const std::string common = "--scene probe --frames 40 ";
-  ASSERT_EQ(Run(common + "--input-script " + work.file("script.json") + " --record-input " + work.file("rec1.json") +
-                " --trace " + work.file("trace1.jsonl")),
+  ASSERT_EQ(Run({"--scene", "probe", "--frames", "40", "--input-script", work.file("script.json"), "--record-input",
+                 work.file("rec1.json"), "--trace", work.file("trace1.jsonl")}),
             0);
-  ASSERT_EQ(Run(common + "--input-script " + work.file("rec1.json") + " --record-input " + work.file("rec2.json") +
-                " --trace " + work.file("trace2.jsonl")),
+  ASSERT_EQ(Run({"--scene", "probe", "--frames", "40", "--input-script", work.file("rec1.json"), "--record-input",
+                 work.file("rec2.json"), "--trace", work.file("trace2.jsonl")}),
             0);
 
   std::string trace = Read(work.file("trace1.jsonl"));
@@ -107,10 +103,10 @@ TEST_F(GameRun, BadInputFilesStopTheRunBeforeItStarts) {
       {nullptr, "input.json: buttons.Jump.keys[0]: unknown key name \"Spaec\""},
   };
   for (const Case& c : cases) {
-    std::string args = "--scene probe --frames 2";
+    std::vector<std::string> args = {"--scene", "probe", "--frames", "2"};
     if (c.script) {
       Write(work.file("script.json"), c.script);
-      args += " --input-script " + work.file("script.json");
+      args.insert(args.end(), {"--input-script", work.file("script.json")});
     } else {
       Write(assets.file("input.json"), R"({"buttons": {"Jump": {"keys": ["Spaec"]}}, "axes": {}})");
     }
@@ -129,7 +125,7 @@ TEST_F(GameRun, AnUnknownElementIsLookedForSafelyInDamagedSceneFiles) {
   fs::create_directories(assets.file("scenes/folder.json"));
   Write(work.file("script.json"), R"([{"frame": 0, "tap": "PauseButtn"}])");
   std::string err;
-  EXPECT_EQ(Run("--scene probe --frames 2 --input-script " + work.file("script.json"), &err), 2);
+  EXPECT_EQ(Run({"--scene", "probe", "--frames", "2", "--input-script", work.file("script.json")}, &err), 2);
   EXPECT_NE(err.find("script.json: action [0] at line 1: unknown canvas element \"PauseButtn\""), std::string::npos)
       << err;
 }
@@ -138,7 +134,7 @@ TEST_F(GameRun, ElementsOfLaterScenesAreAccepted) {
   // A script may travel from scene to scene: "PlayButton" is only in the menu scene's file.
   Write(work.file("script.json"), R"([{"frame": 1, "tap": "PlayButton"}])");
   std::string err;
-  EXPECT_EQ(Run("--scene probe --frames 3 --input-script " + work.file("script.json"), &err), 0) << err;
+  EXPECT_EQ(Run({"--scene", "probe", "--frames", "3", "--input-script", work.file("script.json")}, &err), 0) << err;
 }
 
 }  // namespace

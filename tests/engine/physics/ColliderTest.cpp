@@ -7,6 +7,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/core/DebugLines.h"
 #include "support/LogExpectations.h"
+#include "support/Refused.h"
 
 namespace physics_test {
 namespace {
@@ -36,14 +37,8 @@ TEST_F(PhysicsTest, BadShapesAndMassesInAFileAreRefusedNamingFileObjectAndField)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
     std::string text = std::string(R"({"objects": [{"name": "Crate", "components": [)") + c.component + "]}]}";
-    try {
-      world.LoadText(text, "crates");
-      ADD_FAILURE() << "accepted";
-    } catch (const engine::SceneError& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find("crates.json: object \"Crate\""), std::string::npos) << what;
-      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
-    }
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "crates"); },
+                                                             {"crates.json: object \"Crate\"", c.expected}));
   }
   // A kinematic body needs no mass.
   EXPECT_NO_THROW(world.LoadText(R"({"objects": [{"name": "Lift", "components": [

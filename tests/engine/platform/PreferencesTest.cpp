@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/PreferencesAutosave.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
 
@@ -228,3 +231,37 @@ TEST_F(PreferencesTest, ABackupAloneIsLoaded) {
 }
 
 }  // namespace
+
+// The window build saves when the game loses the focus or goes to the background, and on no other
+// platform event.
+TEST_F(PreferencesTest, SavedWhenTheGameLosesTheFocusOrGoesToTheBackground) {
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    bool saves;
+  };
+  auto window = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  const Case cases[] = {
+      {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), true},
+      {"to the background", background, true},
+      {"resized", window(SDL_WINDOWEVENT_RESIZED), false},
+      {"a key", key, false},
+  };
+  for (const Case& c : cases) {
+    TempDir here;
+    engine::Preferences::Open(here.path());
+    engine::Preferences::SetInt("LIVES", 2);
+    engine::PreferencesAutosave autosave;
+    autosave.OnPlatformEvent(c.event);
+    EXPECT_EQ(std::filesystem::exists(engine::Preferences::FilePath()), c.saves) << c.name;
+  }
+}

@@ -3,7 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -13,8 +13,8 @@ using engine::Screen;
 
 // The left-handed frame on screen: +x right, +y up, +z away from the viewer.
 TEST(CameraTest, WorldPointsLandOnTheScreenTheWayTheAxesSay) {
+  testing_support::TestWorld world;  // resets the screen: sized after it
   Screen::SetSize(1600, 900);
-  testing_support::TestWorld world;
   world.LoadText(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "position": [0, 1, -10],
     "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
   Camera* cam = Camera::main();

@@ -6,6 +6,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/scene/SceneFile.h"
 #include "support/TestWorld.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -66,13 +67,10 @@ TEST(PostProcessTest, FilesStartFromANamedLookAndAdjustIt) {
   auto& copy = world.scene().Instantiate(*world.scene().Find("V"));
   EXPECT_FLOAT_EQ(copy.GetComponent<PostProcessVolume>()->settings.vignette, 0.2f);
   for (const char* bad : {R"("look": "sepia")", R"("weight": 1.5)"}) {
-    try {
-      world.LoadText(std::string(R"({"objects": [{"name": "V", "components": [{"type": "PostProcessVolume", )") + bad + "}]}]}",
-                     "volumes");
-      ADD_FAILURE() << bad << " was accepted";
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string(bad).substr(1, 4)), std::string::npos) << e.what();
-    }
+    const std::string text =
+        std::string(R"({"objects": [{"name": "V", "components": [{"type": "PostProcessVolume", )") + bad + "}]}]}";
+    const std::string field = std::string(bad).substr(1, 4);
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "volumes"); }, {field})) << bad;
   }
 }
 

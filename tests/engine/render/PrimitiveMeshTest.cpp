@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/scene/SceneFile.h"
+#include "support/Refused.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -82,14 +83,9 @@ TEST(PrimitiveMeshTest, BadMeshFieldsAreRefusedNamingTheField) {
   };
   for (const Case& c : cases) {
     std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.component + "]}]}";
-    try {
-      world.LoadText(text, "bad");
-      ADD_FAILURE() << c.component << " was accepted";
-    } catch (const engine::SceneError& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find("bad.json"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); },
+                                                             {"bad.json", c.field}))
+        << c.component;
   }
 }
 

@@ -15,7 +15,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/PointerInput.h"
 #include "support/GameProcess.h"
 #include "support/TestWorld.h"

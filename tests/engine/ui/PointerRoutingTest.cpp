@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/PointerTarget.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasSystem.h"

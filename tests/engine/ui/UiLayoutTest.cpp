@@ -4,7 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/RectTransform.h"

@@ -18,7 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputService.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonAbility.h"

@@ -11,6 +11,7 @@
 #include "game/character/ModifierManager.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "support/TestWorld.h"
+#include "support/Refused.h"
 
 namespace character_test {
 
@@ -72,14 +73,12 @@ TEST(ModifierManagerTest, ListedModifiersGetTheSystemBeforeTheirFirstFrameAndRun
 
 TEST(ModifierManagerTest, AnEmptySlotIsRefusedWithTheFieldNamed) {
   testing_support::TestWorld world;
-  try {
-    world.LoadText(R"({"objects": [{"name": "Character", "components": [{"type": "ThirdPersonSystem"},
-      {"type": "ModifierManager", "m_Modifiers": [null]}]}]})");
-    FAIL() << "loaded";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("m_Modifiers"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("empty slot"), std::string::npos) << e.what();
-  }
+  EXPECT_TRUE(testing_support::Refused(
+      [&] {
+        world.LoadText(R"({"objects": [{"name": "Character", "components": [{"type": "ThirdPersonSystem"},
+          {"type": "ModifierManager", "m_Modifiers": [null]}]}]})");
+      },
+      {"m_Modifiers", "empty slot"}));
 }
 
 }  // namespace

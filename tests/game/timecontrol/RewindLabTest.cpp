@@ -19,7 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "support/GameProcess.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

@@ -15,6 +15,7 @@
 #include "game/timecontrol/TimeEffect.h"
 #include "RewindFixture.h"
 #include "engine/scene/SceneFile.h"
+#include "support/Refused.h"
 
 namespace {
 
@@ -650,14 +651,9 @@ TEST(RewindLevelFile, SettingsComeFromTheFileAndABadOneIsRefusedNamingTheField) 
   for (const char* bad : {R"("recordInterval": 0)", R"("timelineLength": -1)", R"("rewindSpeed": 0)"}) {
     std::string text = std::string(R"({"objects": [{"name": "Rewind", "components": [{"type": "TimeRewindController", )") +
                        bad + "}]}]}";
-    try {
-      world.LoadText(text, "broken_level");
-      ADD_FAILURE() << bad << " was accepted";
-    } catch (const engine::SceneError& e) {
-      std::string field = std::string(bad).substr(1, std::string(bad).find('"', 1) - 1);
-      EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("broken_level"), std::string::npos) << e.what();
-    }
+    const std::string field = std::string(bad).substr(1, std::string(bad).find('"', 1) - 1);
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "broken_level"); }, {field, "broken_level"}))
+        << bad;
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

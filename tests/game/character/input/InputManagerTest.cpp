@@ -9,7 +9,7 @@
 #include "engine/input/AxisInputReceiver.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

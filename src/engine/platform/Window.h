@@ -1,6 +1,6 @@
 // The game window: SDL2 with an OpenGL ES 3.0 context. It pumps the platform's events each frame
-// (handing them to the engine's services), keeps the screen size current, saves the preferences
-// when the game loses focus or goes to the background, and presents finished frames. The window
+// (handing them to the engine's services, PreferencesAutosave among them), keeps the screen size
+// current, and presents finished frames. The window
 // build's renderer (GlRenderer) owns it, so the GL context outlives every GL object.
 #pragma once
 

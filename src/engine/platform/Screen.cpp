@@ -1,6 +1,8 @@
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 #include <algorithm>
+
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -32,3 +34,5 @@ glm::vec2 Screen::FromNormalizedTopLeft(glm::vec2 n) {
 }
 
 }  // namespace engine
+
+ENGINE_REGISTER_PROCESS_RESET("Screen", [] { engine::Screen::Reset(); })

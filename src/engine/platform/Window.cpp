@@ -1,11 +1,10 @@
-#include "engine/render/Window.h"
+#include "engine/platform/Window.h"
 
 #include <SDL.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 namespace {
@@ -73,12 +72,10 @@ void Window::PollEvents() {
       case SDL_QUIT:
         if (engine) engine->RequestQuit();
         break;
-      case SDL_APP_WILLENTERBACKGROUND: Preferences::Save(); break;
       case SDL_APP_DIDENTERBACKGROUND: minimized_ = true; break;
       case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: Preferences::Save(); break;
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
           case SDL_WINDOWEVENT_RESTORED:

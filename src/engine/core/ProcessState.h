@@ -1,0 +1,47 @@
+// Everything the program keeps for the whole process rather than per scene, in one list, with
+// what resets it. ProcessState::ResetAll() puts all of it back as a fresh process has it; a new
+// run of the game (App), every test world and a second run in the same process go through it.
+//
+//   state                               kept in                          reset by
+//   time (clock, scale, steps)          engine::Time                     Time::Reset
+//   the screen size of headless runs    engine::Screen                   Screen::Reset
+//   the log's sinks and echo            engine::Log                      (sinks remove themselves)
+//   the player's preferences            engine::Preferences              Preferences::Open(dir)
+//   input map and state                 engine::Input                    the InputService of a run
+//   physics materials                   engine::PhysicsMaterial          read once from assets
+//   parsed scenes, graphs, sound clips  SceneFile / AnimatorGraph / AudioClip caches (kept: data)
+//   the renderer's overlay builder      engine::Renderer                 (installed once, constant)
+//   the game's shared state             Globals                          Globals::ResetAll
+//   the event-bus registry              GlobalEvents                     GlobalEvents::Reset (also
+//                                                                        each level's bus, on create)
+//   pools and sound singletons          ObjectPooler::Instance,          weak references: empty
+//                                       SFXController::mInstance         once their scene goes
+//
+// Layers above the engine add their resets with ENGINE_REGISTER_PROCESS_RESET in a .cpp, so that
+// one call reaches them without the engine knowing the game.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ProcessState {
+ public:
+  // Runs every registered reset, in the order they were registered.
+  static void ResetAll();
+  // Returns a value so that it can run from a static initialiser.
+  static bool Register(std::string name, std::function<void()> reset);
+  static std::vector<std::string> Names();
+};
+
+}  // namespace engine
+
+#define ENGINE_PROCESS_RESET_CAT2(a, b) a##b
+#define ENGINE_PROCESS_RESET_CAT(a, b) ENGINE_PROCESS_RESET_CAT2(a, b)
+#define ENGINE_REGISTER_PROCESS_RESET(name, fn)                                                 \
+  namespace {                                                                                   \
+  [[maybe_unused]] const bool ENGINE_PROCESS_RESET_CAT(g_processReset, __LINE__) =              \
+      ::engine::ProcessState::Register(name, fn);                                               \
+  }
