@@ -12,7 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/input/InputTestWorld.h"
+#include "support/InputTestWorld.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Preferences.h"
