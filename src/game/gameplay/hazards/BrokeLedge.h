@@ -5,6 +5,7 @@
 // phase). While shaking it jitters every renderer it has.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>

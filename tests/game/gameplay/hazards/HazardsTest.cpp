@@ -3,6 +3,7 @@
 // the two-way mover does out of the character's range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
