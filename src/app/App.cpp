@@ -21,6 +21,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/PreferencesAutosave.h"
+#include "engine/platform/SimulatedAdvertProvider.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/PointerService.h"
@@ -79,6 +80,9 @@ int App::Run() {
   engine::ProcessState::ResetAll();
   try {
     engine::Project::Load();
+    // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
+    engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
+        engine::SimulatedAdvertProvider::Knobs::FromSettings()));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -16,6 +16,8 @@
 //                                                                        each level's bus, on create)
 //   pools and sound singletons          ObjectPooler::Instance,          weak references: empty
 //                                       SFXController::mInstance         once their scene goes
+//   the advert service                  engine::AdvertProvider           AdvertProvider::Set(nullptr)
+//   the game's adverts (their handles)  AdvertWrapper                    AdvertWrapper::ResetAll
 //
 // Layers above the engine add their resets with ENGINE_REGISTER_PROCESS_RESET in a .cpp, so that
 // one call reaches them without the engine knowing the game.

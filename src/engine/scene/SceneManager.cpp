@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/scene/SceneFile.h"
 
@@ -92,6 +93,9 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
   active_.reset();  // the old scene's components are told first
   active_ = std::move(scene);
   engine_.SetActiveScene(active_.get());
+  // Every scene starts unpaused: one left from a pause (home from the pause dialog) must not
+  // leave the next one frozen.
+  Time::SetTimeScale(1.0f);
   if (Trace::enabled()) Trace::Record("\"scene\": " + Trace::Quote(active_->name()));
   active_->Activate();
 }

@@ -17,6 +17,7 @@ void Selectable::Describe(Fields& f) {
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);
   f("fadeDuration", fadeDuration);
+  f("selectedColor", selectedColor);
 }
 
 void Selectable::OnCreate() {
@@ -37,6 +38,7 @@ glm::vec4 Selectable::TargetTint() const {
   if (!IsInteractable()) return disabledColor;
   if (isPressed()) return pressedColor;
   if (isHighlighted()) return highlightedColor;
+  if (selected) return selectedColor;
   return normalColor;
 }
 

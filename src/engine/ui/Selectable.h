@@ -29,6 +29,10 @@ class Selectable : public Component,
   glm::vec4 pressedColor{0.72f, 0.72f, 0.72f, 1.0f};
   glm::vec4 disabledColor{0.62f, 0.62f, 0.62f, 0.6f};
   float fadeDuration = 0.08f;
+  // Focused by keys or a gamepad (set by whoever steps through the widgets): drawn in
+  // selectedColor. Not saved in files.
+  bool selected = false;
+  glm::vec4 selectedColor{1.2f, 1.2f, 1.2f, 1.0f};
 
   bool IsInteractable() const;
   // Held down by a pointer that is still over it.

@@ -4,10 +4,12 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/flow/AdvertWrapper.h"
 
 ENGINE_REGISTER_COMPONENT(GameController);
 
@@ -19,9 +21,16 @@ using Varnhal::ThirdPersonSystem::GlobalEvents;
 namespace {
 const char* const kLoadingScene = "LoadingScene";
 const char* const kLevelSelection = "LevelSelection";
+const char* const kFinalScene = "finalScene";
+
+// An interstitial on the way, when one has loaded; the scene change goes on at once either way.
+void ShowInterstitial() {
+  if (AdvertWrapper::m_Instance) AdvertWrapper::m_Instance->ShowStaticAd();
+}
 }  // namespace
 
 void GameController::Describe(engine::Fields& f) {
+  f("m_LevelOverviewer", m_LevelOverviewer);
   f.Method("SkipLevelOverviewButton", [this](const engine::MethodArg&) { SkipLevelOverviewButton(); });
   f.Method("OnButtonPause", [this](const engine::MethodArg&) { OnButtonPause(); });
   f.Method("ResetGame", [this](const engine::MethodArg&) { ResetGame(); });
@@ -32,7 +41,8 @@ void GameController::Describe(engine::Fields& f) {
 }
 
 void GameController::OnCreate() {
-  m_LevelOverviewer = GetComponent<LevelOverview>();
+  // A level kit's controller is given the level's own tour; otherwise the tour sits beside it.
+  if (!m_LevelOverviewer) m_LevelOverviewer = GetComponent<LevelOverview>();
   levelMusic = GetComponent<engine::AudioSource>();
 
   // Each handler is bound to this controller: the registrations outlive the scene until the next
@@ -117,16 +127,22 @@ void GameController::ResetGame() { SwitchGameState(EGameState::RUNNING); }
 
 void GameController::OnButtonMainMenu() {
   Globals::nextSceneName = kLevelSelection;
-  // The interstitial advert shows here once adverts are part of the game; without one the
-  // loading scene follows at once.
+  ShowInterstitial();
   engine::SceneManager::LoadScene(kLoadingScene);
 }
 
 void GameController::OnButtonNextChallenge() {
   // The next level opens with its own camera tour; this is the only place the flag is cleared.
   Globals::s_LevelOverviewDone = false;
-  Globals::nextSceneName = "level_" + std::to_string(Globals::currentLevelIndex + 1);
-  Globals::currentLevelIndex += 1;
+  const std::string next = "level_" + std::to_string(Globals::currentLevelIndex + 1);
+  if (engine::SceneFile::SceneExists(next)) {
+    Globals::nextSceneName = next;
+    Globals::currentLevelIndex += 1;
+  } else {
+    // After the last level: the final screen, or the level selection while there is none.
+    Globals::nextSceneName = engine::SceneFile::SceneExists(kFinalScene) ? kFinalScene : kLevelSelection;
+  }
+  ShowInterstitial();
   engine::SceneManager::LoadScene(kLoadingScene);
 }
 

@@ -18,7 +18,8 @@ class GameController : public engine::Component {
   static inline const std::string MUSIC_TOGGLE = "MUSIC_TOGGLE";
 
   EGameState m_CurrentGameState = EGameState::INITIALIZING;
-  // Both on the controller's own object, found at creation; either may be missing.
+  // The tour: given in the file, or the one on the controller's own object; the music is on the
+  // controller's object. Either may be missing.
   engine::Ref<LevelOverview> m_LevelOverviewer;
   engine::Ref<engine::AudioSource> levelMusic;
 

@@ -458,3 +458,5 @@ void TimeRewindController::ShowDebugText() {
   // The text component shows whatever its "SetText" method is given.
   if (engine::Component* text = debugText.get()) text->InvokeMethod("SetText", engine::MethodArg(debugReadout()));
 }
+
+int TimeRewindController::RewindsLeft() { return std::max(0, kMaxRewindUsage + 1 - Globals::gRewindUsage); }

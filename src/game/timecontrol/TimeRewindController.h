@@ -44,6 +44,8 @@ class TimeRewindable;
 
 class TimeRewindController : public engine::Component {
  public:
+  // Rewinds the player may still start in this level.
+  static int RewindsLeft();
   // The rewind's full-screen effect, switched on and off with the rewind.
   engine::Ref<TimeEffect> _effect;
   // Optional on-screen read-out: a text component that has a "SetText" method.

@@ -242,24 +242,24 @@ TEST_F(GameControllerTest, SceneChangesGoStraightBackOrThroughTheLoadingScene) {
     std::function<void(GameController&)> act;
     std::string activeAfter;  // the scene active on the next frame
     std::string nextScene;    // Globals::nextSceneName afterwards
-    int levelIndex;           // Globals::currentLevelIndex afterwards (it was 4)
+    int levelIndex;           // Globals::currentLevelIndex afterwards (it was 1)
     bool overviewDone;        // Globals::s_LevelOverviewDone afterwards (it was true)
   };
   auto publish = [](const std::string& name) { return [name](GameController&) { GlobalEvents::ExecuteEvent(name); }; };
-  // The loading scene goes on to scenes this tree does not have yet.
-  testing_support::ExpectLoggedError noMenu("unknown scene \"LevelSelection\""), noLevel5("unknown scene \"level_5\"");
+  // The loading scene goes on to the menus, which this tree does not have yet.
+  testing_support::ExpectLoggedError noMenu("unknown scene \"LevelSelection\"");
   const Case cases[] = {
-      {"restart", publish(EventsRegister::ON_RESTART_LEVEL), "level_1", "", 4, true},
-      {"revive reload", publish(EventsRegister::RELOAD_SCENE_TO_REVIVE), "level_1", "", 4, true},
-      {"restart button", [](GameController& c) { c.RestartLevel(); }, "level_1", "", 4, true},
-      {"home", publish(EventsRegister::ON_HOME_BUTTON), "LoadingScene", "LevelSelection", 4, true},
-      {"home button", [](GameController& c) { c.OnButtonMainMenu(); }, "LoadingScene", "LevelSelection", 4, true},
-      {"continue", publish(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), "LoadingScene", "level_5", 5, false},
-      {"continue button", [](GameController& c) { c.OnButtonNextChallenge(); }, "LoadingScene", "level_5", 5, false},
+      {"restart", publish(EventsRegister::ON_RESTART_LEVEL), "level_1", "", 1, true},
+      {"revive reload", publish(EventsRegister::RELOAD_SCENE_TO_REVIVE), "level_1", "", 1, true},
+      {"restart button", [](GameController& c) { c.RestartLevel(); }, "level_1", "", 1, true},
+      {"home", publish(EventsRegister::ON_HOME_BUTTON), "LoadingScene", "LevelSelection", 1, true},
+      {"home button", [](GameController& c) { c.OnButtonMainMenu(); }, "LoadingScene", "LevelSelection", 1, true},
+      {"continue", publish(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), "LoadingScene", "level_2", 2, false},
+      {"continue button", [](GameController& c) { c.OnButtonNextChallenge(); }, "LoadingScene", "level_2", 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Globals::currentLevelIndex = 4;
+    Globals::currentLevelIndex = 1;
     Globals::s_LevelOverviewDone = true;
     Globals::nextSceneName = "";
     world.LoadScene("level_1");

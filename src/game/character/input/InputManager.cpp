@@ -106,7 +106,8 @@ void InputManager::OnStart() {
 }
 
 void InputManager::OnFrame() {
-  if (m_HideCursor) {
+  // While input is off (a dialog, the tour) the pointer is the player's for the buttons.
+  if (m_HideCursor && m_InputAllowed) {
     if (waitTimeToHide > 0.0f) waitTimeToHide -= engine::Time::unscaledDeltaTime();
     if (waitTimeToHide <= 0.0f) {
       engine::Input::SetCursorLocked(true);
@@ -117,7 +118,7 @@ void InputManager::OnFrame() {
     engine::Input::SetCursorVisible(true);
   }
 
-  if (engine::Input::GetMouseButtonDown(0)) {
+  if (engine::Input::GetMouseButtonDown(0) && m_InputAllowed) {
     m_HideCursor = true;
     waitTimeToHide = 0.1f;
   }

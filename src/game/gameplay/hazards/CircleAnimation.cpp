@@ -1,0 +1,16 @@
+#include "game/gameplay/hazards/CircleAnimation.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+ENGINE_REGISTER_COMPONENT(CircleAnimation);
+
+void CircleAnimation::Describe(engine::Fields& f) { f("animObjects", animObjects); }
+
+void CircleAnimation::OnFrame() {
+  for (auto& o : animObjects)
+    if (o) o->transform().Rotate(glm::vec3(0.0f, 0.0f, 100.0f * engine::Time::deltaTime()), true);
+}
