@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/character/abilities/JumpAbility.h"
+#include "game/character/climbing/ClimbingAbility.h"
 #include "game/events/Globals.h"
 #include "support/TestWorld.h"
 
@@ -38,12 +41,33 @@ std::vector<std::string> UnknownStates(const engine::Scene& scene) {
       nlohmann::json fields = nlohmann::json::object();
       engine::Fields writer = engine::Fields::Writer(&fields, {});
       component->Describe(writer);
+      auto has = [&](const std::string& state) {
+        for (int layer = 0; layer < static_cast<int>(graph.layers.size()); ++layer)
+          if (graph.FindState(layer, state) >= 0) return true;
+        return false;
+      };
+      // Fields ending in "SubState" name a folder of states ("Climb Right"); a component that has
+      // them plays its leaf names ("Hop End") under each folder ("Climb Right.Hop End").
+      auto endsWith = [](const std::string& s, const char* tail) {
+        const size_t n = std::char_traits<char>::length(tail);
+        return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+      };
+      std::vector<std::string> folders;
+      for (auto& [name, value] : fields.items())
+        if (endsWith(name, "SubState") && value.is_string()) folders.push_back(value.get<std::string>());
       for (auto& [name, value] : fields.items()) {
         if (!value.is_string() || value.get<std::string>().empty()) continue;
         if (name.size() < 5 || name.compare(name.size() - 5, 5, "State") != 0) continue;
-        bool found = false;
-        for (int layer = 0; layer < static_cast<int>(graph.layers.size()) && !found; ++layer)
-          found = graph.FindState(layer, value.get<std::string>()) >= 0;
+        const std::string state = value.get<std::string>();
+        bool found = has(state);
+        if (!found && endsWith(name, "SubState")) {
+          for (int layer = 0; layer < static_cast<int>(graph.layers.size()) && !found; ++layer)
+            for (const auto& s : graph.layers[layer].states)
+              if (s.path.compare(0, state.size() + 1, state + ".") == 0) found = true;
+        } else if (!found && !folders.empty()) {
+          found = true;
+          for (const std::string& folder : folders) found = found && has(folder + "." + state);
+        }
         if (!found)
           unknown.push_back(object->name() + "/" + component->TypeName() + "." + name + " = \"" +
                             value.get<std::string>() + "\"");
@@ -80,6 +104,17 @@ TEST(AnimationStateNames, AMisspeltStateOfAnAbilityIsFound) {
   auto unknown = UnknownStates(world.scene());
   ASSERT_EQ(unknown.size(), 1u);
   EXPECT_NE(unknown[0].find("m_EnterState = \"Air.Jmup\""), std::string::npos) << unknown[0];
+  jump->m_EnterState = "Air.Jump";
+  // A leaf played under the ledge ability's side folders, and a folder, misspelt.
+  auto* climbing = world.scene().FindObjectOfType<Varnhal::ThirdPersonSystem::ClimbingSystem::ClimbingAbility>();
+  ASSERT_NE(climbing, nullptr);
+  climbing->m_HopSideEndState = "Hop Edn";
+  unknown = UnknownStates(world.scene());
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_NE(unknown[0].find("m_HopSideEndState = \"Hop Edn\""), std::string::npos) << unknown[0];
+  climbing->m_HopSideEndState = "Hop End";
+  climbing->m_LeftSubState = "Climb Lfet";
+  EXPECT_FALSE(UnknownStates(world.scene()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AllScenesTest, ::testing::ValuesIn(SceneNames()),

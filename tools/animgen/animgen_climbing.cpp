@@ -81,8 +81,10 @@ ClipPlan Shimmy(const char* name, float length, float distance, bool braced) {
 }
 
 // Pulled up from a hang onto the top: up by the 1.5 m hang offset, onto the edge (0.3 m) and a
-// step beyond. The motion is over by 85 % of the clip, before the ability lets go at 90 %.
-ClipPlan ClimbUp(const char* name, const P& start, float delay) {
+// step beyond. The motion is over by 85 % of the clip, before the ability lets go at 90 %. The
+// root holds still for the first `delay` seconds (at least the ability's 0.2 s cross-fade, which
+// would otherwise blend away part of the rise); `swing` swings the legs up meanwhile.
+ClipPlan ClimbUp(const char* name, const P& start, float delay, bool swing) {
   float L = 1.6f + delay;
   ClipPlan c = Clip(name, L);
   P pull;
@@ -101,10 +103,12 @@ ClipPlan ClimbUp(const char* name, const P& start, float delay) {
   Squat(rise, 0.25f);
   rise.set(B::Spine, 15);
   c.pose(0, start);
-  if (delay > 0) {
-    P swing = start;
-    swing.add(B::LeftUpperLeg, -35).add(B::RightUpperLeg, -35).add(B::LeftLowerLeg, 30).add(B::RightLowerLeg, 30);
-    c.pose(delay * 0.8f, swing);
+  if (delay > 0 && swing) {
+    P legs = start;
+    legs.add(B::LeftUpperLeg, -35).add(B::RightUpperLeg, -35).add(B::LeftLowerLeg, 30).add(B::RightLowerLeg, 30);
+    c.pose(delay * 0.8f, legs);
+  } else if (delay > 0) {
+    c.pose(delay, start);
   }
   c.pose(delay + 0.45f, pull).pose(delay + 0.9f, kneel).pose(delay + 1.1f, rise).pose(delay + 1.35f, Stand()).pose(L, Stand());
   c.at(0, {0, 0, 0});
@@ -217,8 +221,8 @@ std::vector<ClipPlan> ClimbingClips() {
   }
 
   // ---- up ----
-  out.push_back(ClimbUp("Brace Climb Up", braced, 0));
-  out.push_back(ClimbUp("Hang Climb Up", hang, 0.2f));
+  out.push_back(ClimbUp("Brace Climb Up", braced, 0.2f, false));
+  out.push_back(ClimbUp("Hang Climb Up", hang, 0.25f, true));
   {
     ClipPlan c = Clip("Hop Up Start", 0.45f);
     P coil = braced;

@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsBackend.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/Rigidbody.h"
@@ -51,6 +52,27 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 glm::vec3 Collider::worldCenter() const { return transform().TransformPoint(LocalCenter()); }
+
+void Collider::GetBounds(glm::vec3& min, glm::vec3& max) const {
+  const Transform& t = transform();
+  const glm::vec3 scale = glm::abs(t.lossyScale());
+  // The shape in the world may be stale or missing (a collider not placed yet): a fresh one for
+  // the current scale answers the same question.
+  std::unique_ptr<btCollisionShape> fresh;
+  const btCollisionShape* shape = shape_.get();
+  if (!shape || shapeStale_ || shapeScale_ != scale) {
+    fresh = const_cast<Collider*>(this)->BuildShape(scale);
+    shape = fresh.get();
+  }
+  if (!shape) {
+    min = max = worldCenter();
+    return;
+  }
+  btVector3 lo, hi;
+  shape->getAabb(bt::T(worldCenter(), t.rotation()), lo, hi);
+  min = bt::V(lo);
+  max = bt::V(hi);
+}
 
 glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
   const Transform& t = transform();

@@ -50,6 +50,9 @@ class Collider : public Component {
   // The collider's centre in world space.
   glm::vec3 worldCenter() const;
 
+  // The world-space axis-aligned box around the collider, as its lowest and highest corners.
+  void GetBounds(glm::vec3& min, glm::vec3& max) const;
+
   void Describe(Fields& f) override;
   void OnEnable() override;
   void OnDisable() override;

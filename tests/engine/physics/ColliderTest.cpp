@@ -294,3 +294,23 @@ TEST_F(PhysicsTest, MeshCollidersMoveWithDynamicBodiesOnlyWhenConvex) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, BoundsAreTheWorldBoxAroundTheShapeTurnedAndScaled) {
+  engine::BoxCollider& flat = Box("Flat", {1, 2, 3}, {2, 0.5f, 4});
+  glm::vec3 lo, hi;
+  flat.GetBounds(lo, hi);
+  EXPECT_NEAR(glm::distance(lo, glm::vec3(0, 1.75f, 1)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(hi, glm::vec3(2, 2.25f, 5)), 0.0f, 1e-4f);
+  // A quarter turn about up swaps the box's width and depth; scale doubles its height.
+  engine::BoxCollider& turned = Box("Turned", {0, 0, 0}, {2, 0.5f, 4}, 0, engine::math::AngleAxis(90, engine::math::kUp));
+  turned.transform().SetLocalScale({1, 2, 1});
+  turned.GetBounds(lo, hi);
+  EXPECT_NEAR(glm::distance(lo, glm::vec3(-2, -0.5f, -1)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(hi, glm::vec3(2, 0.5f, 1)), 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace physics_test
