@@ -13,6 +13,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/abilities/FallAbility.h"
 #include "game/character/abilities/JumpAbility.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
@@ -59,14 +60,18 @@ void DoubleJumpAbility::OnFrame() {
     elapsedTime += engine::Time::deltaTime();
     if (elapsedTime > waitTimeToEnter) canDoubleJump = true;
   }
-  if (!(IsJump(active) || IsWallRun(m_System->LastAbility.get()))) {
+  // A wall run keeps what it armed, while it runs and in the fall after it.
+  if (!(IsJump(active) || IsWallRun(active) || IsWallRun(m_System->LastAbility.get()))) {
     canDoubleJump = false;
     elapsedTime = 0.0f;
   }
 }
 
 bool DoubleJumpAbility::TryEnterAbility() {
-  if (!IsJump(m_System->ActiveAbility()) || !canDoubleJump) return false;
+  // Armed by a wall run, the second jump is there during it and in the fall that follows it.
+  const ThirdPersonAbility* active = m_System->ActiveAbility();
+  const bool afterWallRun = IsWallRun(active) || (dynamic_cast<const FallAbility*>(active) && IsWallRun(m_System->LastAbility.get()));
+  if (!(IsJump(active) || afterWallRun) || !canDoubleJump) return false;
   if (!engine::Preferences::HasKey(Globals::DOUBLE_JUMP_ENABLED) ||
       engine::Preferences::GetInt(Globals::DOUBLE_JUMP_ENABLED) != 1)
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
@@ -19,6 +20,7 @@
 #include "game/character/abilities/FallAbility.h"
 #include "game/character/climbing/ClimbIKHooks.h"
 #include "game/character/climbing/ClimbJump.h"
+#include "game/character/climbing/WallRun.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
 
@@ -116,6 +118,12 @@ void ClimbingAbility::Initialize(ThirdPersonSystem* system, AnimatorManager* ani
       m_ClimbJump = j;
       break;
     }
+  m_WallRun = nullptr;
+  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
+    if (auto* w = dynamic_cast<WallRun*>(a)) {
+      m_WallRun = w;
+      break;
+    }
   if (enabled()) Subscribe();
 }
 
@@ -208,7 +216,9 @@ std::string ClimbingAbility::GetEnterState() {
   if (dR > 0.5f || jumped(ClimbJumpType::Right)) return GetSideState(m_RightSubState, m_HopSideEndState);
   if (dL > 0.5f || jumped(ClimbJumpType::Left)) return GetSideState(m_LeftSubState, m_HopSideEndState);
   if (jumped(ClimbJumpType::Up)) return m_HopUpEndState;
-  // (A grab out of a wall run takes the hop end of the wall's side, once the character runs on walls.)
+  if (m_WallRun && last == m_WallRun)
+    return GetSideState(m_WallRun->CharWallDirection() == WallDirection::Right ? m_RightSubState : m_LeftSubState,
+                        m_HopSideEndState);
   if (fallingPast) return m_BraceGrabTopState;
   if (jumped(ClimbJumpType::Back)) return m_BraceGrabTopState;
   if (dynamic_cast<const FallAbility*>(last)) return m_BraceGrabTopState;
@@ -290,10 +300,16 @@ void ClimbingAbility::FixedUpdateAbility() {
       (m_AnimatorManager->HasFinishedAnimation(startState, AnimatorManager::BaseLayerIndex, false) ||
        engine::Time::fixedTime() - AbilityEnterFixedTime > 1.0f))
     SetState(IdleState());
+  CheckToTurn();
 
   if (HasFoundLedge(frontHit, true)) {
     WallOnFeet();
     timeWithoutFoundLedge = 0.0f;
+    if (animator) {
+      const engine::AnimatorStateInfo playing = animator->GetCurrentAnimatorStateInfo(AnimatorManager::BaseLayerIndex);
+      if (bWallOnFoot && playing.IsTag("Hang")) ChangeClimbType(ClimbType::Braced);
+      else if (!bWallOnFoot && playing.IsTag("Brace")) ChangeClimbType(ClimbType::Hang);
+    }
     m_CurrentLedgeTransform = topHit.transform.get();
     if (m_System && !m_System->IsSequencePlaying) {
       SetCharacterPositionOnLedge(true, true);
@@ -419,14 +435,31 @@ bool ClimbingAbility::CanClimbSide(float hordirection, bool canTurn) {
   b += t.forward() * characterOffset.z;
   std::vector<RaycastHit> hits;
   Physics::CapsuleCastAll(hits, a, b, r, -t.right() * s, D, m_ClimbableMask, QueryTriggers::Collide);
+  bool stop = false;
+  glm::vec3 target(0.0f);
   for (const RaycastHit& end : hits) {
     if (end.transform.get() != topHit.transform.get()) continue;
     if (end.point == glm::vec3(0.0f)) return false;  // started inside the ledge
     const float x = t.InverseTransformPoint(end.point).x;
-    // (Outside corners are not taken yet: the ledge's end is where the character stops.)
-    FixCharacterPositionOnSide(t.TransformPoint(glm::vec3(x - s * o, 0.0f, 0.0f)));
-    return false;
+    target = t.TransformPoint(glm::vec3(x - s * o, 0.0f, 0.0f));
+    stop = true;
+    break;
   }
+  if (canTurn) {
+    // Round the corner: beside the ledge's end, behind the face, free space and the ledge's side.
+    // The standing radius: the narrower capsule of the hold would take a thin lip's end for a corner.
+    const float R = m_System && m_System->CapsuleOriginalRadius() > 0 ? m_System->CapsuleOriginalRadius() : CharacterRadius();
+    a += t.forward() * (r + R);
+    b += t.forward() * (r + R);
+    RaycastHit side;
+    if (!Physics::CheckCapsule(a, b, r, m_ObstacleMask, QueryTriggers::Ignore) &&
+        Physics::CapsuleCast(a, b, r, -t.right() * s, side, D, m_ClimbableMask, QueryTriggers::Collide) &&
+        side.transform.get() == topHit.transform.get()) {
+      TurnCharacterOnLedge(s);
+      return true;
+    }
+  }
+  if (stop) FixCharacterPositionOnSide(target);
   return false;
 }
 
@@ -470,6 +503,7 @@ void ClimbingAbility::OnExitAbility() {
                                   m_UseLaunchMath, ledge);
     }
   }
+  StopTurnSequences();
   m_FinishOnAnimationEnd = false;
   m_SideAdjustment = false;
   m_FixingSidePosition = false;
@@ -477,6 +511,159 @@ void ClimbingAbility::OnExitAbility() {
   m_ClimbJumpType = ClimbJumpType::Back;
   if (m_System) m_System->UpdatePositionOnMovableObject(nullptr);
   ThirdPersonAbstractClimbing::OnExitAbility();
+}
+
+// ---- corners and the posture switch ----
+
+namespace {
+// However the animation set is built, a turn or a switch never holds the character for longer.
+constexpr double kStateWaitLimit = 1.0;  // seconds for the state asked for to start playing
+constexpr double kSequenceLimit = 4.0;   // seconds for the whole sequence
+
+float YawOf(const glm::quat& rotation) {
+  const glm::vec3 f = rotation * math::kForward;
+  return std::atan2(f.x, f.z) * math::kRad2Deg;
+}
+}  // namespace
+
+void ClimbingAbility::TurnCharacterOnLedge(float direction) {
+  if (m_SideAdjustment) return;
+  m_SideAdjustment = true;
+  m_CornerOutSequence = StartSequence(CornerOutSequence(direction));
+}
+
+engine::Sequence ClimbingAbility::CornerOutSequence(float direction) {
+  const std::string state = (direction > 0.0f ? m_RightSubState : m_LeftSubState) + "." +
+                            (bWallOnFoot ? m_BraceCornerOutState : m_HangCornerOutState);
+  SetState(state);
+  const double start = engine::Time::time();
+  while (!(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
+         engine::Time::time() - start < kSequenceLimit)
+    co_await engine::NextFrame();
+  SetState(IdleState());
+  m_SideAdjustment = false;
+}
+
+void ClimbingAbility::CheckToTurn() {
+  if (!m_System || engine::Time::fixedTime() - AbilityEnterFixedTime < 1.0f) return;
+  const float x = InputMove().x;
+  if (math::Approximately(x, 0.0f)) return;  // no side to look at
+  const engine::Transform& t = transform();
+  const glm::vec3 root = t.position();
+  const float r = m_CastCapsuleRadius;
+  const glm::vec3 side = t.right() * (x > 0.0f ? 1.0f : -1.0f);
+  RaycastHit wall;
+  if (!Physics::CapsuleCast(root + math::kUp * (m_VerticalLinecastStartPoint - r),
+                            root + math::kUp * (m_VerticalLinecastEndPoint + r), r, side, wall, 0.6f, m_ClimbableMask,
+                            QueryTriggers::Collide))
+    return;
+  glm::vec3 h = wall.point - root;
+  h.y = 0.0f;
+  h = math::Normalized(h);
+  if (m_Iterations <= 0) return;
+  const float step = 0.6f / static_cast<float>(m_Iterations);
+  RaycastHit down;
+  for (int i = 0; i < m_Iterations; ++i) {
+    const float bottom = BandBottom();
+    const glm::vec3 from = root + math::kUp * m_VerticalLinecastStartPoint + h * (step * static_cast<float>(i));
+    if (!Physics::Raycast(from, -math::kUp, down, m_VerticalLinecastStartPoint - bottom, m_ClimbableMask,
+                          QueryTriggers::Collide))
+      continue;
+    engine::Transform& reference = LedgeReference();
+    glm::vec3 facing = wall.normal;
+    facing.y = 0.0f;
+    if (glm::dot(facing, facing) > 1e-8f) reference.SetRotation(math::LookRotation(glm::normalize(facing)));
+    const float angleDelta = math::DeltaAngle(YawOf(reference.rotation()), YawOf(t.rotation()));
+    const std::string state = GetSideState(bWallOnFoot ? m_BraceCornerInState : m_HangCornerInState);
+    const glm::vec3 target = CalculatePositionOnLedge(wall) - t.forward() * 0.6f + wall.normal * 0.05f;
+    if (!m_System->IsSequencePlaying) m_TurnSequence = StartSequence(InternalTurn(angleDelta, state, target));
+    return;
+  }
+}
+
+engine::Sequence ClimbingAbility::InternalTurn(float angleDelta, std::string state, glm::vec3 targetPosition) {
+  if (!m_System || m_System->IsSequencePlaying) co_return;
+  m_SavedRootMotion = m_UseRootMotion;
+  m_RootMotionSaved = true;
+  m_UseRootMotion = false;
+  m_System->IsSequencePlaying = true;
+  m_HoldsSequenceFlag = true;
+  SetState(state);
+  engine::Animator* animator = m_System->m_Animator;
+  const auto current = [&] {
+    return animator ? animator->GetCurrentAnimatorStateInfo(AnimatorManager::BaseLayerIndex)
+                    : engine::AnimatorStateInfo{};
+  };
+  const double start = engine::Time::time();
+  while (!current().IsName(state)) {
+    if (engine::Time::time() - start >= kStateWaitLimit) {
+      // The turn never started: give the character back where it is.
+      ReleaseTurnHold();
+      SetState(IdleState());
+      co_return;
+    }
+    co_await engine::NextFrame();
+  }
+  engine::Transform& t = transform();
+  const float clipDuration = current().length;
+  const glm::quat desiredRot = math::AngleAxis(YawOf(t.rotation()) + angleDelta, math::kUp);
+  bool updatePos = bWallOnFoot;  // hanging free, the snap after the turn places the body
+  // A state of no length turns at once.
+  const float turnRate = clipDuration > 1e-4f ? std::min(1.0f, 0.08f / clipDuration) : 1.0f;
+  while (current().IsName(state) && current().normalizedTime < 0.9f && engine::Time::time() - start < kSequenceLimit) {
+    t.SetRotation(math::Lerp(t.rotation(), desiredRot, turnRate));
+    if (updatePos) {
+      t.SetPosition(math::Lerp(t.position(), targetPosition, 0.08f));
+      if (glm::distance(t.position(), targetPosition) < 0.05f) updatePos = false;
+    }
+    co_await engine::NextFrame();
+  }
+  SetState(IdleState());
+  ReleaseTurnHold();
+}
+
+void ClimbingAbility::ChangeClimbType(ClimbType m_ClimbType) {
+  if (!m_System || m_System->IsSequencePlaying || m_SideAdjustment) return;
+  m_TurnSequence = StartSequence(ChangeClimbTypeSequence(m_ClimbType));
+}
+
+engine::Sequence ClimbingAbility::ChangeClimbTypeSequence(ClimbType target) {
+  m_System->IsSequencePlaying = true;
+  m_HoldsSequenceFlag = true;
+  const bool toHang = target == ClimbType::Hang;
+  const std::string state = toHang ? m_BraceToHangIdleState : m_HangToBraceIdleState;
+  if (!toHang && m_ClimbIK) m_ClimbIK->SetOnHang(false);
+  SetState(state);
+  const double start = engine::Time::time();
+  while (m_CurrentStatePlaying != state) {
+    if (engine::Time::time() - start >= kStateWaitLimit) {
+      ReleaseTurnHold();
+      co_return;
+    }
+    co_await engine::NextFrame();
+  }
+  while (!(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
+         engine::Time::time() - start < kSequenceLimit)
+    co_await engine::NextFrame();
+  if (toHang && m_ClimbIK) m_ClimbIK->SetOnHang(true);
+  co_await engine::WaitSeconds(engine::Time::fixedDeltaTime());
+  SetState(toHang ? m_HangIdleState : m_BraceIdleState, 0.05f);
+  ReleaseTurnHold();
+}
+
+void ClimbingAbility::StopTurnSequences() {
+  const engine::SequenceId corner = std::exchange(m_CornerOutSequence, 0);
+  const engine::SequenceId turn = std::exchange(m_TurnSequence, 0);
+  if (corner && IsSequenceRunning(corner)) StopSequence(corner);
+  if (turn && IsSequenceRunning(turn)) StopSequence(turn);
+  ReleaseTurnHold();
+}
+
+void ClimbingAbility::ReleaseTurnHold() {
+  if (m_HoldsSequenceFlag && m_System) m_System->IsSequencePlaying = false;
+  m_HoldsSequenceFlag = false;
+  if (m_RootMotionSaved) m_UseRootMotion = m_SavedRootMotion;
+  m_RootMotionSaved = false;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

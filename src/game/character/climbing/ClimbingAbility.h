@@ -14,11 +14,14 @@
 // of the present: the character takes hold of the ledge again where it was played back to (a
 // climb up or a leaving move in progress is dropped), or lets go if there is no ledge there.
 //
-// The side probe (CanClimbSide) stops a shimmy a fixed distance short of the ledge's end.
-// Corners (turning round an outside or inside corner) and the animated switch between postures
-// are not handled yet: at a corner the ledge simply ends, and a change of posture along a ledge
-// cross-fades straight to the other posture's idle. They belong in FixedUpdateAbility (before the
-// per-step search) and in CanClimbSide (after the ledge-end search).
+// The side probe (CanClimbSide) stops a shimmy a fixed distance short of the ledge's end, or,
+// where the ledge goes round an outside corner and the space beyond is free, starts the corner
+// animation whose root motion carries the character round (TurnCharacterOnLedge). A wall meeting
+// the held one toward the stick is an inside corner (CheckToTurn, InternalTurn): the character
+// turns onto it. When the posture probes disagree with the posture the animation shows, the
+// switch sequence (ChangeClimbType) plays the change between bracing and hanging. The inside
+// turn and the switch hold the character system's IsSequencePlaying, one at a time; every wait
+// of these sequences has a time limit, and leaving the ledge stops them and lets go of the flag.
 #pragma once
 
 #include <string>
@@ -26,6 +29,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
 #include "game/character/climbing/ClimbJumpType.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 
@@ -33,6 +37,7 @@ namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
 class ClimbIKHooks;
 class ClimbJump;
+class WallRun;
 
 class ClimbingAbility : public ThirdPersonAbstractClimbing {
  public:
@@ -77,6 +82,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   bool bWallOnFoot = false;  // braced
   ClimbIKHooks* m_ClimbIK = nullptr;
   ClimbJump* m_ClimbJump = nullptr;
+  WallRun* m_WallRun = nullptr;
   float m_MoveMultiplier = 1.0f;
   float m_MultiplierLastTime = 0.0f;  // physics clock
   float timeWithoutFoundLedge = 0.0f;
@@ -107,6 +113,10 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void FixCharacterPositionOnSide(const glm::vec3& target);
   void PerformClimbJump(const glm::vec3& targetDirection, ClimbJumpType targetClimbJump);
   void ResetJumpLedge() { m_HasJumpFromLedge = false; }
+  // Corners and the posture switch.
+  void TurnCharacterOnLedge(float direction);
+  void CheckToTurn();
+  void ChangeClimbType(ClimbType m_ClimbType);
 
   void OnCreated() override;
   void Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager, InputManager* inputManager) override;
@@ -133,6 +143,19 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void TakeHoldAfterRewind();
   const std::string& IdleState() const { return bWallOnFoot ? m_BraceIdleState : m_HangIdleState; }
 
+  engine::Sequence CornerOutSequence(float direction);
+  engine::Sequence InternalTurn(float angleDelta, std::string state, glm::vec3 targetPosition);
+  engine::Sequence ChangeClimbTypeSequence(ClimbType target);
+  // Stops the corner and switch sequences, giving back what they hold.
+  void StopTurnSequences();
+  // Gives back the sequence flag and the root motion that a turn or a switch holds.
+  void ReleaseTurnHold();
+
+  engine::SequenceId m_CornerOutSequence = 0;
+  engine::SequenceId m_TurnSequence = 0;  // the inside turn or the posture switch
+  bool m_HoldsSequenceFlag = false;
+  bool m_SavedRootMotion = true;
+  bool m_RootMotionSaved = false;
   int m_ExitSubscription = -1;
   bool m_PlayedBack = false;
   engine::Ref<ClimbJump> m_SubscribedTo;

@@ -1,0 +1,139 @@
+#include "game/character/climbing/WallRun.h"
+
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/ClimbJump.h"
+
+namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::ClimbingSystem::WallRun);
+
+namespace math = engine::math;
+using engine::Physics;
+using engine::QueryTriggers;
+using engine::RaycastHit;
+
+WallRun::WallRun() {
+  m_FinishOnAnimationEnd = true;
+  m_UseVerticalRootMotion = true;
+  m_EnterState = "Wall Run Left";
+  m_RootMotionMultiplier = {0.0f, 1.25f, 2.25f};
+}
+
+void WallRun::Describe(engine::Fields& f) {
+  ThirdPersonAbility::Describe(f);
+  f("m_WallMask", m_WallMask);
+  f("m_MaxDistanceToRunOnWall", m_MaxDistanceToRunOnWall);
+  f("m_CharOffsetOnWal", m_CharOffsetOnWal);
+  f("m_WallRunRightState", m_WallRunRightState);
+  f("wallReference", wallReference);
+  if (f.reading()) {
+    f.Require(m_MaxDistanceToRunOnWall > 0, "m_MaxDistanceToRunOnWall", "must be above 0");
+    f.Require(m_CharOffsetOnWal >= 0, "m_CharOffsetOnWal", "must not be negative");
+  }
+}
+
+void WallRun::OnCreate() {
+  m_ClimbJump = GetComponent<ClimbJump>();
+  WallReference();
+}
+
+void WallRun::OnDestroy() {
+  if (m_OwnsReference)
+    if (engine::Transform* r = wallReference.get()) scene().Destroy(r->object());
+}
+
+engine::Transform& WallRun::WallReference() {
+  if (!wallReference) {
+    wallReference = &scene().CreateObject("Wall Reference Object").transform();
+    m_OwnsReference = true;
+  }
+  return *wallReference;
+}
+
+void WallRun::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager, InputManager* inputManager) {
+  ThirdPersonAbility::Initialize(system, animatorManager, inputManager);
+  if (!m_ClimbJump) m_ClimbJump = GetComponent<ClimbJump>();
+}
+
+bool WallRun::CastSide(RaycastHit& hit, const glm::vec3& direction, const glm::vec3& aidDirection) const {
+  const glm::vec3 root = transform().position();
+  const float reach = m_MaxDistanceToRunOnWall;
+  RaycastHit before, after;
+  if (!Physics::SphereCast(root, 0.1f, direction, hit, reach, m_WallMask)) return false;
+  if (!Physics::SphereCast(root + aidDirection * 0.5f, 0.1f, direction, before, reach, m_WallMask)) return false;
+  if (!Physics::SphereCast(root - aidDirection * 0.5f, 0.1f, direction, after, reach, m_WallMask)) return false;
+  return glm::dot(before.normal, hit.normal) > 0.8f && glm::dot(after.normal, hit.normal) > 0.8f;
+}
+
+bool WallRun::CastSide(RaycastHit& hit, const glm::vec3& direction) const {
+  return CastSide(hit, direction, transform().forward());
+}
+
+bool WallRun::FoundWall() {
+  const engine::Transform& t = transform();
+  RaycastHit hit;
+  if (m_ClimbJump && m_ClimbJump->Active) {
+    const ClimbJumpType type = m_ClimbJump->JumpType();
+    if (type != ClimbJumpType::Right && type != ClimbJumpType::Left) return false;
+    if (!CastSide(hit, t.forward(), t.right())) return false;
+    wallHit = hit;
+    wallDirection = type == ClimbJumpType::Right ? WallDirection::Left : WallDirection::Right;
+    return true;
+  }
+  if (CastSide(hit, -t.right())) {
+    wallHit = hit;
+    if (!Active) wallDirection = WallDirection::Left;
+    return true;
+  }
+  if (CastSide(hit, t.right())) {
+    wallHit = hit;
+    if (!Active) wallDirection = WallDirection::Right;
+    return true;
+  }
+  return false;
+}
+
+bool WallRun::TryEnterAbility() {
+  if (!m_System || !m_System->m_Rigidbody || m_System->IsGrounded) return false;
+  if (m_System->m_Rigidbody->velocity().y < 1.0f) return false;  // only while rising
+  return FoundWall();
+}
+
+std::string WallRun::GetEnterState() {
+  return wallDirection == WallDirection::Right ? m_WallRunRightState : m_EnterState;
+}
+
+void WallRun::FixedUpdateAbility() {
+  FoundWall();  // without a fresh hit the last wall stays in use
+  if (!m_System || !wallHit.transform) return;
+  engine::Transform& t = transform();
+  engine::Transform& ref = WallReference();
+  ref.SetPosition(wallHit.point);
+  ref.SetRotation(math::LookRotation(wallHit.normal));
+  const glm::vec3 l = ref.InverseTransformPoint(t.position());
+  if (l.z > m_CharOffsetOnWal) {
+    if (m_System->m_Rigidbody) m_System->m_Rigidbody->AddForce(-wallHit.normal, engine::ForceMode::Impulse);
+  } else {
+    t.SetPosition(ref.TransformPoint(glm::vec3(l.x, l.y, m_CharOffsetOnWal)));
+  }
+  const float side = wallDirection == WallDirection::Left ? -90.0f : 90.0f;
+  t.SetRotation(math::Lerp(t.rotation(), GetRotationFromDirection(wallHit.normal, side), 0.1f));
+}
+
+void WallRun::OnExitAbility() {
+  ThirdPersonAbility::OnExitAbility();
+  if (m_System && m_System->m_Rigidbody && wallHit.transform)
+    m_System->m_Rigidbody->AddForce(-wallHit.normal * 10.0f, engine::ForceMode::Force);
+}
+
+}  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem
