@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <tbb/global_control.h>
 
 #include "../tests/game/timecontrol/FullCopyTimeline.h"
 #include "engine/core/Engine.h"
@@ -69,7 +72,7 @@ StepTimes PerStep(Setup&& setup, Step&& step, double budget, int minSteps, int m
 }
 
 struct Result {
-  double rewindRatio, recordRatio, bytesPerObjectSecond, ourStep, ourFastestStep, applyShare;
+  double rewindRatio, recordRatio, bytesPerObjectSecond, ourStep, ourFastestStep, applyShare, threadsAgainstOne;
 };
 
 Result RunCase(int objects, int samples) {
@@ -107,6 +110,7 @@ Result RunCase(int objects, int samples) {
   time.deltaTime = kSpacing;
   auto advance = [&] {
     time.time += kSpacing;
+    time.fixedTime += kSpacing;  // samples are stamped with the physics clock
     for (size_t i = 0; i < transforms.size(); ++i) {
       transforms[i]->Translate({0.01f, 0, 0.02f}, true);
       transforms[i]->Rotate({0.5f, 3.0f, 0.0f});
@@ -153,7 +157,21 @@ Result RunCase(int objects, int samples) {
   auto nothing = [] {};
   auto ourFrame = [&] { controller.OnFrame(); };
   for (int warm = 0; warm < 3; ++warm) ourFrame();  // the workers are awake, the scratch is made
-  StepTimes ourStep = PerStep(nothing, ourFrame, 0.05, 5, maxSteps);
+  // Every other step may use one thread only, so that both see the same history and the same
+  // load: more threads must never make a step slower.
+  std::vector<double> allThreads, oneThread;
+  double spentStepping = 0;
+  for (int k = 0; k < maxSteps && (oneThread.size() < 5 || spentStepping < 0.1); ++k) {
+    std::optional<tbb::global_control> limit;
+    if (k % 2) limit.emplace(tbb::global_control::max_allowed_parallelism, 1);
+    auto t0 = Clock::now();
+    ourFrame();
+    const double took = Seconds(t0, Clock::now());
+    (k % 2 ? oneThread : allThreads).push_back(took);
+    spentStepping += took;
+  }
+  StepTimes ourStep{median(allThreads), *std::min_element(allThreads.begin(), allThreads.end())};
+  const double oneThreadStep = median(oneThread);
 
   float cursor = reference.timeStamps.back() - 0.01f;
   std::vector<engine::WorldPose> current, poses;
@@ -180,6 +198,7 @@ Result RunCase(int objects, int samples) {
   r.bytesPerObjectSecond = double(controller.timeline().bytesAllocated()) / objects / length;
   r.ourStep = ourStep.median;
   r.ourFastestStep = ourStep.fastest;
+  r.threadsAgainstOne = ourStep.median / oneThreadStep;
   r.applyShare = apply / ourStep.median;
   return r;
 }
@@ -192,7 +211,7 @@ int main(int argc, char** argv) {
   std::printf("job system threads: %d\n", engine::JobSystem::Concurrency());
   const int objectCounts[] = {100, 1000, 10000};
   const int sampleCounts[] = {60, 300, 1200};
-  double goalRatio = 0, worstSpread = 0;
+  double goalRatio = 0, worstSpread = 0, worstThreads = 0;
   for (int n : objectCounts) {
     if (quick && n > 1000) continue;
     double stepAt60 = 0;
@@ -203,6 +222,8 @@ int main(int argc, char** argv) {
       std::printf("bytes per object per recorded second %d objects %d samples: %.0f\n", n, m, r.bytesPerObjectSecond);
       std::printf("  our rewind step %.1f us, of which main-thread transform writes %.0f%%\n", r.ourStep * 1e6,
                   r.applyShare * 100);
+      std::printf("rewind step all threads against one %d objects %d samples: %.2f\n", n, m, r.threadsAgainstOne);
+      worstThreads = std::max(worstThreads, r.threadsAgainstOne);
       if (n == 1000 && m == 300) goalRatio = r.rewindRatio;
       // The history length should not matter: compared on the fastest steps, the least disturbed.
       if (m == 60) stepAt60 = r.ourFastestStep;
@@ -215,5 +236,6 @@ int main(int argc, char** argv) {
   }
   std::printf("goal, rewind step ratio at 1000 objects 300 samples of at least 20: %.1f\n", goalRatio);
   std::printf("goal, our rewind step within 1.5x between 60 and 1200 samples: %.2f\n", worstSpread);
+  std::printf("goal, a rewind step with every thread at most as long as with one: %.2f\n", worstThreads);
   return 0;
 }

@@ -379,11 +379,17 @@ bool Animator::hasRootMotionHandler() const {
 
 void Animator::DeliverRootMotion(float dt) {
   if (hasRootMotionHandler()) {
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object().components()) targets.emplace_back(c.get());
+    // Only the components that take the hook; the list is kept between steps (a hook may destroy
+    // components, so they are held as references).
+    std::vector<Ref<Component>> targets = std::move(hookTargets_);
+    targets.clear();
+    for (auto& c : object().components())
+      if (c->Takes(kHookAnimatorMove) && c.get() != this) targets.emplace_back(c.get());
     for (auto& r : targets)
-      if (Component* c = r.get(); c && c->isActiveAndEnabled() && c != this)
+      if (Component* c = r.get(); c && c->isActiveAndEnabled())
         Scene::CallHook(*c, &Component::OnAnimatorMove, "OnAnimatorMove");
+    targets.clear();
+    hookTargets_ = std::move(targets);
     return;
   }
   if (!applyRootMotion || dt <= 0) return;
@@ -445,14 +451,18 @@ void Animator::RunIK() {
     g.positionWeight = g.rotationWeight = 0;
   }
   lookWeight_ = 0;
-  std::vector<Ref<Component>> targets;
-  for (auto& c : object().components()) targets.emplace_back(c.get());
+  std::vector<Ref<Component>> targets = std::move(hookTargets_);
+  targets.clear();
+  for (auto& c : object().components())
+    if (c->Takes(kHookAnimatorIK) && c.get() != this) targets.emplace_back(c.get());
   for (int layer = 0; layer < layerCount(); ++layer) {
     if (!graph_->layers[layer].ikPass) continue;
     for (auto& r : targets)
-      if (Component* c = r.get(); c && c->isActiveAndEnabled() && c != this)
+      if (Component* c = r.get(); c && c->isActiveAndEnabled())
         Scene::Guard(*c, "OnAnimatorIK", [&] { c->OnAnimatorIK(layer); });
   }
+  targets.clear();
+  hookTargets_ = std::move(targets);
   if (!bonesBound_) return;
 
   // The look-at first: turning the spine carries the arms, which the hand goals then correct.

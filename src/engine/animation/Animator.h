@@ -192,6 +192,7 @@ class Animator : public Component {
 
   std::unique_ptr<PropertyWriter> properties_;
   mutable std::set<std::string> warned_;
+  std::vector<Ref<Component>> hookTargets_;  // kept between steps for root motion and IK delivery
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -14,6 +16,11 @@ namespace {
 
 std::mutex g_cacheMutex;
 std::map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
+  static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+  return cache;
+}
+// Clips read for their length only (LoadForSilence).
+std::map<std::string, std::shared_ptr<const AudioClip>>& SilentCache() {
   static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
   return cache;
 }
@@ -39,6 +46,7 @@ bool AudioClip::Exists(const std::string& name) {
 void AudioClip::ClearCache() {
   std::lock_guard lock(g_cacheMutex);
   Cache().clear();
+  SilentCache().clear();
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& name) {
@@ -64,47 +72,99 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& name) {
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& b, const std::string& name,
-                                              const std::string& fileName) {
+namespace {
+
+struct WavLayout {
+  int channels = 0, rate = 0;
+  size_t dataOffset = 0, dataSize = 0;
+  bool complete = false;  // false: `b` ended before the fmt and data chunks were found
+};
+
+// Reads the chunks of a WAV file from its first bytes `b` (all of it, or a head of a file of
+// `fileSize` bytes); throws naming `fileName` and what is wrong.
+WavLayout ReadLayout(const std::string& b, size_t fileSize, const std::string& fileName) {
   auto fail = [&](const std::string& what) -> std::runtime_error {
     return std::runtime_error(fileName + ": " + what);
   };
   if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
     throw fail("not a RIFF/WAVE file");
-  int channels = 0, rate = 0, bits = 0;
-  const char* data = nullptr;
-  size_t dataSize = 0;
+  WavLayout w;
+  int bits = 0;
+  bool data = false;
   for (size_t at = 12; at + 8 <= b.size();) {
     const std::string id = b.substr(at, 4);
     const size_t size = ReadU32(b, at + 4);
     const size_t body = at + 8;
-    if (body + size > b.size()) {
+    if (body + size > fileSize) {
       // A truncated data chunk still holds whole frames worth playing; anything else is damage.
       if (id != "data") throw fail("chunk \"" + id + "\" runs past the end of the file");
     }
     if (id == "fmt ") {
       if (size < 16) throw fail("fmt chunk too short");
+      if (body + 16 > b.size()) return w;  // beyond the head that was read
       const uint16_t format = ReadU16(b, body);
-      channels = ReadU16(b, body + 2);
-      rate = static_cast<int>(ReadU32(b, body + 4));
+      w.channels = ReadU16(b, body + 2);
+      w.rate = static_cast<int>(ReadU32(b, body + 4));
       bits = ReadU16(b, body + 14);
       if (format != 1) throw fail("format " + std::to_string(format) + " is not PCM");
     } else if (id == "data") {
-      data = b.data() + body;
-      dataSize = std::min(size, b.size() - body);
+      data = true;
+      w.dataOffset = body;
+      w.dataSize = std::min(size, fileSize - std::min(fileSize, body));
     }
     at = body + size + (size & 1);
   }
-  if (channels == 0) throw fail("no fmt chunk");
+  if (b.size() < fileSize && (w.channels == 0 || !data)) return w;  // the rest lies further on
+  if (w.channels == 0) throw fail("no fmt chunk");
   if (!data) throw fail("no data chunk");
   if (bits != 16) throw fail(std::to_string(bits) + "-bit samples (16-bit expected)");
-  if (channels < 1 || channels > 2) throw fail(std::to_string(channels) + " channels (mono or stereo expected)");
-  if (rate < 8000 || rate > 192000) throw fail("sample rate " + std::to_string(rate) + " out of range");
-  const size_t frameBytes = 2u * channels;
-  std::vector<int16_t> samples((dataSize / frameBytes) * channels);
-  std::memcpy(samples.data(), data, samples.size() * 2);  // WAV is little-endian, as are our targets
-  if (samples.empty()) throw fail("no samples");
-  return FromSamples(name, rate, channels, std::move(samples));
+  if (w.channels < 1 || w.channels > 2) throw fail(std::to_string(w.channels) + " channels (mono or stereo expected)");
+  if (w.rate < 8000 || w.rate > 192000) throw fail("sample rate " + std::to_string(w.rate) + " out of range");
+  if (w.dataSize / (2u * w.channels) == 0) throw fail("no samples");
+  w.complete = true;
+  return w;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& b, const std::string& name,
+                                              const std::string& fileName) {
+  const WavLayout w = ReadLayout(b, b.size(), fileName);
+  const size_t frameBytes = 2u * w.channels;
+  std::vector<int16_t> samples((w.dataSize / frameBytes) * w.channels);
+  std::memcpy(samples.data(), b.data() + w.dataOffset, samples.size() * 2);  // WAV is little-endian, as are our targets
+  return FromSamples(name, w.rate, w.channels, std::move(samples));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadForSilence(const std::string& name) {
+  {
+    std::lock_guard lock(g_cacheMutex);
+    if (auto it = Cache().find(name); it != Cache().end()) return it->second;
+    if (auto it = SilentCache().find(name); it != SilentCache().end()) return it->second;
+  }
+  const std::string path = PathOf(name);
+  std::error_code ec;
+  const auto fileSize = std::filesystem::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (name.empty() || ec || !in) return Load(name);  // Load says what is wrong
+  std::string head(static_cast<size_t>(std::min<std::uintmax_t>(fileSize, 4096)), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  std::shared_ptr<AudioClip> clip;
+  try {
+    const WavLayout w = ReadLayout(head, static_cast<size_t>(fileSize), path);
+    if (!w.complete) return Load(name);
+    clip = std::make_shared<AudioClip>();
+    clip->name_ = name;
+    clip->sampleRate_ = w.rate;
+    clip->channels_ = w.channels;
+    clip->frames_ = static_cast<int64_t>(w.dataSize / (2u * w.channels));
+  } catch (const std::exception&) {
+    return Load(name);  // logs the damage once, as for any clip
+  }
+  std::lock_guard lock(g_cacheMutex);
+  SilentCache()[name] = clip;
+  return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRate, int channels,
@@ -113,6 +173,7 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
   clip->name_ = std::move(name);
   clip->sampleRate_ = sampleRate;
   clip->channels_ = channels;
+  clip->frames_ = static_cast<int64_t>(samples.size()) / std::max(1, channels);
   clip->samples_ = std::move(samples);
   return clip;
 }

@@ -15,6 +15,10 @@ class AudioClip {
   // The clip of that name, loaded once and cached. Null when the file is missing or damaged;
   // the reason (naming the file) is logged once per name.
   static std::shared_ptr<const AudioClip> Load(const std::string& name);
+  // For a run that plays nothing (no sound device, or a silent one): the clip's format and length
+  // without its samples, from the head of the file only (the level music is megabytes). A clip
+  // already loaded whole is returned as it is; a damaged file goes through Load, which logs it.
+  static std::shared_ptr<const AudioClip> LoadForSilence(const std::string& name);
   // True when generated/audio/NAME.wav exists (does not read it).
   static bool Exists(const std::string& name);
   static std::string PathOf(const std::string& name);
@@ -32,16 +36,17 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
-  int64_t frames() const { return static_cast<int64_t>(samples_.size()) / channels_; }
+  int64_t frames() const { return frames_; }
   // Seconds, at a pitch of 1.
   double length() const { return static_cast<double>(frames()) / sampleRate_; }
-  // Interleaved, channels() values per frame.
+  // Interleaved, channels() values per frame; empty for a clip loaded for silence.
   const std::vector<int16_t>& samples() const { return samples_; }
 
  private:
   std::string name_;
   int sampleRate_ = 44100;
   int channels_ = 1;
+  int64_t frames_ = 0;
   std::vector<int16_t> samples_;
 };
 

@@ -16,6 +16,14 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(engine::AudioSource);
 
+namespace {
+// A run that is heard needs the samples; a silent one only the length, which keeps the clock.
+std::shared_ptr<const AudioClip> ClipNamed(const std::string& name) {
+  AudioDevice* d = AudioDevice::Current();
+  return d && d->audible() ? AudioClip::Load(name) : AudioClip::LoadForSilence(name);
+}
+}  // namespace
+
 AudioSource::~AudioSource() {
   Release(main_);
   for (auto& v : oneShots_) Release(v);
@@ -96,7 +104,7 @@ void AudioSource::Play() {
   if (!CanPlay()) return;
   Release(main_);
   main_ = Voice{};
-  main_.clip = clip.empty() ? nullptr : AudioClip::Load(clip);
+  main_.clip = clip.empty() ? nullptr : ClipNamed(clip);
   playing_ = main_.clip != nullptr;
   if (!playing_) return;
   if (AudioDevice* d = AudioDevice::Current()) main_.id = d->Start(main_.clip, Params(main_, loop), 0);
@@ -133,7 +141,7 @@ void AudioSource::UnPause() {
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   if (!CanPlay()) return;
   Voice v;
-  v.clip = clipName.empty() ? nullptr : AudioClip::Load(clipName);
+  v.clip = clipName.empty() ? nullptr : ClipNamed(clipName);
   if (!v.clip) return;
   v.volumeScale = std::max(0.0f, volumeScale);
   if (AudioDevice* d = AudioDevice::Current()) v.id = d->Start(v.clip, Params(v, false), 0);
@@ -166,7 +174,7 @@ void AudioSource::SetTime(float seconds) {
 float AudioSource::clipLength() const {
   if (playing_) return static_cast<float>(main_.clip->length());
   if (clip.empty() || !AudioClip::Exists(clip)) return 0.0f;
-  auto c = AudioClip::Load(clip);
+  auto c = ClipNamed(clip);
   return c ? static_cast<float>(c->length()) : 0.0f;
 }
 

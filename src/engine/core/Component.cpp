@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
@@ -8,18 +10,20 @@ namespace engine {
 
 Component::~Component() = default;
 
+int NextComponentTypeSlot() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
-
-bool Component::isActiveAndEnabled() const {
-  return enabledHookDone_ && !destroyRequested_;
-}
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!object_) return;
   Scene& s = object_->scene();
+  s.NoteChange();
   if (!created_ || destroyRequested_ || !object_->activeInHierarchy() || !s.activated() || s.tearingDown_) return;
   if (on) {
     enabledHookDone_ = true;

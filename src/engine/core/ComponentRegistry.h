@@ -23,7 +23,11 @@ class ComponentRegistry {
   static bool Register(const std::string& qualifiedName, const std::type_info& type, Factory factory);
   template <class T>
   static bool RegisterType(const char* qualifiedName) {
-    return Register(qualifiedName, typeid(T), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+    return Register(qualifiedName, typeid(T), []() -> std::unique_ptr<Component> {
+      auto c = std::make_unique<T>();
+      c->template SetKnownType<T>();
+      return c;
+    });
   }
 
   static std::unique_ptr<Component> Create(const std::string& name);  // null if unknown

@@ -14,7 +14,7 @@ Engine* g_current = nullptr;
 
 Engine::Engine() : Engine(Options{}) {}
 
-Engine::Engine(Options options) : options_(options) {
+Engine::Engine(Options options) : options_(options), stats_(options.headless) {
   if (g_current) throw std::logic_error("only one engine may exist at a time");
   g_current = this;
   Time::Reset();
@@ -47,21 +47,30 @@ EngineService& Engine::AddService(std::unique_ptr<EngineService> service) {
   return *services_.back();
 }
 
+int Engine::DrawCalls() const {
+  int n = 0;
+  for (auto& s : services_) n += s->drawCalls();
+  return n;
+}
+
 void Engine::DispatchPlatformEvent(const SDL_Event& event) {
   for (auto& s : services_) s->OnPlatformEvent(event);
 }
 
 void Engine::BeginFrameServices() {
+  stats_.BeginFrame();
   // By index: a service may add another while it polls.
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();
 }
 
 void Engine::RenderServices(Scene* scene) {
+  stats_.SimulationDone();
   for (auto& s : services_) s->Render(scene);
 }
 
 void Engine::EndFrameServices() {
   for (auto& s : services_) s->EndFrame();
+  stats_.EndFrame(activeScene(), DrawCalls());
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/FrameStats.h"
+
 union SDL_Event;
 
 namespace engine {
@@ -23,6 +25,8 @@ class EngineService {
   virtual void OnPlatformEvent(const SDL_Event&) {}
   virtual void Render(Scene*) {}
   virtual void EndFrame() {}
+  // Draw calls the last Render made (renderers).
+  virtual int drawCalls() const { return 0; }
 };
 
 class Engine {
@@ -55,6 +59,10 @@ class Engine {
   }
   void DispatchPlatformEvent(const SDL_Event& event);
 
+  // What the last frames cost (the F3 read-out, the trace's stats lines); the service calls
+  // below mark a frame's start, its render and its end.
+  FrameStats& frameStats() { return stats_; }
+
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -66,11 +74,14 @@ class Engine {
   void EndFrameServices();
 
  private:
+  int DrawCalls() const;
+
   Options options_;
   SceneManager* scenes_ = nullptr;
   Scene* activeScene_ = nullptr;
   std::vector<std::unique_ptr<EngineService>> services_;
   bool quit_ = false;
+  FrameStats stats_;
 };
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 //   physics materials                   engine::PhysicsMaterial          read once from assets
 //   parsed scenes, graphs, sound clips  SceneFile / AnimatorGraph / AudioClip caches (kept: data)
 //   the renderer's overlay builder      engine::Renderer                 (installed once, constant)
+//   component type numbers and casts    ComponentCast, HooksOf           (kept: facts about types)
+//   the frame read-out's painters       engine::FrameReadout             (kept: no state)
 //   the game's shared state             Globals                          Globals::ResetAll
 //   the event-bus registry              GlobalEvents                     GlobalEvents::Reset (also
 //                                                                        each level's bus, on create)

@@ -54,6 +54,22 @@ void Project::LoadFromText(const std::string& text, const std::string& fileName)
       fresh.layers[layer] = v.get<std::string>();
     }
   }
+  // What a slow phone may turn down: multisampling of the world and the sun's shadow map.
+  if (j.contains("graphics")) {
+    const auto& g = j["graphics"];
+    if (!g.is_object()) throw std::runtime_error(fileName + ": field \"graphics\": expected an object");
+    if (g.contains("multisampling")) {
+      const auto& v = g["multisampling"];
+      if (!v.is_number_integer() || (v != 1 && v != 2 && v != 4 && v != 8))
+        throw std::runtime_error(fileName + ": field \"graphics.multisampling\": expected 1 (off), 2, 4 or 8 samples");
+    }
+    if (g.contains("shadowMapSize")) {
+      const auto& v = g["shadowMapSize"];
+      int n = v.is_number_integer() ? v.get<int>() : 0;
+      if (n < 256 || n > 4096 || (n & (n - 1)) != 0)
+        throw std::runtime_error(fileName + ": field \"graphics.shadowMapSize\": expected a power of two from 256 to 4096");
+    }
+  }
   fresh.settings = std::move(j);
   fresh.loaded = true;
   P() = std::move(fresh);
@@ -67,6 +83,12 @@ void Project::Load() {
 }
 
 const nlohmann::json& Project::Settings() { return P().settings; }
+
+int Project::GraphicsSetting(const std::string& name, int otherwise) {
+  const nlohmann::json& s = P().settings;
+  if (!s.contains("graphics") || !s["graphics"].contains(name)) return otherwise;
+  return s["graphics"][name].get<int>();  // checked when the file was loaded
+}
 
 bool Project::HasTag(const std::string& tag) {
   auto& t = P().tags;

@@ -20,6 +20,9 @@ class Project {
   static const std::vector<std::string>& Tags();
   static std::string LayerName(int layer);
   static int LayerByName(const std::string& name);  // -1 if none
+  // "graphics" in the file: "multisampling" (1, 2, 4 or 8) and "shadowMapSize" (a power of two,
+  // 256 to 4096), checked when the file loads; `otherwise` when absent.
+  static int GraphicsSetting(const std::string& name, int otherwise);
   // The build setting at a path such as "urls.store"; empty if absent.
   static std::string StringSetting(const std::string& dottedPath);
 };

@@ -60,6 +60,9 @@ Scene::~Scene() {
   }
   // Children hold no pointers that their destructors follow, so any order is fine; objects go
   // before the systems their components were registered with.
+  for (auto& list : hookLists_) list.clear();
+  attached_.clear();
+  indices_.clear();
   objects_.clear();
   systems_.clear();
 }
@@ -75,6 +78,8 @@ SceneSystem* Scene::FindSystem(const std::type_info& type) const {
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
+  o.order_ = nextObjectOrder_++;
+  Attached(o.transform());
   if (parent) o.transform().SetParent(parent, false);
   return o;
 }
@@ -91,6 +96,87 @@ void Scene::ReportHookError(Component& c, const char* hookName, const char* what
   Log::Error(c.TypeName() + "." + hookName + " on \"" + c.object().name() + "\": " + what);
 }
 
+// ---- hook lists and type indices ----
+
+bool Scene::InSceneOrder(const Component* a, const Component* b) {
+  if (a->object_->order_ != b->object_->order_) return a->object_->order_ < b->object_->order_;
+  return a->serial_ < b->serial_;
+}
+
+bool Scene::Matches(TypeIndex& index, Component& c) {
+  const std::type_info* dynamicType = &typeid(c);
+  auto it = index.known.find(dynamicType);
+  if (it == index.known.end()) it = index.known.emplace(dynamicType, index.matches(c)).first;
+  return it->second;
+}
+
+// Every component passes here when it joins an object of this scene.
+void Scene::Attached(Component& c) {
+  ++changeCount_;
+  c.serial_ = nextComponentSerial_++;
+  if (c.hooks_ & (kHookFrame | kHookPhysicsStep | kHookLateFrame)) attached_.push_back(&c);
+  for (auto& index : indices_) {
+    if (!Matches(*index, c)) continue;
+    auto& items = index->items;
+    if (items.empty() || InSceneOrder(items.back(), &c))
+      items.push_back(&c);
+    else
+      items.insert(std::upper_bound(items.begin(), items.end(), &c, InSceneOrder), &c);
+  }
+}
+
+const std::vector<Component*>& Scene::IndexOf(const std::type_info& type, bool (*matches)(Component&)) const {
+  for (auto& index : indices_)
+    if (index->type == &type) return index->items;
+  auto index = std::make_unique<TypeIndex>();
+  index->type = &type;
+  index->matches = matches;
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (Matches(*index, *c)) index->items.push_back(c.get());
+  indices_.push_back(std::move(index));
+  return indices_.back()->items;
+}
+
+// Components attached since the last dispatch join the hook lists; none of them could have been
+// called before now (they start at the beginning of a phase), so scene order is kept.
+void Scene::MergeAttached() {
+  if (attached_.empty()) return;
+  static constexpr uint32_t kBits[kHookLists] = {kHookFrame, kHookPhysicsStep, kHookLateFrame};
+  std::stable_sort(attached_.begin(), attached_.end(), InSceneOrder);
+  for (int l = 0; l < kHookLists; ++l) {
+    auto& list = hookLists_[l];
+    size_t mid = list.size();
+    for (Component* c : attached_)
+      if (c->hooks_ & kBits[l]) list.push_back(c);
+    if (mid > 0 && mid < list.size() && InSceneOrder(list[mid], list[mid - 1]))
+      std::inplace_merge(list.begin(), list.begin() + static_cast<long>(mid), list.end(), InSceneOrder);
+  }
+  attached_.clear();
+}
+
+void Scene::ForgetDestroyed() {
+  auto dying = [](Component* c) { return c->destroyRequested_ || c->object_->destroyRequested_; };
+  for (auto& list : hookLists_) std::erase_if(list, dying);
+  std::erase_if(attached_, dying);
+  for (auto& index : indices_) std::erase_if(index->items, dying);
+}
+
+template <class F>
+void Scene::ForEachHooked(HookList list, F&& f) {
+  MergeAttached();
+  // Components attached by the hooks wait in attached_, and removals happen at the end of the
+  // frame, so the list stays as it is while it is walked.
+  const std::vector<Component*>& l = hookLists_[list];
+  for (size_t i = 0, n = l.size(); i < n; ++i) {
+    Component* c = l[i];
+    const SceneObject* o = c->object_;
+    if (o->destroyRequested_ || !o->activeInHierarchy_) continue;
+    if (!c->enabledHookDone_ || !c->started_ || c->destroyRequested_) continue;
+    f(*c);
+  }
+}
+
 void Scene::CreateComponent(Component& c) {
   if (c.created_) return;
   c.created_ = true;
@@ -103,6 +189,7 @@ void Scene::CreateComponent(Component& c) {
 }
 
 void Scene::ActivationChanged(SceneObject& o, bool nowActive) {
+  ++changeCount_;
   if (!activated_ || tearingDown_ || o.destroyRequested_) return;
   if (nowActive) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -148,6 +235,7 @@ void Scene::Activate() {
 }
 
 void Scene::RunStarts() {
+  ++changeCount_;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (!c) continue;
@@ -155,7 +243,12 @@ void Scene::RunStarts() {
       pendingStart_[i] = nullptr;
       continue;
     }
-    if (!c->enabledHookDone_) continue;  // started when it is enabled
+    if (!c->enabledHookDone_) {
+      // Enabling it lists it again (SetEnabled, activation), so it need not wait here and be
+      // looked at twice a frame.
+      pendingStart_[i] = nullptr;
+      continue;
+    }
     c->started_ = true;
     pendingStart_[i] = nullptr;
     CallHook(*c, &Component::OnStart, "OnStart");
@@ -163,25 +256,10 @@ void Scene::RunStarts() {
   pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
 
-template <class F>
-void Scene::ForEachLive(F&& f) {
-  size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = objects_[i].get();
-    if (o->destroyRequested_ || !o->activeInHierarchy_) continue;
-    size_t m = o->components_.size();
-    for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (!c->enabledHookDone_ || !c->started_ || c->destroyRequested_) continue;
-      f(*c);
-      if (o->destroyRequested_ || !o->activeInHierarchy_) break;
-    }
-  }
-}
-
 void Scene::PhysicsStep() {
+  ++changeCount_;
   RunStarts();
-  ForEachLive([](Component& c) { CallHook(c, &Component::OnPhysicsStep, "OnPhysicsStep"); });
+  ForEachHooked(kPhysicsList, [](Component& c) { CallHook(c, &Component::OnPhysicsStep, "OnPhysicsStep"); });
   for (auto& s : systems_) s->AfterPhysicsHooks();
   for (auto& s : systems_) s->Simulate(Time::fixedDeltaTime());
   for (auto& s : systems_) s->AfterSimulate();
@@ -189,11 +267,12 @@ void Scene::PhysicsStep() {
 }
 
 void Scene::Frame() {
+  ++changeCount_;
   RunStarts();
-  ForEachLive([](Component& c) { CallHook(c, &Component::OnFrame, "OnFrame"); });
+  ForEachHooked(kFrameList, [](Component& c) { CallHook(c, &Component::OnFrame, "OnFrame"); });
   ResumeSequences(false);
   for (auto& s : systems_) s->FrameAnimation();
-  ForEachLive([](Component& c) { CallHook(c, &Component::OnLateFrame, "OnLateFrame"); });
+  ForEachHooked(kLateList, [](Component& c) { CallHook(c, &Component::OnLateFrame, "OnLateFrame"); });
   for (auto& s : systems_) s->AfterLateFrame();
 }
 
@@ -201,6 +280,7 @@ void Scene::Destroy(SceneObject& object) {
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
   destroyPending_ = true;
+  ++changeCount_;
   for (auto& c : object.components_) c->destroyRequested_ = true;
   for (auto& r : sequences_)
     if (&r->owner->object() == &object) r->stopped = true;
@@ -215,10 +295,14 @@ void Scene::Destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
   destroyPending_ = true;
+  ++changeCount_;
   StopSequences(component);
 }
 
 void Scene::EndFrame() {
+  // Between frames anyone may change the scene (a test, the program): nothing worked out during
+  // this frame is taken for the next one.
+  ++changeCount_;
   ReapSequences();
   if (!destroyPending_) return;
   destroyPending_ = false;
@@ -241,6 +325,7 @@ void Scene::EndFrame() {
   for (auto& r : sequences_)
     if (r->owner->destroyRequested_) r->stopped = true;
   ReapSequences();
+  ForgetDestroyed();
   for (auto& o : objects_) {
     if (o->destroyRequested_) {
       Transform* p = o->transform().parent();

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -36,6 +38,11 @@ class Scene {
   // True while the scene is being destroyed: systems then skip work meant for a live scene
   // (the physics world delivers no exit callbacks to a scene that is going away).
   bool tearingDown() const { return tearingDown_; }
+  // Moves on whenever game code may have changed the scene: each frame phase, objects and
+  // components coming, going, switching on or off. What is worked out from the scene between two
+  // such moments (the canvas layout) can be reused.
+  uint64_t changeCount() const { return changeCount_; }
+  void NoteChange() { ++changeCount_; }
 
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Marks the object (and its children) or the component destroyed; it goes at the end of the frame.
@@ -59,6 +66,13 @@ class Scene {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  // Every component of the scene that is a T, in scene order, including disabled ones and those
+  // on inactive or destroyed objects (callers filter); kept up to date as components come and go,
+  // so systems that walk one kind of component every frame (canvases, renderers) never scan the
+  // scene. The list must not be held across adding components.
+  template <class T>
+  const std::vector<Component*>& ComponentsOfType() const;
 
   template <class T>
   T& System() const;
@@ -99,13 +113,31 @@ class Scene {
     bool stopped = false;
     bool running = false;
   };
+  // Kinds of hooks the scene keeps a list of callers for.
+  enum HookList { kFrameList, kPhysicsList, kLateList, kHookLists };
+  struct TypeIndex {
+    const std::type_info* type;
+    bool (*matches)(Component&);
+    std::unordered_map<const std::type_info*, bool> known;  // by dynamic type
+    std::vector<Component*> items;
+  };
+  template <class T>
+  static bool IsA(Component& c) {
+    return dynamic_cast<T*>(&c) != nullptr;
+  }
+  const std::vector<Component*>& IndexOf(const std::type_info& type, bool (*matches)(Component&)) const;
+  static bool Matches(TypeIndex& index, Component& c);
+  static bool InSceneOrder(const Component* a, const Component* b);
+  void Attached(Component& c);
+  void MergeAttached();
+  void ForgetDestroyed();
+  template <class F>
+  void ForEachHooked(HookList list, F&& f);
   void CreateComponent(Component& c);
   void ActivationChanged(SceneObject& o, bool nowActive);
   void ResumeSequences(bool physicsStep);
   void ResumeOne(Running& r);
   void ReapSequences();
-  template <class F>
-  void ForEachLive(F&& f);
   SceneSystem* FindSystem(const std::type_info& type) const;
 
   std::string name_;
@@ -117,10 +149,30 @@ class Scene {
   std::vector<std::unique_ptr<Running>> sequences_;
   SequenceId nextSequenceId_ = 1;
   bool tearingDown_ = false;
+  std::vector<Component*> hookLists_[kHookLists];
+  std::vector<Component*> attached_;  // waiting to join the hook lists at the next dispatch
+  mutable std::vector<std::unique_ptr<TypeIndex>> indices_;
+  uint64_t changeCount_ = 0;
+  uint64_t nextObjectOrder_ = 0;
+  uint64_t nextComponentSerial_ = 0;
 };
 
 template <class T>
+const std::vector<Component*>& Scene::ComponentsOfType() const {
+  static_assert(std::is_base_of_v<Component, T>);
+  return IndexOf(typeid(T), &IsA<T>);
+}
+
+template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    for (Component* c : ComponentsOfType<T>()) {
+      const SceneObject& o = c->object();
+      if (c->destroyed() || o.destroyed() || (!includeInactive && !o.activeInHierarchy())) continue;
+      return static_cast<T*>(c);
+    }
+    return nullptr;
+  }
   for (auto& o : objects_) {
     if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
     if (T* t = o->GetComponent<T>()) return t;
@@ -131,6 +183,14 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
+  if constexpr (std::is_base_of_v<Component, T>) {
+    for (Component* c : ComponentsOfType<T>()) {
+      const SceneObject& o = c->object();
+      if (c->destroyed() || o.destroyed() || (!includeInactive && !o.activeInHierarchy())) continue;
+      out.push_back(static_cast<T*>(c));
+    }
+    return out;
+  }
   for (auto& o : objects_) {
     if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
     for (T* t : o->GetComponents<T>()) out.push_back(t);

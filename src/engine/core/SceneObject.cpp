@@ -9,6 +9,7 @@ namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
   auto t = std::make_unique<Transform>();
+  t->SetKnownType<Transform>();
   t->object_ = this;
   t->created_ = true;
   t->started_ = true;
@@ -34,7 +35,9 @@ SceneObject& SceneObject::child(int index) const { return transform_->GetChild(i
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  hooks_ |= c.hooks_;
   components_.push_back(std::move(component));
+  scene_->Attached(c);
   if (scene_->activated() && activeInHierarchy_ && !destroyRequested_) scene_->CreateComponent(c);
   return c;
 }
@@ -45,7 +48,10 @@ void SceneObject::SetActive(bool active) {
   RefreshActive();
 }
 
-void SceneObject::OnParentChanged() { RefreshActive(); }
+void SceneObject::OnParentChanged() {
+  scene_->NoteChange();
+  RefreshActive();
+}
 
 void SceneObject::RefreshActive() {
   SceneObject* p = parentObject();

@@ -38,6 +38,7 @@ class SceneObject final : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->template SetKnownType<T>();
     T& ref = *c;
     Attach(std::move(c));
     return ref;
@@ -47,14 +48,14 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed()) out.push_back(t);
     return out;
   }
   // Depth-first from this object; inactive objects are skipped unless includeInactive.
@@ -70,6 +71,10 @@ class SceneObject final : public Object {
   SceneObject* parentObject() const;
   int childCount() const;
   SceneObject& child(int index) const;
+
+  // Whether a component of this object may override the hook (ComponentHooks): the hooks of
+  // every component it has had, so false means none takes it.
+  bool MayTake(uint32_t hook) const { return (hooks_ & hook) != 0; }
 
   // Set when the object is destroyed; it goes away at the end of the frame.
   bool destroyed() const { return destroyRequested_; }
@@ -90,6 +95,8 @@ class SceneObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
+  uint64_t order_ = 0;
+  uint32_t hooks_ = 0;  // creation order in its scene: scene order without an index to keep up
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

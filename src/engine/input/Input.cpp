@@ -45,6 +45,10 @@ InputState::Edge KeyEdge(std::string_view name) {
 bool Input::GetButton(std::string_view n) { return InputState::Get().Button(ButtonIndex(n)).held; }
 bool Input::GetButtonDown(std::string_view n) { return InputState::Get().Button(ButtonIndex(n)).down; }
 bool Input::GetButtonUp(std::string_view n) { return InputState::Get().Button(ButtonIndex(n)).up; }
+Input::ButtonState Input::GetButtonState(std::string_view n) {
+  const auto e = InputState::Get().Button(ButtonIndex(n));
+  return {e.down, e.up, e.held};
+}
 float Input::GetAxis(std::string_view n) { return InputState::Get().Axis(AxisIndex(n)); }
 float Input::GetAxisRaw(std::string_view n) { return InputState::Get().AxisRaw(AxisIndex(n)); }
 bool Input::HasButton(std::string_view n) { return InputState::Get().map().FindButton(n) >= 0; }
@@ -53,6 +57,8 @@ bool Input::HasAxis(std::string_view n) { return InputState::Get().map().FindAxi
 bool Input::GetKey(std::string_view n) { return KeyEdge(n).held; }
 bool Input::GetKeyDown(std::string_view n) { return KeyEdge(n).down; }
 bool Input::GetKeyUp(std::string_view n) { return KeyEdge(n).up; }
+bool Input::GetKeyDown(int code) { return code != InputNames::kNone && InputState::Get().Key(code).down; }
+bool Input::GetKeyUp(int code) { return code != InputNames::kNone && InputState::Get().Key(code).up; }
 
 bool Input::GetMouseButton(int b) { return InputState::Get().MouseButton(b).held; }
 bool Input::GetMouseButtonDown(int b) { return InputState::Get().MouseButton(b).down; }

@@ -26,6 +26,11 @@ class Input {
   static bool GetButton(std::string_view buttonName);
   static bool GetButtonDown(std::string_view buttonName);
   static bool GetButtonUp(std::string_view buttonName);
+  // All three at once, for one lookup of the name.
+  struct ButtonState {
+    bool down = false, up = false, held = false;
+  };
+  static ButtonState GetButtonState(std::string_view buttonName);
   // Keys move the value toward -1, 0 or 1 with the axis's sensitivity and gravity; controller
   // sticks, mouse motion and scripts give their value directly.
   static float GetAxis(std::string_view axisName);
@@ -37,6 +42,9 @@ class Input {
   static bool GetKey(std::string_view keyName);
   static bool GetKeyDown(std::string_view keyName);
   static bool GetKeyUp(std::string_view keyName);
+  // The same by key code (InputNames::Key), for a key asked for every frame.
+  static bool GetKeyDown(int keyCode);
+  static bool GetKeyUp(int keyCode);
 
   // Mouse buttons: 0 left, 1 right, 2 middle. Positions in screen pixels, origin top left.
   static bool GetMouseButton(int button);

@@ -180,6 +180,8 @@ InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
     if (name.empty()) r.Fail("axes", "an axis needs a name");
     map.axes_.push_back(r.Axis(name, value));
   }
+  for (size_t i = 0; i < map.buttons_.size(); ++i) map.buttonIndex_.emplace(map.buttons_[i].name, static_cast<int>(i));
+  for (size_t i = 0; i < map.axes_.size(); ++i) map.axisIndex_.emplace(map.axes_[i].name, static_cast<int>(i));
   return map;
 }
 
@@ -190,15 +192,13 @@ InputMap InputMap::Load(const std::string& path) {
 }
 
 int InputMap::FindButton(std::string_view name) const {
-  for (size_t i = 0; i < buttons_.size(); ++i)
-    if (buttons_[i].name == name) return static_cast<int>(i);
-  return -1;
+  auto it = buttonIndex_.find(name);
+  return it == buttonIndex_.end() ? -1 : it->second;
 }
 
 int InputMap::FindAxis(std::string_view name) const {
-  for (size_t i = 0; i < axes_.size(); ++i)
-    if (axes_[i].name == name) return static_cast<int>(i);
-  return -1;
+  auto it = axisIndex_.find(name);
+  return it == axisIndex_.end() ? -1 : it->second;
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -73,6 +74,12 @@ class InputMap {
   std::vector<ButtonBinding> buttons_;
   std::vector<AxisBinding> axes_;
   float triggerThreshold_ = 0.5f;
+  // Indices by name: the game asks for a few dozen buttons every frame.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> buttonIndex_, axisIndex_;
 };
 
 }  // namespace engine

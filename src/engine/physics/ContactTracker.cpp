@@ -152,6 +152,23 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
     PhysicsObject* p1 = PhysicsBackend::ObjectOf(m->getBody1());
     if (!p0 || !p1) continue;
     bool trigger = p0->trigger || p1->trigger;
+    if (!trigger && !p0->object->isActive() && !p1->object->isActive()) {
+      // Two sleeping sides: Bullet left the manifold as it was, so a pair that touched last step
+      // still does, and it gets no stay calls; its points are not worth reading.
+      PhysicsObject& A = p0->serial > p1->serial ? *p1 : *p0;
+      PhysicsObject& B = &A == p0 ? *p1 : *p0;
+      int index = Find(A, B);
+      if (index >= 0 && !records_[index].trigger && records_[index].entered) {
+        Record& r = records_[index];
+        if (r.stamp == stamp_) continue;  // a further manifold of the pair
+        if (r.stamp == stamp_ - 1) {
+          r.stamp = stamp_;
+          r.firstPoint = r.lastPoint = -1;
+          touched_.push_back(index);
+          continue;
+        }
+      }
+    }
     float limit = trigger ? 0.0f : kContactOffset;
     // A collision point counts when the two are within the contact offset, or when the solver
     // pushed on it (Bullet stops a fast body at a point still some way off, in the same step).
@@ -192,8 +209,11 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
       touched_.push_back(index);
       if (!PartOf(r.colliderA.get(), A)) r.colliderA = PhysicsBackend::ColliderOf(A, swap ? childB : childA);
       if (!PartOf(r.colliderB.get(), B)) r.colliderB = PhysicsBackend::ColliderOf(B, swap ? childA : childB);
+      r.receivers = !trigger && (AnyReceiver(r.colliderA.get(), r.bodyA.get(), kHookCollision) ||
+                                 AnyReceiver(r.colliderB.get(), r.bodyB.get(), kHookCollision));
     }
-    if (trigger) continue;
+    // Contact points are worth gathering only for someone who reads them.
+    if (trigger || !r.receivers) continue;
     for (int k = first; k < count; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (!touching(p)) continue;
@@ -228,10 +248,11 @@ void ContactTracker::AfterStep(btDispatcher& dispatcher) {
   for (int index : touched_) {
     Record& r = records_[index];
     if (!r.alive) continue;
+    const bool heard = r.trigger || r.receivers;
     if (!r.entered) {
       r.entered = true;
-      Deliver(index, Phase::Enter);
-    } else if (r.a->object->isActive() || r.b->object->isActive()) {
+      if (heard) Deliver(index, Phase::Enter);
+    } else if (heard && (r.a->object->isActive() || r.b->object->isActive())) {
       Deliver(index, Phase::Stay);  // sleeping pairs get no stay calls
     }
   }
@@ -253,18 +274,29 @@ void ContactTracker::Deliver(int index, Phase phase) {
     DeliverCollision(&r, ca, ba, cb, bb, phase);
 }
 
+bool ContactTracker::AnyReceiver(Collider* collider, Rigidbody* body, uint32_t hook) {
+  SceneObject* first = collider ? &collider->object() : (body ? &body->object() : nullptr);
+  SceneObject* second = body ? &body->object() : nullptr;
+  for (SceneObject* o : {first, second}) {
+    if (!o || !o->MayTake(hook) || o->destroyed() || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (c->Takes(hook) && c->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
 template <class F>
-void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, F&& f) {
+void ContactTracker::ForEachReceiver(Collider* collider, Rigidbody* body, uint32_t hook, F&& f) {
   if (scene_.tearingDown()) return;
   SceneObject* first = collider ? &collider->object() : (body ? &body->object() : nullptr);
   SceneObject* second = body ? &body->object() : nullptr;
   if (second == first) second = nullptr;
   for (SceneObject* o : {first, second}) {
-    if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+    if (!o || !o->MayTake(hook) || o->destroyed() || !o->activeInHierarchy()) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
       // The side's own collider and body have no use for the call.
-      if (c == collider || c == body || !c->isActiveAndEnabled()) continue;
+      if (!c->Takes(hook) || c == collider || c == body || !c->isActiveAndEnabled()) continue;
       f(*c);
       if (o->destroyed() || !o->activeInHierarchy()) break;
     }
@@ -279,8 +311,8 @@ void ContactTracker::DeliverTrigger(Collider* ca, Rigidbody* ba, Collider* cb, R
       case Phase::Exit: Scene::Guard(c, "OnTriggerExit", [&] { c.OnTriggerExit(other); }); break;
     }
   };
-  if (cb) ForEachReceiver(ca, ba, [&](Component& c) { call(c, *cb); });
-  if (ca) ForEachReceiver(cb, bb, [&](Component& c) { call(c, *ca); });
+  if (cb) ForEachReceiver(ca, ba, kHookTrigger, [&](Component& c) { call(c, *cb); });
+  if (ca) ForEachReceiver(cb, bb, kHookTrigger, [&](Component& c) { call(c, *ca); });
 }
 
 void ContactTracker::DeliverCollision(const Record* r, Collider* ca, Rigidbody* ba, Collider* cb, Rigidbody* bb,
@@ -320,7 +352,7 @@ void ContactTracker::DeliverCollision(const Record* r, Collider* ca, Rigidbody* 
   // receives it.
   for (bool forA : {true, false}) {
     const Collision* col = nullptr;
-    ForEachReceiver(forA ? ca : cb, forA ? ba : bb, [&](Component& c) {
+    ForEachReceiver(forA ? ca : cb, forA ? ba : bb, kHookCollision, [&](Component& c) {
       if (!col) col = fill(forA);
       call(c, *col);
     });

@@ -57,6 +57,7 @@ class ContactTracker {
     bool alive = false;
     bool linked = false;  // listed in both objects' contacts (found by Find)
     bool entered = false;
+    bool receivers = false;  // collisions: a component on either side takes them (this step)
     int firstPoint = -1, lastPoint = -1;  // this step's contact points (collisions)
   };
   struct Point {
@@ -84,7 +85,8 @@ class ContactTracker {
   void DeliverCollision(const Record* r, Collider* colliderA, Rigidbody* bodyA, Collider* colliderB, Rigidbody* bodyB,
                         Phase phase);
   template <class F>
-  void ForEachReceiver(Collider* collider, Rigidbody* body, F&& f);
+  void ForEachReceiver(Collider* collider, Rigidbody* body, uint32_t hook, F&& f);
+  bool AnyReceiver(Collider* collider, Rigidbody* body, uint32_t hook);
 
   Scene& scene_;
   std::vector<Record> records_;

@@ -695,9 +695,19 @@ void PhysicsBackend::ApplyBodyMode(PhysicsObject& po) {
     body.setCcdMotionThreshold(0);
   }
   if (wasKinematic != rb.kinematic_ && body.getBroadphaseHandle()) {
-    // Which pairs a body takes part in depends on it being kinematic.
+    // Which pairs a body takes part in depends on it being kinematic. Rebuilding its proxy would
+    // cost a pass over every pair of the world for each body (a rewind switches them all), so:
+    // a kinematic body loses its pairs with static and kinematic objects in one pass for all
+    // before the next step; a dynamic one finds the pairs it may now have from the tree.
     WakeTouching(po);
-    dynamics_->refreshBroadphaseProxy(&body);
+    if (rb.kinematic_) {
+      po.pairCheck = pairCheckGeneration_;
+      pairCheckPending_ = true;
+    } else {
+      btVector3 lo, hi;
+      body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+      broadphase_->setAabbForceUpdate(body.getBroadphaseHandle(), lo, hi, dispatcher_.get());
+    }
   }
 }
 
@@ -1077,10 +1087,29 @@ void PhysicsBackend::WriteBackBodies() {
   }
 }
 
+void PhysicsBackend::DropStalePairs() {
+  if (!pairCheckPending_) return;
+  pairCheckPending_ = false;
+  struct Drop : btOverlapCallback {
+    PhysicsBackend& backend;
+    uint32_t generation;
+    Drop(PhysicsBackend& b, uint32_t g) : backend(b), generation(g) {}
+    bool processOverlap(btBroadphasePair& pair) override {
+      PhysicsObject* a = ObjectOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+      PhysicsObject* b = ObjectOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+      if (!a || !b || (a->pairCheck != generation && b->pairCheck != generation)) return false;
+      return !backend.ShouldPair(*a, *b);
+    }
+  } drop(*this, pairCheckGeneration_);
+  dynamics_->getPairCache()->processAllOverlappingPairs(&drop, dispatcher_.get());
+  ++pairCheckGeneration_;
+}
+
 void PhysicsBackend::Step(float dt) {
   lastStep_ = dt;
   Flush();
   SyncObjects(true);
+  DropStalePairs();
   dynamics_->stepSimulation(dt, 0);
   WriteBackBodies();
   syncedGlobalVersion_ = Transform::globalVersion();

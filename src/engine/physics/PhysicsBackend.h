@@ -98,6 +98,9 @@ class PhysicsBackend {
   void TryBuildJoints();
   void DestroyJoint(Joint& j);
   void WakeTouching(PhysicsObject& po);
+  // Bodies that turned kinematic may be in pairs the filter no longer allows; one pass over the
+  // pairs before the step drops them for all such bodies at once.
+  void DropStalePairs();
   void Refresh(PhysicsObject& po);
 
   PhysicsWorld& world_;
@@ -120,6 +123,8 @@ class PhysicsBackend {
   std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
   uint64_t syncedGlobalVersion_ = 0;
   float lastStep_ = 0.02f;
+  uint32_t pairCheckGeneration_ = 1;
+  bool pairCheckPending_ = false;
   ContactTracker contacts_;
 
   friend class Joint;

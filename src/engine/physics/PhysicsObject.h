@@ -53,6 +53,7 @@ struct PhysicsObject {
   glm::quat rotationInBody{1, 0, 0, 0};
   glm::vec3 preVelocity{0.0f};     // linear velocity going into the last step
   float dampingStep = 0.0f;        // the step the damping factors were worked out for
+  uint32_t pairCheck = 0;          // Body: its pairs are checked against the filter before the next step
   int depth = 0;                   // transform depth, so parents are written before children
   Transform* parent = nullptr;
 

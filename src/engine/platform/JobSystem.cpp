@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
@@ -19,9 +20,10 @@ namespace engine {
 
 namespace {
 
-// Below this many poses the whole loop runs on the calling thread: waking workers costs more
-// than it saves.
-constexpr size_t kMinParallelPoses = 256;
+// A piece of the pose loop holds at least this many poses: handing out smaller ones costs more
+// than the work they share (a rewind step with more threads would be slower than with one), and
+// a loop of fewer than two pieces runs on the calling thread.
+constexpr size_t kMinPiecePoses = 512;
 
 size_t PieceBegin(size_t piece, size_t count, size_t pieces) { return piece * count / pieces; }
 
@@ -51,8 +53,8 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
   if (count == 0) return;
   if (scratch.size() < count) scratch.resize(count);
   WorldPose* poses = scratch.data();
-  chunks = std::clamp<size_t>(chunks, 1, count);
-  if (count < kMinParallelPoses || chunks == 1) {
+  chunks = std::clamp<size_t>(chunks, 1, std::max<size_t>(1, count / kMinPiecePoses));
+  if (chunks == 1 || Concurrency() == 1) {
     compute(0, count, poses);
     ApplyPoses(transforms, poses);
     return;
@@ -112,6 +114,9 @@ void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPo
   }
 }
 
-int JobSystem::Concurrency() { return tbb::info::default_concurrency(); }
+int JobSystem::Concurrency() {
+  const auto limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  return static_cast<int>(std::min<size_t>(static_cast<size_t>(tbb::info::default_concurrency()), limit));
+}
 
 }  // namespace engine

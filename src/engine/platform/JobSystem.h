@@ -39,8 +39,9 @@ class JobSystem {
   // i in [begin, end), split into `chunks` ranges that run on worker threads and on the calling
   // thread; it may read anything that no one writes meanwhile but must not touch a transform.
   // Every transform gets its pose on the calling thread, in index order, a range as soon as it is
-  // done, so the writes overlap the computing. A few hundred poses are not worth waking workers
-  // for: they are all done on the calling thread. `scratch` holds the poses; keeping it alive
+  // done, so the writes overlap the computing. Pieces hold at least 512 poses (fewer, larger
+  // pieces than asked for when there are not enough): smaller ones are not worth waking workers
+  // for, and a loop of less than two such pieces is all done on the calling thread. `scratch` holds the poses; keeping it alive
   // across frames saves an allocation per call. An exception thrown by compute stops the writes
   // (the ranges written before it stay) and is thrown again once every range has finished.
   using PoseBody = std::function<void(size_t begin, size_t end, WorldPose* poses)>;
@@ -50,7 +51,8 @@ class JobSystem {
   // Writes poses[i] to transforms[i] on the calling thread (the second half of the call above).
   static void ApplyPoses(std::span<Transform* const> transforms, const WorldPose* poses);
 
-  // Threads that may run pieces of one loop, the calling thread included.
+  // Threads that may run pieces of one loop, the calling thread included (within any limit set
+  // with tbb::global_control).
   static int Concurrency();
 };
 

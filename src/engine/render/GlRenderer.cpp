@@ -18,6 +18,7 @@
 #include "engine/core/DebugLines.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -41,7 +42,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
 const glm::vec3 kNoCameraColor{0.07f, 0.08f, 0.10f};
 
 glm::vec3 ToLinear(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
@@ -154,7 +154,12 @@ bool GlRenderer::Init(const Options& options, std::string* error) {
 
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::clamp(options.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  const int samples = options.samples > 0 ? options.samples : Project::GraphicsSetting("multisampling", 4);
+  samples_ = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  shadowSize_ = options.shadowMapSize > 0 ? options.shadowMapSize : Project::GraphicsSetting("shadowMapSize", 2048);
+  GLint maxTexture = 2048;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  shadowSize_ = std::clamp(shadowSize_, 256, std::max(256, static_cast<int>(maxTexture)));
 
   struct ProgramSpec {
     std::unique_ptr<GlProgram>* slot;
@@ -347,7 +352,7 @@ void GlRenderer::EnsureTargets(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
   glGenTextures(1, &t.shadowTex);
   glBindTexture(GL_TEXTURE_2D, t.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -392,6 +397,14 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const MeshData& data) {
 }
 
 GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
+  MeshRenderer::GpuMeshCache& cache = r.gpuMeshCache();
+  if (cache.mesh && cache.owner == this && cache.generation == meshGeneration_ && cache.version == r.meshVersion() &&
+      cache.size == r.size && cache.shape == r.mesh) {
+    auto* mesh = static_cast<GpuMesh*>(cache.mesh);
+    mesh->lastUsed = frameIndex_;
+    return mesh;
+  }
+  cache.mesh = nullptr;
   std::string key;
   if (r.mesh == "mesh") {
     if (r.triangles.empty()) return nullptr;
@@ -414,6 +427,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
     it = meshes_.emplace(key, std::unique_ptr<GpuMesh>(Upload(data))).first;
   }
   it->second->lastUsed = frameIndex_;
+  cache = {this, meshGeneration_, it->second.get(), r.mesh, r.size, r.meshVersion()};
   return it->second.get();
 }
 
@@ -445,34 +459,38 @@ void GlRenderer::EndFrame() {
 // ---- gathering ----
 
 void GlRenderer::Gather(Scene& scene, FrameData& f) {
-  bool haveSettings = false;
-  for (const auto& obj : scene.objects()) {
-    if (obj->destroyed() || !obj->activeInHierarchy()) continue;
-    for (const auto& comp : obj->components()) {
-      Component* c = comp.get();
-      if (!c->enabled() || c->destroyed()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-        if (mr->color.a <= 0.0f) continue;
-        GpuMesh* mesh = MeshFor(*mr);
-        if (!mesh) continue;
-        glm::mat4 model = mr->transform().localToWorldMatrix() * glm::translate(glm::mat4(1.0f), mr->center);
-        glm::vec3 pos(model[3]);
-        FrameData::Item item{mr, mesh, model, glm::length(pos - f.camPos)};
-        (mr->color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-        if (ps->particleCount() > 0) f.particles.push_back(ps);
-      } else if (auto* tm = dynamic_cast<TextMesh3D*>(c)) {
-        if (!tm->text.empty() && tm->color.a > 0) f.texts.push_back(tm);
-      } else if (auto* l = dynamic_cast<Light*>(c)) {
-        if (!f.sun) f.sun = l;
-      } else if (auto* rs = dynamic_cast<RenderSettings*>(c)) {
-        if (!haveSettings) {
-          haveSettings = true;
-          f.settings = rs;
-        }
-      }
-    }
+  // Each kind comes from the scene's index of it, in scene order.
+  auto drawable = [](const Component* c) {
+    return c->enabled() && !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy();
+  };
+  for (Component* c : scene.ComponentsOfType<MeshRenderer>()) {
+    auto* mr = static_cast<MeshRenderer*>(c);
+    if (!drawable(c) || mr->color.a <= 0.0f) continue;
+    GpuMesh* mesh = MeshFor(*mr);
+    if (!mesh) continue;
+    glm::mat4 model = mr->transform().localToWorldMatrix() * glm::translate(glm::mat4(1.0f), mr->center);
+    glm::vec3 pos(model[3]);
+    FrameData::Item item{mr, mesh, model, glm::length(pos - f.camPos)};
+    (mr->color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
   }
+  for (Component* c : scene.ComponentsOfType<ParticleSystem>()) {
+    auto* ps = static_cast<ParticleSystem*>(c);
+    if (drawable(c) && ps->particleCount() > 0) f.particles.push_back(ps);
+  }
+  for (Component* c : scene.ComponentsOfType<TextMesh3D>()) {
+    auto* tm = static_cast<TextMesh3D*>(c);
+    if (drawable(c) && !tm->text.empty() && tm->color.a > 0) f.texts.push_back(tm);
+  }
+  for (Component* c : scene.ComponentsOfType<Light>())
+    if (drawable(c)) {
+      f.sun = static_cast<Light*>(c);
+      break;
+    }
+  for (Component* c : scene.ComponentsOfType<RenderSettings>())
+    if (drawable(c)) {
+      f.settings = static_cast<RenderSettings*>(c);
+      break;
+    }
   f.look = PostProcessVolume::Blend(scene.FindObjectsOfType<PostProcessVolume>());
   std::sort(f.transparent.begin(), f.transparent.end(),
             [](const FrameData::Item& a, const FrameData::Item& b) { return a.distance > b.distance; });
@@ -503,15 +521,15 @@ void GlRenderer::DrawShadows(FrameData& f) {
   // Snap to whole texels of the map.
   glm::mat4 vp = proj * view;
   glm::vec4 origin = vp * glm::vec4(0, 0, 0, 1);
-  glm::vec2 texel = glm::vec2(origin) * (kShadowSize * 0.5f);
-  glm::vec2 offset = (glm::round(texel) - texel) / (kShadowSize * 0.5f);
+  glm::vec2 texel = glm::vec2(origin) * (shadowSize_ * 0.5f);
+  glm::vec2 offset = (glm::round(texel) - texel) / (shadowSize_ * 0.5f);
   proj[3][0] += offset.x;
   proj[3][1] += offset.y;
   f.lightViewProj = proj * view;
-  f.shadowTexelWorld = 2 * radius / kShadowSize;
+  f.shadowTexelWorld = 2 * radius / shadowSize_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, targets_->shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, shadowSize_, shadowSize_);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -526,6 +544,7 @@ void GlRenderer::DrawShadows(FrameData& f) {
     depth_->Set("uModel", item.model);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
     ++stats_.shadowDraws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -547,7 +566,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
   lit_->Set("uShadows", f.shadows ? 1 : 0);
   lit_->Set("uShadowStrength", f.sun ? f.sun->shadowStrength : 0.0f);
   lit_->Set("uLightViewProj", f.lightViewProj);
-  lit_->Set("uShadowTexel", glm::vec2(1.0f / kShadowSize));
+  lit_->Set("uShadowTexel", glm::vec2(1.0f / shadowSize_));
   lit_->Set("uShadowNormalOffset", f.shadowTexelWorld * 1.2f);
   lit_->Set("uShadowFade", std::min(s.shadowDistance, f.camera->farClip));
   lit_->Set("uShadowMap", 0);
@@ -570,7 +589,10 @@ void GlRenderer::DrawWorld(FrameData& f) {
       lit_->Set("uPatternScale", r.patternScale);
       lit_->Set("uPatternStrength", math::Clamp01(r.patternStrength));
       glm::mat4 space(1.0f);
-      lit_->Set("uNoiseOffset", r.noiseOffset());
+      if (pattern == 3) {
+        r.AdvanceNoise(Time::deltaTime());
+        lit_->Set("uNoiseOffset", r.noiseOffset());
+      }
       if (r.patternSpace == "object") {
         const Transform& t = r.transform();
         space = glm::inverse(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()));
@@ -588,6 +610,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
       glEnable(GL_CULL_FACE);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
     ++stats_.meshDraws;
   };
 
@@ -612,6 +635,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
   sky_->Set("uSunDisc", s.sunDisc && f.sun ? 1 : 0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
 
   if (!f.transparent.empty()) {
     glEnable(GL_BLEND);
@@ -660,6 +684,7 @@ void GlRenderer::DrawParticles(FrameData& f) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ParticleInstance)),
                  instances.data(), GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(instances.size()));
+    ++stats_.drawCalls;
     stats_.particles += static_cast<int>(instances.size());
   }
 }
@@ -739,6 +764,7 @@ void GlRenderer::DrawText3D(FrameData& f) {
     float outline = std::clamp(r.text->outlineWidth, 0.0f, 0.12f) * Font::kBakeSize * Font::kDistanceScale / 255.0f;
     text3d_->Set("uOutline", outline);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    ++stats_.drawCalls;
   }
   glEnable(GL_DEPTH_TEST);
 }
@@ -763,6 +789,7 @@ void GlRenderer::DrawDebugLines(FrameData& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(verts.size()));
+  ++stats_.drawCalls;
   stats_.debugLines = static_cast<int>(lines.size());
 }
 
@@ -792,6 +819,7 @@ void GlRenderer::DrawPost(FrameData& f) {
   glBindTexture(GL_TEXTURE_2D, targets_->sceneTex);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
 }
 
 void GlRenderer::DrawCanvas(Scene* scene) {
@@ -832,6 +860,7 @@ void GlRenderer::DrawCanvas(Scene* scene) {
       glDisable(GL_SCISSOR_TEST);
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++stats_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
   stats_.uiVertices = static_cast<int>(list.vertices.size());
@@ -898,8 +927,14 @@ void GlRenderer::Render(Scene* scene) {
 
   // Meshes nobody drew for a while (objects destroyed, sizes changed) are let go.
   if (frameIndex_ % 300 == 0)
-    for (auto it = meshes_.begin(); it != meshes_.end();)
-      it = frameIndex_ - it->second->lastUsed > 300 ? meshes_.erase(it) : std::next(it);
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (frameIndex_ - it->second->lastUsed > 300) {
+        it = meshes_.erase(it);
+        ++meshGeneration_;
+      } else {
+        ++it;
+      }
+    }
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

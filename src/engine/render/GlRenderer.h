@@ -35,7 +35,10 @@ class GlRenderer final : public Renderer {
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    int samples = 4;  // multisampling of the world (clamped to what the GL offers)
+    // Multisampling of the world (clamped to what the GL offers) and the size of the sun's shadow
+    // map in texels; 0 takes the project's "graphics" settings (4 and 2048 without them).
+    int samples = 0;
+    int shadowMapSize = 0;
   };
   static std::unique_ptr<GlRenderer> Create(const Options& options, std::string* error);
   ~GlRenderer() override;
@@ -51,6 +54,7 @@ class GlRenderer final : public Renderer {
 
   // Counters of the last frame, for tests and the benchmark.
   struct Stats {
+    int drawCalls = 0;  // every draw call of the frame, read-out included
     int meshDraws = 0;
     int shadowDraws = 0;
     int particles = 0;
@@ -59,6 +63,7 @@ class GlRenderer final : public Renderer {
     int debugLines = 0;
   };
   const Stats& stats() const { return stats_; }
+  int drawCalls() const override { return stats_.drawCalls; }
 
  private:
   struct GpuMesh;
@@ -84,9 +89,11 @@ class GlRenderer final : public Renderer {
 
   std::unique_ptr<Window> window_;
   int samples_ = 1;
+  int shadowSize_ = 2048;
   std::unique_ptr<GlProgram> lit_, depth_, sky_, particle_, text3d_, line_, post_, ui_;
   std::unique_ptr<Targets> targets_;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;
+  uint64_t meshGeneration_ = 1;  // moves on whenever meshes are let go, so cached ones are checked
   unsigned emptyVao_ = 0;
   unsigned quadVbo_ = 0, particleVao_ = 0, particleInstances_ = 0;
   unsigned textVao_ = 0, textVbo_ = 0;

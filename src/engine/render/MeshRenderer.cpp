@@ -3,7 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/PrimitiveMesh.h"
 
@@ -42,11 +41,10 @@ void MeshRenderer::OnCreate() {
   if (!properties.empty()) ownMaterial();
 }
 
-void MeshRenderer::OnFrame() {
-  if (pattern != "swirl") return;
+void MeshRenderer::AdvanceNoise(float dt) const {
   if (const Material* m = drawnMaterial()) {
     glm::vec4 speed = m->GetVector("_NoiseSpeed");
-    noiseOffset_ += glm::vec2(speed.x, speed.y) * Time::deltaTime();
+    noiseOffset_ += glm::vec2(speed.x, speed.y) * dt;
   }
 }
 

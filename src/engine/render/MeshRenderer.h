@@ -67,17 +67,30 @@ class MeshRenderer : public Component {
   Material& ownMaterial();
   // What the renderer draws with: the own copy, else the shared material, else null.
   const Material* drawnMaterial() const;
-  // The swirl pattern's scroll, advanced every frame by the material's "_NoiseSpeed".
+  // The swirl pattern's scroll: the renderer advances it by the drawn material's "_NoiseSpeed"
+  // each frame it draws the renderer (no frame hook: renderers stay out of the frame's list).
   glm::vec2 noiseOffset() const { return noiseOffset_; }
+  void AdvanceNoise(float dt) const;
+  // The renderer's GPU mesh for this shape, remembered so that a frame does not look it up again
+  // while the shape (mesh, size, vertex data) stays what it was; the renderer checks and fills it.
+  struct GpuMeshCache {
+    const void* owner = nullptr;  // the renderer that filled it
+    uint64_t generation = 0;      // the owner's mesh generation then (meshes it let go of)
+    void* mesh = nullptr;
+    std::string shape;
+    glm::vec3 size{0.0f};
+    uint64_t version = 0;
+  };
+  GpuMeshCache& gpuMeshCache() const { return gpuMeshCache_; }
 
   void Describe(Fields& f) override;
   void OnCreate() override;
-  void OnFrame() override;
 
  private:
   uint64_t meshVersion_ = 0;
   std::unique_ptr<Material> own_;
-  glm::vec2 noiseOffset_{0.0f};
+  mutable glm::vec2 noiseOffset_{0.0f};
+  mutable GpuMeshCache gpuMeshCache_;
 };
 
 }  // namespace engine

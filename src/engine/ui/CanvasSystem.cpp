@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/FrameReadout.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
@@ -21,6 +22,9 @@ ENGINE_REGISTER_SCENE_SYSTEM(engine::CanvasSystem, 500);
 namespace {
 
 bool Usable(const Component* c) { return c && c->isActiveAndEnabled(); }
+
+// Pointer handlers may change anything; a layout made before one ran is not reused.
+uint64_t g_handlerCalls = 0;
 
 // The nearest object, from `o` up, with an active component handling I.
 template <class I>
@@ -46,6 +50,7 @@ bool Execute(SceneObject* o, F&& f) {
     if (!Usable(c)) continue;
     if (I* h = dynamic_cast<I*>(c)) {
       any = true;
+      ++g_handlerCalls;
       Scene::Guard(*c, "pointer event", [&] { f(*h); });
     }
   }
@@ -64,7 +69,10 @@ glm::vec4 Intersect(glm::vec4 a, glm::vec4 b) {
 
 // The renderer draws what the canvases build, without knowing them.
 [[maybe_unused]] const bool g_overlayInstalled = [] {
-  Renderer::SetOverlayBuilder([](Scene& scene, UiDrawList& list) { scene.System<CanvasSystem>().BuildDrawList(list); });
+  Renderer::SetOverlayBuilder([](Scene& scene, UiDrawList& list) {
+    scene.System<CanvasSystem>().BuildDrawList(list);
+    FrameReadout::Paint(list);
+  });
   return true;
 }();
 
@@ -75,30 +83,37 @@ void CanvasSystem::Visit(SceneObject& o, const UiLayout& parent, float alpha, bo
   if (!o.activeInHierarchy() || o.destroyed()) return;
   // A layout group sizes and places what it holds before anything below is laid out.
   if (LayoutGroup* lg = o.GetComponent<LayoutGroup>(); Usable(lg)) lg->Apply();
-  Element e;
+  // Elements are reused from one layout to the next, so a steady canvas lays out without
+  // allocating; `e` is filled before the children are visited (they may grow the list).
+  const size_t index = used_++;
+  if (index == elements_.size()) elements_.emplace_back();
+  Element& e = elements_[index];
   e.object = &o;
+  e.graphics.clear();
   if (o.GetComponent<Canvas>() && !parent.valid) {
     e.layout = RectTransform::LayoutOf(o);
   } else {
     const RectTransform* rt = o.GetComponent<RectTransform>();
     e.layout = rt ? RectTransform::ChildLayout(parent, o) : parent;
   }
-  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    if (g->ignoreParentGroups) {
-      alpha = 1;
-      blocks = true;
+  for (const auto& c : o.components()) {
+    if (c->destroyed()) continue;
+    if (CanvasGroup* g = ComponentCast<CanvasGroup>(c.get())) {
+      if (!g->enabled()) continue;
+      if (g->ignoreParentGroups) {
+        alpha = 1;
+        blocks = true;
+      }
+      alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+      blocks = blocks && g->blocksRaycasts;
+    } else if (Graphic* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) {
+      e.graphics.push_back(g);
     }
-    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-    blocks = blocks && g->blocksRaycasts;
   }
   e.alpha = alpha;
   e.blocksRaycasts = blocks;
   e.clip = clip;
   e.clipRect = clipRect;
-  for (Graphic* g : o.GetComponents<Graphic>())
-    if (g->enabled()) e.graphics.push_back(g);
-  elements_.push_back(e);
   const UiLayout layout = e.layout;
 
   // Children of a scroll view's viewport show only inside it.
@@ -112,27 +127,40 @@ void CanvasSystem::Visit(SceneObject& o, const UiLayout& parent, float alpha, bo
   for (int i = 0; i < t.childCount(); ++i) Visit(t.GetChild(i)->object(), layout, alpha, blocks, clip, clipRect);
 }
 
+void CanvasSystem::EnsureLayout() {
+  if (!layoutValid_ || layoutChange_ != scene().changeCount() || layoutHandlers_ != g_handlerCalls ||
+      layoutScreen_ != Screen::size())
+    UpdateLayout();
+}
+
 void CanvasSystem::UpdateLayout() {
-  elements_.clear();
+  used_ = 0;
   viewports_.clear();
+  auto live = [](Component* c) { return !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy(); };
   std::vector<Canvas*> roots;
-  for (const auto& o : scene().objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    for (Canvas* c : o->GetComponents<Canvas>())
-      if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
-    for (ScrollView* s : o->GetComponents<ScrollView>())
-      if (Usable(s) && s->clip)
-        if (RectTransform* v = s->viewRect()) viewports_.push_back(&v->object());
+  for (Component* c : scene().ComponentsOfType<Canvas>()) {
+    auto* canvas = static_cast<Canvas*>(c);
+    if (live(c) && canvas->enabled() && canvas->isRootCanvas()) roots.push_back(canvas);
+  }
+  for (Component* c : scene().ComponentsOfType<ScrollView>()) {
+    auto* s = static_cast<ScrollView*>(c);
+    if (live(c) && Usable(s) && s->clip)
+      if (RectTransform* v = s->viewRect()) viewports_.push_back(&v->object());
   }
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : roots) {
     UiLayout none;
     Visit(c->object(), none, 1.0f, true, false, glm::vec4(0.0f));
   }
+  elements_.resize(used_);
+  layoutValid_ = true;
+  layoutChange_ = scene().changeCount();
+  layoutHandlers_ = g_handlerCalls;
+  layoutScreen_ = Screen::size();
 }
 
 void CanvasSystem::BuildDrawList(UiDrawList& out) {
-  UpdateLayout();
+  EnsureLayout();
   for (const Element& e : elements_) {
     if (e.graphics.empty() || e.alpha <= 0.0f) continue;
     out.SetClip(e.clip, e.clipRect);
@@ -142,7 +170,7 @@ void CanvasSystem::BuildDrawList(UiDrawList& out) {
 }
 
 SceneObject* CanvasSystem::Raycast(glm::vec2 screen) {
-  UpdateLayout();
+  EnsureLayout();
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
     const Element& e = *it;
     if (!e.blocksRaycasts) continue;

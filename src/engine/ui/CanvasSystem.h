@@ -36,9 +36,11 @@ class CanvasSystem : public SceneSystem {
   static constexpr float kDragThreshold = 10.0f;  // pixels at a pixel density of 1
 
   // Applies layout groups and works out every element's layout, drawing order and raycast
-  // targets for the current screen. Runs after every frame's late step, and before routing a
-  // pointer event or painting.
+  // targets for the current screen. Runs after every frame's late step; painting and routing a
+  // pointer event reuse that layout unless the scene, the screen or a pointer handler may have
+  // changed something since (EnsureLayout). Only the canvases' own hierarchies are walked.
   void UpdateLayout();
+  void EnsureLayout();
   void AfterLateFrame() override { UpdateLayout(); }
 
   // Paints every canvas into the list (the renderer draws it).
@@ -84,6 +86,11 @@ class CanvasSystem : public SceneSystem {
   PointerState& State(int pointerId);
 
   std::vector<Element> elements_;
+  size_t used_ = 0;  // elements laid out so far in this layout
+  bool layoutValid_ = false;
+  uint64_t layoutChange_ = 0;    // the scene's change count the layout was made at
+  uint64_t layoutHandlers_ = 0;  // pointer handler calls by then
+  glm::vec2 layoutScreen_{0.0f};
   std::vector<SceneObject*> viewports_;
   std::map<int, PointerState> pointers_;
 };

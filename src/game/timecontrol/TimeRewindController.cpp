@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputNames.h"
 #include "engine/platform/Preferences.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/EventsRegister.h"
@@ -142,8 +143,9 @@ TimeRewindController::RewindInput TimeRewindController::ReadRewindInput() {
     in.pressed = input->timeRewindButton.WasPressed;
     in.released = input->timeRewindButton.WasReleased;
   }
-  in.pressed = in.pressed || engine::Input::GetKeyDown("T");
-  in.released = in.released || engine::Input::GetKeyUp("T");
+  static const int kRewindKey = engine::InputNames::Key("T");
+  in.pressed = in.pressed || engine::Input::GetKeyDown(kRewindKey);
+  in.released = in.released || engine::Input::GetKeyUp(kRewindKey);
   return in;
 }
 

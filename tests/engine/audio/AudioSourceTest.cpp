@@ -279,6 +279,28 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
   EXPECT_TRUE(log.Contains("no_such_sound.wav"));
 }
 
+// A run that plays nothing reads only a clip's head: the same format and length, no samples.
+TEST(AudioClipTest, ASilentRunKnowsAClipsLengthWithoutItsSamples) {
+  engine::AudioClip::ClearCache();
+  for (const char* name : {"level_music", "footstep_1"}) {
+    SCOPED_TRACE(name);
+    auto silent = engine::AudioClip::LoadForSilence(name);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_TRUE(silent->samples().empty());
+    auto whole = engine::AudioClip::Load(name);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(whole->samples().empty());
+    EXPECT_EQ(silent->frames(), whole->frames());
+    EXPECT_EQ(silent->sampleRate(), whole->sampleRate());
+    EXPECT_EQ(silent->channels(), whole->channels());
+    EXPECT_EQ(engine::AudioClip::LoadForSilence(name), whole) << "a clip loaded whole is used as it is";
+  }
+  engine::LogCapture log;
+  testing_support::ExpectLoggedError missing("no_such_sound.wav");
+  EXPECT_EQ(engine::AudioClip::LoadForSilence("no_such_sound"), nullptr);
+  EXPECT_TRUE(log.Contains("no_such_sound.wav"));
+}
+
 TEST(AudioClipTest, ASceneNamingAnUnknownSoundIsRefusedAtTheField) {
   testing_support::TestWorld world;
   EXPECT_TRUE(testing_support::Refused<engine::SceneError>(

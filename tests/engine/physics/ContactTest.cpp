@@ -1,6 +1,8 @@
 // Trigger and collision callbacks: enter, stay and exit sequences; exits when what is inside is
 // deactivated, disabled or destroyed; compound bodies entering once; who receives the calls; a
 // throwing callback; the layer matrix and ignored pairs.
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
@@ -146,6 +148,42 @@ TEST_F(PhysicsTest, CollisionsReportEnterStayAndExitSeenFromEachSide) {
   StepPhysics(2);
   EXPECT_EQ(ballLog.events.back(), "CollisionExit Ground");
   EXPECT_EQ(groundLog.events.back(), "CollisionExit Ball");
+}
+
+// A rewind turns every body kinematic and back at once: the pairs a kinematic body may not have
+// (with the ground, with another kinematic body) end, and come back when it is dynamic again.
+TEST_F(PhysicsTest, ARestingBodyTurnedKinematicAndBackLeavesAndTouchesTheGroundAgain) {
+  Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+  auto& ball = DynamicSphere("Ball", {0, 0.5f, 0}, 0.5f);
+  auto& ballLog = Log(ball.object());
+  auto& crate = DynamicBox("Crate", {0, 1.5f, 0}, glm::vec3(1));  // resting on the ball
+  auto& crateLog = Log(crate.object());
+  auto sorted = [](Events e) {
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  StepPhysicsSeconds(0.5f);
+  EXPECT_EQ(sorted(ballLog.events), (Events{"CollisionEnter Crate", "CollisionEnter Ground"}));
+  ballLog.Clear();
+  crateLog.Clear();
+
+  ball.SetKinematic(true);
+  crate.SetKinematic(true);
+  StepPhysics(2);
+  EXPECT_EQ(sorted(ballLog.events), (Events{"CollisionExit Crate", "CollisionExit Ground"}));
+  EXPECT_EQ(crateLog.events, (Events{"CollisionExit Ball"}));
+  ballLog.Clear();
+  crateLog.Clear();
+  StepPhysics(10);
+  EXPECT_TRUE(ballLog.events.empty());
+  EXPECT_EQ(ballLog.stays, 0);
+
+  ball.SetKinematic(false);
+  crate.SetKinematic(false);
+  StepPhysicsSeconds(0.5f);
+  EXPECT_EQ(sorted(ballLog.events), (Events{"CollisionEnter Crate", "CollisionEnter Ground"}));
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);  // still on the ground, not through it
+  EXPECT_NEAR(crate.transform().position().y, 1.5f, 0.05f);
 }
 
 TEST_F(PhysicsTest, TheImpactEnterCarriesTheSpeedOfTheHit) {

@@ -49,7 +49,7 @@ TEST(JobSystem, PosesWorkedOutOnWorkersAreWrittenToTheirTransforms) {
   // Enough transforms for the work to be shared out, a child under each: it follows its parent.
   testing_support::TestWorld world;
   std::vector<engine::Transform*> transforms;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     engine::SceneObject& o = world.scene().CreateObject("O" + std::to_string(i));
     world.scene().CreateObject("Child", &o.transform()).transform().SetLocalPosition({0, 1, 0});
     transforms.push_back(&o.transform());
@@ -71,7 +71,7 @@ TEST(JobSystem, PosesWorkedOutOnWorkersAreWrittenToTheirTransforms) {
 TEST(JobSystem, AFailingPoseComputationStopsTheWritesAndReachesTheCaller) {
   testing_support::TestWorld world;
   std::vector<engine::Transform*> transforms;
-  for (int i = 0; i < 1000; ++i) transforms.push_back(&world.scene().CreateObject("O").transform());
+  for (int i = 0; i < 4000; ++i) transforms.push_back(&world.scene().CreateObject("O").transform());
   std::vector<engine::WorldPose> scratch;
   EXPECT_THROW(engine::JobSystem::ParallelForTransforms(
                    transforms, 64,

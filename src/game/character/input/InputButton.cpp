@@ -6,8 +6,8 @@ namespace Varnhal::ThirdPersonSystem {
 
 void InputButton::Poll() {
   if (InputName.empty()) return;
-  device_ = {engine::Input::GetButtonDown(InputName), engine::Input::GetButtonUp(InputName),
-             engine::Input::GetButton(InputName)};
+  const engine::Input::ButtonState s = engine::Input::GetButtonState(InputName);
+  device_ = {s.down, s.up, s.held};
   Combine();
 }
 
