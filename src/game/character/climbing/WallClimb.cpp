@@ -82,22 +82,9 @@ void WallClimb::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorM
 void WallClimb::OnEnable() { Subscribe(); }
 void WallClimb::OnDisable() { Unsubscribe(); }
 
-void WallClimb::Subscribe() {
-  if (m_SubscribedTo.get() == m_ClimbJump) return;
-  Unsubscribe();
-  if (!m_ClimbJump) return;
-  engine::Ref<WallClimb> self(this);
-  m_ExitSubscription = m_ClimbJump->OnExitEvent.AddListener([self](const engine::MethodArg&) {
-    if (WallClimb* a = self.get()) a->ResetCollider();
-  });
-  m_SubscribedTo = m_ClimbJump;
-}
+void WallClimb::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &WallClimb::ResetCollider); }
 
-void WallClimb::Unsubscribe() {
-  if (ClimbJump* j = m_SubscribedTo.get()) j->OnExitEvent.RemoveListener(m_ExitSubscription);
-  m_SubscribedTo = nullptr;
-  m_ExitSubscription = -1;
-}
+void WallClimb::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
 float WallClimb::CapsuleHeight() const {
   if (m_System && m_System->CapsuleOriginalHeight() > 0) return m_System->CapsuleOriginalHeight();
