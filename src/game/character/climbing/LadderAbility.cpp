@@ -64,12 +64,7 @@ void LadderAbility::OnCreate() {
 void LadderAbility::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager,
                                InputManager* inputManager) {
   ThirdPersonAbility::Initialize(system, animatorManager, inputManager);
-  m_ClimbJump = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* j = dynamic_cast<ClimbJump*>(a)) {
-      m_ClimbJump = j;
-      break;
-    }
+  m_ClimbJump = system ? system->FindAbility<ClimbJump>() : nullptr;
   if (enabled()) Subscribe();
 }
 

@@ -70,12 +70,7 @@ void WallClimb::OnDestroy() {
 
 void WallClimb::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager, InputManager* inputManager) {
   ThirdPersonAbility::Initialize(system, animatorManager, inputManager);
-  m_ClimbJump = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* j = dynamic_cast<ClimbJump*>(a)) {
-      m_ClimbJump = j;
-      break;
-    }
+  m_ClimbJump = system ? system->FindAbility<ClimbJump>() : nullptr;
   if (enabled()) Subscribe();
 }
 
