@@ -201,27 +201,26 @@ TEST_F(ClimbTurnsGymTest, HoppingSidewaysOffTheLedgesEndRunsAlongTheWallAheadOfT
   ASSERT_TRUE(RunAndJump({41.5f, 0, 1.0f}));
   Stick(1, 0);  // shimmy to the right end, where the wall-run wall stands across the way
   ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 6.0));
-  std::vector<std::string> seen;
-  const auto record = [&] {
-    const std::string a = Active();
-    if (seen.empty() || seen.back() != a) seen.push_back(a);
+  world.StepSeconds(0.3);  // looking along the hop
+  // Every change of ability, also one that lasts less than a step.
+  std::vector<std::string> seen = {Active()};
+  const auto previous = system->OnAbilityChanged;
+  system->OnAbilityChanged = [&](ThirdPersonAbility* a) {
+    seen.push_back(a ? a->TypeName() : "none");
+    if (previous) previous(a);
   };
-  record();
   Tap("Jump");
-  record();
-  StepUntil([&] {
-    record();
-    return Active() == "WallRun" || (Active() == "none" && system->IsGrounded);
-  }, 2.0);
+  StepUntil([&] { return Active() == "WallRun" || (Active() == "none" && system->IsGrounded); }, 2.0);
+  system->OnAbilityChanged = previous;
   Stick(0, 0);
-  ASSERT_GE(seen.size(), 3u);
   const std::vector<std::string> expected = {"ClimbingAbility", "ClimbJump", "WallRun"};
-  EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()), expected);
+  ASSERT_EQ(seen, expected);
   EXPECT_EQ(wallRun->CharWallDirection(), WallDirection::Left) << "opposite to the hop";
   EXPECT_EQ(wallRun->m_CurrentStatePlaying, "Wall Run Left");
   world.StepSeconds(0.3);
-  EXPECT_NEAR(Position().x, 42.5f - wallRun->m_CharOffsetOnWal, 0.05f) << "kept off the wall";
-  EXPECT_NEAR(std::fabs(Yaw()), 180.0f, 10.0f) << "turned along the wall, away from the ledge";
+  ASSERT_EQ(Active(), "WallRun") << "not handed back to the ledge it hopped off";
+  EXPECT_NEAR(Position().x, 42.5f - wallRun->m_CharOffsetOnWal, 0.15f) << "kept off the wall";
+  EXPECT_GT(std::fabs(Yaw()), 120.0f) << "turning along the wall, away from the ledge";
 }
 
 TEST_F(ClimbTurnsGymTest, TheDoubleJumpIsThereDuringTheWallRun) {

@@ -45,7 +45,6 @@ TEST_F(WallRunTest, TakesAFlatWallBesideARisingCharacterTheLeftOneFirst) {
     float vy;
     bool enters;
     WallDirection side;
-    glm::vec3 launch{0.0f};  // the hop's launch velocity; none: along the character's forward
   } cases[] = {
       {"a wall on the left", Wall(-0.6f), 3, true, WallDirection::Left},
       {"a wall on the right", Wall(0.6f), 3, true, WallDirection::Right},
@@ -86,6 +85,7 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
     ClimbJumpType hop;
     bool enters;
     WallDirection side;
+    glm::vec3 launch{0.0f};  // the hop's launch velocity; none: along the character's forward
   } cases[] = {
       {"a hop to the right", ahead, ClimbJumpType::Right, true, WallDirection::Left},
       {"a hop to the left", ahead, ClimbJumpType::Left, true, WallDirection::Right},
