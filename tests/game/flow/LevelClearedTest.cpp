@@ -78,19 +78,19 @@ TEST(LevelClearedTest, ClearingLevelOneRevealsEveryRowInOrderSavesTheUnlockAndLe
 
 TEST(LevelClearedTest, ClearingTheLastLevelSavesOnlyItsProgressAndContinueGoesToTheMenus) {
   LevelWorld world;
-  Globals::currentLevelIndex = 2;
-  world.Load("level_2");
+  Globals::currentLevelIndex = 4;
+  world.Load("level_4");
   world.Step();
   Reveal(world);
-  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_2"), 1);
+  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_4"), 1);
   EXPECT_FALSE(engine::Preferences::HasKey("TIME_REWIND_ENABLED"));
   // Pressed in code: the menus do not exist yet, so the frame after would fail to load them.
   world.Find("ContinueButton")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(world.Count(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), 1);
   EXPECT_EQ(world.Count(EventsRegister::UNLOCK_TIME_REWIND), 0);
-  // There is no level_3: no load of a scene that does not exist.
+  // There is no level_5: no load of a scene that does not exist.
   EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
-  EXPECT_EQ(Globals::currentLevelIndex, 2);
+  EXPECT_EQ(Globals::currentLevelIndex, 4);
 }
 
 // A bare screen: rows whose clips report no end, or do.
