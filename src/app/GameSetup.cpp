@@ -44,11 +44,8 @@ void ConfigureGame(const CommandLine& commandLine) {
 }
 
 std::string StartupScene() {
-  // The start-up screen with its menus is not part of the game yet: until it is, the game opens
-  // on the first level, through the loading scene as every change of screen does.
-  Globals::nextSceneName = "level_1";
-  Globals::currentLevelIndex = 1;
-  return "LoadingScene";
+  // The title, then the tutorial for a first-time player or the level selection.
+  return "Dedication";
 }
 
 }  // namespace app

@@ -73,13 +73,29 @@ TEST(GameBinaryTest, SkippingTheOverviewStartsTheLevelInPlay) {
             (std::vector<std::string>{"EVENT_ENABLE_INPUT", "GAME_CONTROLLER_STATE_CHANGED 4"}));
 }
 
-TEST(GameBinaryTest, WithoutASceneTheGameOpensOnTheFirstLevelThroughTheLoadingScene) {
+TEST(GameBinaryTest, AFirstLaunchGoesFromTheStartUpScreenToTheTutorialAndAfterItToTheLevelSelection) {
   TempDir dir;
-  GameRun run = RunGame(dir, Headless(dir, {"--frames", "5"}));
+  // First launch: the title for 5 s, then the tutorial; its skip button (top right) ends it.
+  std::ofstream(dir.file("skip.json")) << R"([{"time": 7.0, "tap_at": [0.958, 0.079]}])";
+  GameRun run = RunGame(dir, Headless(dir, {"--seconds", "8", "--input-script", dir.file("skip.json")}));
   ASSERT_EQ(run.status, 0) << run.err;
   auto trace = ReadTrace(dir.file("t.jsonl"));
-  EXPECT_EQ(Scenes(trace), (std::vector<std::string>{"LoadingScene", "level_1"}));
-  EXPECT_EQ(Events(trace), (std::vector<std::string>{"EVENT_DISABLE_INPUT", "GAME_CONTROLLER_STATE_CHANGED 2"}));
+  EXPECT_EQ(Scenes(trace), (std::vector<std::string>{"Dedication", "LoadingScene", "tutorial_level", "LoadingScene",
+                                                     "LevelSelection"}));
+  for (auto& r : trace)
+    if (r.contains("scene") && r["scene"] == "tutorial_level") {
+      EXPECT_NEAR(r["time"].get<double>(), 5.0, 0.1);
+    }
+  EXPECT_NE(ReadText(dir.file("data/preferences.json")).find("\"SKIP_TUTORIAL\": 1"), std::string::npos);
+
+  // Every later launch: the level selection; Enter picks the first level by keyboard alone.
+  std::ofstream(dir.file("keys.json")) << R"([{"time": 5.5, "key_down": "Return"}, {"time": 5.55, "key_up": "Return"},
+    {"time": 5.7, "key_down": "Return"}, {"time": 5.75, "key_up": "Return"}])";
+  run = RunGame(dir, Headless(dir, {"--seconds", "6.5", "--input-script", dir.file("keys.json")}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  trace = ReadTrace(dir.file("t.jsonl"));
+  EXPECT_EQ(Scenes(trace), (std::vector<std::string>{"Dedication", "LoadingScene", "LevelSelection", "LoadingScene",
+                                                     "level_1"}));
 }
 
 TEST(GameBinaryTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
@@ -183,8 +199,7 @@ TEST(GameSetupTest, TheCommandLineSetsWhatTheFirstSceneReads) {
     EXPECT_EQ(Globals::currentLevelIndex, c.levelIndex);
   }
   Globals::ResetAll();
-  EXPECT_EQ(app::StartupScene(), "LoadingScene");
-  EXPECT_EQ(Globals::nextSceneName, "level_1");
+  EXPECT_EQ(app::StartupScene(), "Dedication");
 }
 
 }  // namespace

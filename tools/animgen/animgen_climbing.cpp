@@ -309,7 +309,7 @@ std::vector<ClipPlan> ClimbingClips() {
     out.push_back(c);
   }
   {
-    // Onto a low ledge: up its 0.55 m and 0.35 m past its edge.
+    // Onto a low ledge: up its 0.4 m (the step up's hang offset) and 0.35 m past its edge.
     ClipPlan c = Clip("Step Up", 0.8f);
     P lift = Stand();
     lift.set(B::LeftUpperLeg, -75).set(B::LeftLowerLeg, 95).set(B::LeftFoot, -20).set(B::Spine, 15);
@@ -317,11 +317,12 @@ std::vector<ClipPlan> ClimbingClips() {
     P push = Stand();
     push.set(B::LeftUpperLeg, -30).set(B::LeftLowerLeg, 30).set(B::RightUpperLeg, 20).set(B::RightLowerLeg, 60).set(B::Spine, 10);
     c.pose(0, Stand()).pose(0.2f, lift).pose(0.45f, push).pose(0.7f, Stand()).pose(0.8f, Stand());
-    c.at(0, {0, 0, 0}).at(0.45f, {0, 0.55f, 0.2f}).at(0.7f, {0, 0.55f, 0.65f}).at(0.8f, {0, 0.55f, 0.65f});
+    // The root waits out the ability's 0.1 s cross-fade, which would blend away part of the rise.
+    c.at(0, {0, 0, 0}).at(0.1f, {0, 0, 0}).at(0.45f, {0, 0.4f, 0.2f}).at(0.7f, {0, 0.4f, 0.65f}).at(0.8f, {0, 0.4f, 0.65f});
     out.push_back(c);
   }
   {
-    // Up onto a waist-high ledge: 0.75 m up and 0.35 m past its edge.
+    // Up onto a waist-high ledge: 1 m up (the lower climb's hang offset) and 0.35 m past its edge.
     ClipPlan c = Clip("Lower Climb", 1.1f);
     P hands = Stand();
     hands.set(B::LeftUpperArm, -110, 0, -10).set(B::RightUpperArm, -110, 0, 10).set(B::Spine, 15);
@@ -333,7 +334,7 @@ std::vector<ClipPlan> ClimbingClips() {
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 15);
     c.pose(0, Stand()).pose(0.2f, hands).pose(0.45f, knee).pose(0.7f, crouch).pose(0.95f, Stand()).pose(1.1f, Stand());
-    c.at(0, {0, 0, 0}).at(0.6f, {0, 0.75f, 0.15f}).at(0.95f, {0, 0.75f, 0.8f}).at(1.1f, {0, 0.75f, 0.8f});
+    c.at(0, {0, 0, 0}).at(0.1f, {0, 0, 0}).at(0.6f, {0, 1.0f, 0.15f}).at(0.95f, {0, 1.0f, 0.8f}).at(1.1f, {0, 1.0f, 0.8f});
     out.push_back(c);
   }
 

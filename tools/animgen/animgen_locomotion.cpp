@@ -269,10 +269,14 @@ std::vector<ClipPlan> LocomotionClips() {
     over.set(B::Hips, 120).offset(0, -0.55f, 0);
     under.set(B::Hips, 240).offset(0, -0.55f, 0);
     back.set(B::Hips, 360).offset(0, -0.35f, 0);
+    // The tumble ends a full turn over: rising, the hips stay at 360 degrees (upright) instead of
+    // winding back through the whole turn to 0.
     P rise = Stand();
     Squat(rise, 0.2f);
-    rise.set(B::Spine, 15);
-    c.pose(0, Cycle(0, Run())).pose(0.12f, tuck).pose(0.3f, over).pose(0.45f, under).pose(0.58f, back).pose(0.7f, rise).pose(0.8f, Stand());
+    rise.set(B::Spine, 15).set(B::Hips, 360);
+    P stand = Stand();
+    stand.set(B::Hips, 360);
+    c.pose(0, Cycle(0, Run())).pose(0.12f, tuck).pose(0.3f, over).pose(0.45f, under).pose(0.58f, back).pose(0.7f, rise).pose(0.8f, stand);
     RootKey start{0, {0, 0, 0}, 0, glm::vec3(0, 0, 5.5f), {}, {}};
     c.root.push_back(start);
     c.at(0.35f, {0, 0, 1.8f}).at(0.7f, {0, 0, 3.0f}).at(0.8f, {0, 0, 3.0f});
@@ -347,59 +351,66 @@ std::vector<ClipPlan> LocomotionClips() {
     }
   }
 
-  // ---- Crawl: prone, under half a metre ----
+  // ---- Crawl: on hands and knees, the back under half a metre ----
   {
-    auto prone = [](float phase, bool moving) {
+    // The trunk pitched forward, thighs straight down to the knees on the ground, shins back
+    // along it, arms down to the hands under the shoulders; crawling moves each arm with the
+    // opposite leg.
+    auto fours = [](float phase, bool moving) {
       P p;
-      float c = std::cos(kTau * phase), s = std::sin(kTau * phase);
-      p.set(B::Hips, 84).offset(0, -0.78f, -0.1f);
-      p.set(B::Neck, -20).set(B::Head, -30);
-      float reachL = moving ? 20 * c : 0, reachR = moving ? -20 * c : 0;
-      p.set(B::LeftUpperArm, -110 + reachL, 0, -25).set(B::RightUpperArm, -110 + reachR, 0, 25);
-      p.set(B::LeftLowerArm, -70).set(B::RightLowerArm, -70);
-      float kneeL = moving ? 25 * std::fmax(0.0f, s) : 0, kneeR = moving ? 25 * std::fmax(0.0f, -s) : 0;
-      p.set(B::LeftUpperLeg, -kneeL, 0, -25 - kneeL * 0.5f).set(B::RightUpperLeg, -kneeR, 0, 25 + kneeR * 0.5f);
-      p.set(B::LeftLowerLeg, 20 + 2 * kneeL).set(B::RightLowerLeg, 20 + 2 * kneeR);
-      p.set(B::LeftFoot, 40).set(B::RightFoot, 40);
+      float c = moving ? std::cos(kTau * phase) : 0, s = moving ? std::sin(kTau * phase) : 0;
+      p.set(B::Hips, 82).offset(0, -0.49f, -0.22f);
+      p.set(B::Spine, 2).set(B::Chest, 2).set(B::Neck, -8).set(B::Head, -50);
+      p.set(B::LeftUpperArm, -82 - 16 * c, 0, -4).set(B::RightUpperArm, -82 + 16 * c, 0, 4);
+      p.set(B::LeftLowerArm, -12 - 12 * std::fmax(0.0f, s)).set(B::RightLowerArm, -12 - 12 * std::fmax(0.0f, -s));
+      p.set(B::LeftUpperLeg, -80 + 14 * c, 0, -3).set(B::RightUpperLeg, -80 - 14 * c, 0, 3);
+      p.set(B::LeftLowerLeg, 92 + 14 * std::fmax(0.0f, -s)).set(B::RightLowerLeg, 92 + 14 * std::fmax(0.0f, s));
+      p.set(B::LeftFoot, 35).set(B::RightFoot, 35);
+      p.hips.y += 0.015f * std::fabs(s);
       return p;
     };
     ClipPlan idle = Clip("Crawl Idle", 2, true);
-    idle.pose(0, prone(0, false)).pose(1, prone(0, false).add(B::Chest, -2));
+    idle.pose(0, fours(0, false)).pose(1, fours(0, false).add(B::Chest, -3).add(B::Head, 4));
     out.push_back(idle);
     ClipPlan fwd = Clip("Crawl Forward", 1.2f, true);
-    for (int i = 0; i < 8; ++i) fwd.pose(i / 8.0f * 1.2f, prone(i / 8.0f, true));
+    for (int i = 0; i < 8; ++i) fwd.pose(i / 8.0f * 1.2f, fours(i / 8.0f, true));
     fwd.at(0, {0, 0, 0}).at(1.2f, {0, 0, 0.96f});
     out.push_back(fwd);
 
     P kneel = Stand();
     Squat(kneel, 0.5f);
     kneel.set(B::Spine, 30).set(B::Chest, 10).set(B::LeftUpperArm, -40).set(B::RightUpperArm, -40);
-    P fours;
-    fours.set(B::Hips, 55).offset(0, -0.55f, 0);
-    fours.set(B::LeftUpperLeg, -60).set(B::RightUpperLeg, -60).set(B::LeftLowerLeg, 90).set(B::RightLowerLeg, 90);
-    fours.set(B::LeftUpperArm, -60).set(B::RightUpperArm, -60).set(B::Head, -40);
+    P reach = kneel;
+    reach.set(B::Hips, 45).offset(0, -0.5f, -0.1f);
+    reach.set(B::LeftUpperLeg, -95).set(B::RightUpperLeg, -95).set(B::LeftLowerLeg, 120).set(B::RightLowerLeg, 120);
+    reach.set(B::LeftUpperArm, -70).set(B::RightUpperArm, -70).set(B::Spine, 20).set(B::Head, -35);
     ClipPlan down = Clip("Stand To Crawl", 1.0f, false);
-    down.pose(0, Stand()).pose(0.3f, kneel).pose(0.6f, fours).pose(0.88f, prone(0, false)).pose(1.0f, prone(0, false));
+    down.pose(0, Stand()).pose(0.3f, kneel).pose(0.6f, reach).pose(0.88f, fours(0, false)).pose(1.0f, fours(0, false));
     down.at(0, {0, 0, 0}).at(0.88f, {0, 0, 0.35f}).at(1.0f, {0, 0, 0.35f});
     out.push_back(down);
     ClipPlan up = Clip("Crawl To Stand", 1.0f, false);
-    up.pose(0, prone(0, false)).pose(0.3f, fours).pose(0.6f, kneel).pose(0.85f, Stand()).pose(1.0f, Stand());
+    up.pose(0, fours(0, false)).pose(0.3f, reach).pose(0.6f, kneel).pose(0.85f, Stand()).pose(1.0f, Stand());
     up.at(0, {0, 0, 0}).at(0.85f, {0, 0, 0.25f}).at(1.0f, {0, 0, 0.25f});
     out.push_back(up);
   }
 
-  // ---- Slide: feet first, lying back, 3 m/s along the facing ----
+  // ---- Slide: down the slope on the back foot ----
   {
+    // The weight on the bent back (right) leg, the front leg reaching down the slope, the body
+    // leaning back into it and the arms out for balance. The slide's speed is the slope's: the
+    // clip carries no root motion.
     ClipPlan c = Clip("Slide", 1.0f, true);
     P p;
-    p.set(B::Hips, -84).offset(0, -0.72f, 0);
-    p.set(B::Spine, 4).set(B::Chest, 4).set(B::Neck, 15).set(B::Head, 25);
-    p.set(B::LeftUpperLeg, -20).set(B::LeftLowerLeg, 10).set(B::RightUpperLeg, -55).set(B::RightLowerLeg, 90);
-    p.set(B::LeftUpperArm, 35, 0, -30).set(B::RightUpperArm, 30, 0, 35).set(B::LeftLowerArm, -20).set(B::RightLowerArm, -20);
+    p.offset(0, -0.4f, -0.05f);
+    p.set(B::RightUpperLeg, -31, 0, 6).set(B::RightLowerLeg, 115).set(B::RightFoot, -30);
+    p.set(B::LeftUpperLeg, -45, 0, -6).set(B::LeftLowerLeg, 15).set(B::LeftFoot, 10);
+    p.set(B::Spine, -18, -12).set(B::Chest, -6, -8).set(B::Neck, 10).set(B::Head, 18, 15);
+    p.set(B::LeftUpperArm, -25, 0, -62).set(B::RightUpperArm, 15, 0, 66);
+    p.set(B::LeftLowerArm, -30).set(B::RightLowerArm, -20);
     P q = p;
-    q.add(B::Chest, 3).add(B::LeftUpperArm, 5);
+    q.add(B::LeftUpperArm, 0, 0, 6).add(B::RightUpperArm, 0, 0, -8).add(B::Chest, 2).add(B::Head, -3);
+    q.hips.y -= 0.02f;
     c.pose(0, p).pose(0.5f, q);
-    c.at(0, {0, 0, 0}).at(1.0f, {0, 0, 3.0f});
     out.push_back(c);
   }
   return out;

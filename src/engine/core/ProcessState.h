@@ -18,6 +18,8 @@
 //                                                                        each level's bus, on create)
 //   pools and sound singletons          ObjectPooler::Instance,          weak references: empty
 //                                       SFXController::mInstance         once their scene goes
+//   the camera guide in use             CameraGuide::Active()            weak reference, as above
+//   the system browser's backend        engine::SystemBrowser            back to the system's
 //   the advert service                  engine::AdvertProvider           AdvertProvider::Set(nullptr)
 //   the game's adverts (their handles)  AdvertWrapper                    AdvertWrapper::ResetAll
 //

@@ -29,6 +29,15 @@ std::string SceneManager::ActiveSceneName() {
   return s ? s->name() : std::string();
 }
 Scene* SceneManager::ActiveScene() { return Engine::Get().scenes().active(); }
+std::string SceneManager::LoadingSceneName() {
+  SceneManager& m = Engine::Get().scenes();
+  return m.async_.valid() ? m.asyncName_ : std::string();
+}
+float SceneManager::LoadingProgress() {
+  SceneManager& m = Engine::Get().scenes();
+  return m.async_.valid() && m.asyncProgress_ ? m.asyncProgress_->load() : 0.0f;
+}
+void SceneManager::SetAllowSceneActivation(bool allow) { Engine::Get().scenes().allowActivation_ = allow; }
 
 void SceneManager::RequestLoad(const std::string& name) {
   pendingName_ = name;
@@ -41,7 +50,12 @@ void SceneManager::RequestLoadAsync(const std::string& name) {
     return;
   }
   asyncName_ = name;
-  async_ = std::async(std::launch::async, [name]() { return SceneFile::ParseScene(name); });
+  asyncProgress_ = std::make_shared<std::atomic<float>>(0.1f);
+  async_ = std::async(std::launch::async, [name, progress = asyncProgress_]() {
+    auto def = SceneFile::ParseScene(name);
+    progress->store(0.9f);
+    return def;
+  });
 }
 
 void SceneManager::ApplyPending() {
@@ -59,7 +73,7 @@ void SceneManager::ApplyPending() {
   }
   // A headless run is deterministic: there the background load lands at the start of the frame
   // after it was asked for, however long the worker takes; a windowed run keeps playing meanwhile.
-  if (async_.valid() &&
+  if (async_.valid() && allowActivation_ &&
       (engine_.headless() || async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
     std::string name = asyncName_;
     try {
@@ -89,6 +103,7 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
     deferred_ = std::move(scene);
     return;
   }
+  allowActivation_ = true;
   engine_.SetActiveScene(nullptr);
   active_.reset();  // the old scene's components are told first
   active_ = std::move(scene);

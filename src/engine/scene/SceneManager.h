@@ -3,8 +3,13 @@
 // keeps running, and the new scene replaces it on the main thread once it is ready (in a headless
 // run, at the start of the next frame, waiting for the worker if need be). A load that
 // fails (unknown name, bad file) is logged as an error and the running scene stays.
+//
+// A loading screen can show what is loading and how far it got (LoadingSceneName, LoadingProgress:
+// 0 to 0.9 while the files are read, 0.9 when the scene is ready), and can hold a ready scene back
+// for a moment with SetAllowSceneActivation(false), so that its name can be read.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,6 +33,12 @@ class SceneManager {
   static void ReloadActiveScene();
   static std::string ActiveSceneName();
   static Scene* ActiveScene();
+  // The scene a background load is reading ("" when none runs), and its progress (0 to 0.9; 0.9
+  // once it is ready to replace the running scene).
+  static std::string LoadingSceneName();
+  static float LoadingProgress();
+  // While false, a background load that is ready waits; true again at every scene change.
+  static void SetAllowSceneActivation(bool allow);
 
   Scene* active() const { return active_.get(); }
   // Loads and activates a scene now (start-up; during a frame, at the next frame's start); on
@@ -53,6 +64,8 @@ class SceneManager {
   bool pending_ = false;
   std::string asyncName_;
   std::future<std::shared_ptr<const SceneDef>> async_;
+  std::shared_ptr<std::atomic<float>> asyncProgress_;
+  bool allowActivation_ = true;
 };
 
 }  // namespace engine

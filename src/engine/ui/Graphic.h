@@ -30,6 +30,8 @@ class Graphic : public Component {
   // looks), `visibility` fades the graphic (a toggle's check mark). Not saved in files.
   glm::vec4 tint{1.0f};
   float visibility = 1.0f;
+  // 1 draws a ring round the graphic: the widget chosen by keyboard or gamepad navigation.
+  float focusRing = 0.0f;
 
   // The colour it is drawn in, before canvas-group alpha.
   glm::vec4 drawColor() const { return color * tint * glm::vec4(1, 1, 1, visibility); }

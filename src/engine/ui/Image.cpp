@@ -74,6 +74,17 @@ void Image::Paint(const UiPaintContext& ctx) {
     UiRect q{r.min + shadowOffset - grow, r.max + shadowOffset + grow};
     emit(q, center + shadowOffset, half + grow, v);
   }
+  if (focusRing > 0.0f) {
+    // Outside the shape, so that it reads on any colour and around icons.
+    const float grow = 9.0f, width = 4.0f;
+    UiVertex ring{};
+    ring.color = glm::vec4(0.0f);
+    ring.color2 = glm::vec4(1.0f, 0.84f, 0.3f, focusRing * ctx.alpha);
+    ring.params = {(radius + grow) * unitPx, width * unitPx, static_cast<float>(UiShape::RoundedRect), 0};
+    ring.extra = {1, 0};
+    glm::vec2 g(grow);
+    emit(UiRect{r.min - g, r.max + g}, center, half + g, ring);
+  }
   if (c.a <= 0.0f && !(outlineWidth > 0 && outlineColor.a > 0)) return;
 
   UiVertex v{};

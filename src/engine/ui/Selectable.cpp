@@ -16,8 +16,8 @@ void Selectable::Describe(Fields& f) {
   f("highlightedColor", highlightedColor);
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);
-  f("fadeDuration", fadeDuration);
   f("selectedColor", selectedColor);
+  f("fadeDuration", fadeDuration);
 }
 
 void Selectable::OnCreate() {
@@ -55,7 +55,10 @@ void Selectable::ApplyTint(bool instant) {
     fadeT_ = std::min(1.0f, fadeT_ + Time::unscaledDeltaTime() / fadeDuration);
   }
   currentTint_ = glm::mix(fadeFrom_, fadeTo_, fadeT_);
-  if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
+  if (Graphic* g = targetGraphic.get()) {
+    g->tint = currentTint_;
+    g->focusRing = selected ? 1.0f : 0.0f;
+  }
 }
 
 void Selectable::OnPointerDown(const PointerEventData& d) {
@@ -79,7 +82,10 @@ void Selectable::OnDisable() {
   hovering_.clear();
   currentTint_ = fadeFrom_ = fadeTo_ = interactable ? normalColor : disabledColor;
   fadeT_ = 1;
-  if (Graphic* g = targetGraphic.get()) g->tint = currentTint_;
+  if (Graphic* g = targetGraphic.get()) {
+    g->tint = currentTint_;
+    g->focusRing = selected ? 1.0f : 0.0f;
+  }
 }
 
 void Selectable::OnLateFrame() { ApplyTint(false); }

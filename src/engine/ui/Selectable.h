@@ -1,6 +1,7 @@
 // The base of the widgets a player presses (Button, Toggle, Slider): it tracks pointers over and
 // on it and tints its target graphic for the normal, highlighted (mouse over), pressed and
-// disabled looks. A widget is usable when `interactable` is set and no canvas group above it says
+// disabled looks; the widget that keyboard or gamepad navigation has selected (UiNavigator) shows
+// selectedColor and a focus ring. A widget is usable when `interactable` is set and no canvas group above it says
 // otherwise; an unusable widget shows disabledColor (greyed) and ignores presses. Tints fade in
 // unscaled time, so menus work while the game is paused.
 #pragma once
@@ -38,6 +39,9 @@ class Selectable : public Component,
   // Held down by a pointer that is still over it.
   bool isPressed() const;
   bool isHighlighted() const { return !hovering_.empty(); }
+  // Chosen by keyboard or gamepad navigation (UiNavigator): the selected look and a focus ring.
+  bool isSelected() const { return selected; }
+  void SetSelected(bool on) { selected = on; }
   // The tint it is heading for now.
   glm::vec4 TargetTint() const;
 

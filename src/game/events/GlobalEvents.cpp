@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "game/events/Globals.h"
 
 namespace Varnhal::ThirdPersonSystem {
 
@@ -106,7 +107,13 @@ void GlobalEvents::Reset() {
   g_viewStale = true;
 }
 
-void GlobalEvents::OnCreate() { Reset(); }
+void GlobalEvents::OnCreate() {
+  Reset();
+  // A new scene starts outside the tutorial and outside any camera guide: a scene left from
+  // inside either must not carry it on (the tutorial's manager sets its flag again at creation).
+  Globals::s_IsTutorialActive = false;
+  Globals::s_IsCameraGuideActive = false;
+}
 
 }  // namespace Varnhal::ThirdPersonSystem
 

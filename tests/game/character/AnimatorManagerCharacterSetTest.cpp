@@ -173,9 +173,9 @@ TEST_F(CharacterSetTest, EachMoveEndsWhereTheAbilitiesOffsetsPutTheGeometryByNin
       {"Climb Up.Hang Climb Up", {0, 1.5f, 0.7f}, {0, 0, 1}},
       // Over the edge, a half turn, down to hang 0.3 m out from the face below the edge.
       {"Climb.Drop to Ledge Bellow", {0, -1.5f, 0.5f}, {0, 0, -1}},
-      // Step up (0.55 below the top, 0.3 out) and lower climb (0.75, 0.45) end 0.35 past the edge.
-      {"Climb.Step Up", {0, 0.55f, 0.65f}, {0, 0, 1}},
-      {"Climb.Lower Climb", {0, 0.75f, 0.8f}, {0, 0, 1}},
+      // Step up (0.4 below the top, 0.3 out) and lower climb (1 m, 0.45) end 0.35 past the edge.
+      {"Climb.Step Up", {0, 0.4f, 0.65f}, {0, 0, 1}},
+      {"Climb.Lower Climb", {0, 1.0f, 0.8f}, {0, 0, 1}},
       // The vault passes a thin obstacle 0.7 m ahead and lands beyond it.
       {"Climb.Vault", {0, 0, 2.0f}, {0, 0, 1}},
       // Around outside corners onto the side face, facing it.
@@ -220,7 +220,7 @@ TEST_F(CharacterSetTest, CyclesMoveAtTheirSpeedAndTheMirroredSideGoesTheOtherWay
       {"Climb.Wall", "Animation Multiplier", 1, {0, 0.7f / 1.2f, 0}},
       {"Climb.Wall", "Animation Multiplier", -1, {0, -0.7f / 1.2f, 0}},
       {"Climb.Wall", "Animation Multiplier", 0, {0, 0, 0}},
-      {"Slide", nullptr, 0, {0, 0, 3}},
+      {"Slide", nullptr, 0, {0, 0, 0}},  // the slope moves a slide, not the clip
       {"Crawl", "Forward", 1, {0, 0, 0.8f}},
       {"Strafe", "Horizontal", 1, {1.8f, 0, 0}},
   };
@@ -271,12 +271,13 @@ TEST_F(CharacterSetTest, PosesAreRecognisableFromTheBonePositions) {
   EXPECT_GT(*std::max_element(lead.begin(), lead.end()), 0.3f);
   EXPECT_LT(*std::min_element(lead.begin(), lead.end()), -0.3f);
 
-  // Low stances fit their capsules: crouched under 1 m (the head's top 0.24 above its bone),
-  // crawling and sliding under half a metre or so.
+  // Low stances fit under what they pass: crouched under 1 m (the head's top 0.24 above its
+  // bone), on all fours under the lowest ceiling a crawl starts under (0.8 m), sliding low on the
+  // back foot.
   struct Low {
     const char* state;
     float headTop;
-  } lows[] = {{"Crouch", 1.05f}, {"Crawl", 0.55f}, {"Slide", 0.65f}};
+  } lows[] = {{"Crouch", 1.05f}, {"Crawl", 0.8f}, {"Slide", 1.45f}};
   for (const Low& l : lows) {
     anim->SetFloat("Forward", 0);
     PlayTo(l.state, 0.5f);

@@ -266,7 +266,10 @@ TEST_F(ThirdPersonSystemTest, TheCapsuleTakesTheAskedHeightUnlessSomethingAboveI
         {"type": "BoxCollider", "size": [4, 1, 4]}]})"
                    : "",
          glm::vec3(0.0f),
-         R"("overrides": {"character": {"components": {"CapsuleCollider": {"radius": 0.4}}}})");
+         // The slab is low enough to crouch or crawl under: the character must stand for this.
+         R"("overrides": {"character": {"components": {"CapsuleCollider": {"radius": 0.4},
+                                                        "CrouchAbility": {"m_AutoCrouch": false},
+                                                        "CrawlAbility": {"m_AutoCrawl": false}}}})");
     system->ChangeCapsuleSize(0.8f);
     EXPECT_NEAR(capsule->height(), c.height, 1e-4f) << c.ceiling;
     EXPECT_NEAR(capsule->radius(), c.radius, 1e-4f) << c.ceiling;

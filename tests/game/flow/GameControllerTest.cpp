@@ -246,8 +246,6 @@ TEST_F(GameControllerTest, SceneChangesGoStraightBackOrThroughTheLoadingScene) {
     bool overviewDone;        // Globals::s_LevelOverviewDone afterwards (it was true)
   };
   auto publish = [](const std::string& name) { return [name](GameController&) { GlobalEvents::ExecuteEvent(name); }; };
-  // The loading scene goes on to the menus, which this tree does not have yet.
-  testing_support::ExpectLoggedError noMenu("unknown scene \"LevelSelection\"");
   const Case cases[] = {
       {"restart", publish(EventsRegister::ON_RESTART_LEVEL), "level_1", "", 1, true},
       {"revive reload", publish(EventsRegister::RELOAD_SCENE_TO_REVIVE), "level_1", "", 1, true},

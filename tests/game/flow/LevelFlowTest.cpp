@@ -68,7 +68,7 @@ TEST(LevelLoaderTest, TheLoadingSceneLoadsTheNextSceneInTheBackground) {
 
 TEST(LevelLoaderTest, AnUnknownNextSceneKeepsTheLoadingSceneAndSaysWhy) {
   testing_support::TestWorld world;
-  for (const char* next : {"level_99", ""}) {
+  for (const char* next : {"no_such_scene", ""}) {  // (a level past the last one leads to the final screen)
     SCOPED_TRACE(next);
     Globals::nextSceneName = next;
     world.LoadScene("LoadingScene");

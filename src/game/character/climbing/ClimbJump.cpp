@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/character/AnimatorManager.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/LadderAbility.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/LayerMaskManager.h"
@@ -329,6 +330,19 @@ bool ClimbJump::TryEnterAbility() {
                                                                            : ClimbJumpType::FromGroundToHang);
       return true;
     }
+  }
+  // A ladder ahead: its grab point is at the hands, the target a metre above the middle of the body.
+  for (ThirdPersonAbility* a : m_System->CharacterAbilities()) {
+    auto* ladder = dynamic_cast<LadderAbility*>(a);
+    if (!ladder || !ladder->CalculateLaunchParameters()) continue;
+    const float height = m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+    LaunchData data = GetLaunchData(ladder->GrabPosition(), height, NormalJumpParameters, d, m_MaxAngle,
+                                    glm::vec3(0.0f, 1.0f, 0.0f), ladder->LadderMask(), nullptr);
+    if (IsLaunchDataOnlyWay(data, d)) {
+      SetLaunchParameters(data, ClimbJumpType::FromGroundToHang);
+      return true;
+    }
+    break;
   }
   m_JumpType = previous;
   return false;

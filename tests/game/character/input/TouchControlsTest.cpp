@@ -117,7 +117,7 @@ TEST_F(TouchControlsTest, TheLayerTakesOverTheCharactersInputWithItsControlsBoun
   ASSERT_NE(controls, nullptr);
   EXPECT_TRUE(input->touchControls);
   EXPECT_EQ(controls->m_Character.get(), input);
-  EXPECT_EQ(controls->m_Buttons.size(), 5u);
+  EXPECT_EQ(controls->m_Buttons.size(), 7u);
   ASSERT_TRUE(controls->m_Movement && controls->m_CameraController);
   EXPECT_EQ(controls->m_Movement->m_InputManager.get(), input);
   EXPECT_EQ(controls->m_CameraController->m_InputManager.get(), input);
@@ -234,7 +234,9 @@ TEST_F(TouchControlsTest, EachButtonDrivesItsRecordByScript) {
                         {"Roll", &input->rollButton},
                         {"Drop", &input->dropButton},
                         {"TimeSlow", &input->timeSlowButton},
-                        {"TimeRewind", &input->timeRewindButton}};
+                        {"TimeRewind", &input->timeRewindButton},
+                        {"Crouch", &input->action01},
+                        {"Aim", &input->action02}};
   for (const Case& c : cases) {
     auto& button = *Obj(c.element).GetComponent<MobileButton>();
     ScriptPointer(Kind::PointerDown, c.element);

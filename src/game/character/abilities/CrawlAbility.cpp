@@ -1,0 +1,76 @@
+#include "game/character/abilities/CrawlAbility.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "game/character/AnimatorManager.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/abilities/CrouchAbility.h"
+#include "game/character/input/InputButton.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::CrawlAbility);
+
+CrawlAbility::CrawlAbility() {
+  m_EnterState = "Stand to Crawl";
+  m_TransitionDuration = 0.25f;
+  m_FinishOnAnimationEnd = false;
+  m_UseRootMotion = true;
+  m_UseInputStateToEnter = InputEnterType::ButtonDown;
+}
+
+void CrawlAbility::Describe(engine::Fields& f) {
+  ThirdPersonAbility::Describe(f);
+  f("m_ObstacleMask", m_ObstacleMask);
+  f("m_CapsuleHeight", m_CapsuleHeight);
+  f("m_TurnSpeed", m_TurnSpeed);
+  f("m_AutoCrawl", m_AutoCrawl);
+  f("m_CrawlingState", m_CrawlingState);
+  f("m_FinishCrawl", m_FinishCrawl);
+  if (f.reading()) f.Require(m_CapsuleHeight > 0, "m_CapsuleHeight", "must be above 0");
+}
+
+bool CrawlAbility::IsFreeAbove() const {
+  engine::CapsuleCollider* capsule = m_System->m_Capsule;
+  if (!capsule) return true;
+  engine::RaycastHit hit;
+  // Narrower than the capsule by the crouch probe's skin: a wall beside it is no ceiling.
+  const float radius = std::max(0.05f, capsule->radius() - CrouchAbility::kWallSkin);
+  if (!engine::Physics::SphereCast(transform().position(), radius, engine::math::kUp, hit,
+                                   m_System->CapsuleOriginalHeight(), m_ObstacleMask, engine::QueryTriggers::Ignore))
+    return true;
+  return !(hit.distance > m_CapsuleHeight && hit.distance <= m_CapsuleHeight + kCrawlClearance);
+}
+
+bool CrawlAbility::ForceEnterAbility() { return !IsFreeAbove() && m_System->IsGrounded && m_AutoCrawl; }
+
+void CrawlAbility::OnEnterAbility() {
+  ThirdPersonAbility::OnEnterAbility();
+  m_System->ChangeCapsuleSize(m_CapsuleHeight);
+  m_FinishOnAnimationEnd = false;
+}
+
+void CrawlAbility::FixedUpdateAbility() {
+  if (m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(m_EnterState))
+    SetState(m_CrawlingState, m_TransitionDuration);
+  // Still getting down, or already standing up.
+  if (m_CurrentStatePlaying != m_CrawlingState) return;
+  m_System->CalculateMoveVars();
+  m_System->UpdateMovementAnimator(0.1f);
+  m_System->RotateToDirection(0.0f, m_TurnSpeed);  // no turning on the spot
+  const bool asked = m_UseInputStateToEnter == InputEnterType::ButtonPressing
+                         ? !(m_InputToEnter && m_InputToEnter->IsPressed)
+                         : m_InputStateSet;
+  if ((asked || !m_System->IsGrounded) && IsFreeAbove()) {
+    SetState(m_FinishCrawl, m_TransitionDuration);
+    m_FinishOnAnimationEnd = true;
+  }
+}
+
+}  // namespace Varnhal::ThirdPersonSystem

@@ -1,0 +1,44 @@
+// Crawling: taken by itself when the free height above the character is just crawling height
+// (the probe hits between m_CapsuleHeight and a quarter metre more), never on the button. The
+// character gets down ("Stand to Crawl"), crawls through the "Crawl" blend by root motion,
+// turning only while it moves, and stands up ("Crawl To Stand", then the ability ends) when its
+// button is pressed or the ground is gone, once the way up is clear.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/character/ThirdPersonAbility.h"
+
+namespace Varnhal::ThirdPersonSystem {
+
+class CrawlAbility : public ThirdPersonAbility {
+ public:
+  // Layers 0, 14, 18, 19 and 25: default, ground, ledges and walls.
+  static constexpr int32_t kDefaultObstacleMask = 34357249;
+  // How much higher than the crawling capsule a ceiling may be and still make the character crawl.
+  static constexpr float kCrawlClearance = 0.25f;
+
+  int32_t m_ObstacleMask = kDefaultObstacleMask;  // what counts as a ceiling
+  float m_CapsuleHeight = 0.5f;                   // metres, while crawling
+  float m_TurnSpeed = 50.0f;                      // degrees per second at full forward amount
+  bool m_AutoCrawl = true;
+  std::string m_CrawlingState = "Crawl";
+  std::string m_FinishCrawl = "Crawl To Stand";
+
+  // A freshly added ability: enter state "Stand to Crawl", 0.25 s cross-fade, root motion on,
+  // asked to stand up by a press of its button.
+  CrawlAbility();
+
+  // False only under a crawl-height ceiling.
+  bool IsFreeAbove() const;
+
+  bool TryEnterAbility() override { return false; }
+  bool ForceEnterAbility() override;
+  void OnEnterAbility() override;
+  void FixedUpdateAbility() override;
+
+  void Describe(engine::Fields& f) override;
+};
+
+}  // namespace Varnhal::ThirdPersonSystem

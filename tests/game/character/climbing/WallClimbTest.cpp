@@ -1,0 +1,93 @@
+// The wall climb on walls of layer 26 facing the character along -z at z = 1: never from the
+// ground, not where the wall bends sharply, and its entry glide bounded and let go on exit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/physics/RaycastHit.h"
+#include "game/character/CharacterWorld.h"
+#include "game/character/climbing/ClimbJump.h"
+#include "game/character/climbing/WallClimb.h"
+
+namespace {
+
+using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
+
+// Two 2 m panels meeting at x = 0, the right one turned by `bend` degrees away from the character.
+std::string Wall(float bend) {
+  return R"({"name": "Left Panel", "layer": 26, "position": [-1, 2, 1.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]},
+            {"name": "Pivot", "position": [0, 0, 1], "rotation": [0, )" + std::to_string(-bend) + R"(, 0], "children": [
+              {"name": "Right Panel", "layer": 26, "position": [1, 2, 0.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]}]})";
+}
+
+class WallClimbing : public character_test::CharacterWorld {};
+
+TEST_F(WallClimbing, AWallIsTakenOnlyInTheAirAndWhereItIsFlatEnough) {
+  struct Case {
+    const char* what;
+    float bend;
+    bool airborne, found;
+  } cases[] = {
+      {"a flat wall, standing", 0, false, false},
+      {"a flat wall, in the air", 0, true, true},
+      {"bent by 30 degrees", 30, true, true},
+      {"bent by 50 degrees", 50, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(Wall(c.bend), {0.05f, 0, 0.4f});
+    StepSeconds(0.1);
+    auto* wall = Ability<WallClimb>();
+    if (c.airborne) system->IsGrounded = false;  // as in a jump at it
+    EXPECT_EQ(wall->TryEnterAbility(), c.found);
+  }
+}
+
+TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacterGo) {
+  Load(Wall(0), {0.05f, 1.5f, 0.4f});  // in the air before it
+  auto* wall = Ability<WallClimb>();
+  ASSERT_FALSE(system->IsGrounded);
+  ASSERT_TRUE(wall->TryEnterAbility());
+  // A goal the glide cannot reach in its time still ends it.
+  wall->targetPosition = Position() + glm::vec3(0, 0, -50);
+  system->EnterAbility(wall);
+  ASSERT_TRUE(system->IsSequencePlaying);
+  wall->step = 1.0f;
+  Steps(5);
+  EXPECT_TRUE(wall->Active);
+  EXPECT_FALSE(system->IsSequencePlaying) << "the glide has a time limit";
+
+  Load(Wall(0), {0.05f, 0, 0.4f});
+  StepSeconds(0.1);
+  wall = Ability<WallClimb>();
+  system->IsGrounded = false;
+  ASSERT_TRUE(wall->TryEnterAbility());
+  system->EnterAbility(wall);
+  ASSERT_TRUE(system->IsSequencePlaying);
+  system->ExitAbility(wall);
+  EXPECT_FALSE(system->IsSequencePlaying) << "cleared on exit";
+  EXPECT_TRUE(body->useGravity());
+}
+
+TEST_F(WallClimbing, AtTheTopWithNoRoomAboveOnlyAJumpLeavesAsAHopUp) {
+  // A 3 m wall with a slab 0.4 m over its top.
+  Load(R"({"name": "Wall", "layer": 26, "position": [0, 1.5, 1.5], "components": [{"type": "BoxCollider", "size": [4, 3, 1]}]},
+          {"name": "Slab", "layer": 14, "position": [0, 3.5, 2.0], "components": [{"type": "BoxCollider", "size": [4, 0.2, 2]}]})",
+       {0, 1.0f, 0.4f});
+  auto* wall = Ability<WallClimb>();
+  ASSERT_TRUE(StepUntil([&] { return wall->Active; }, 0.5));
+  Stick(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return !wall->upperFound; }, 4.0));
+  StepSeconds(1.0);
+  EXPECT_TRUE(wall->Active) << "held at the top";
+  EXPECT_NE(wall->m_CurrentStatePlaying, wall->m_ClimbUpState);
+  EXPECT_LT(Position().y, 1.5f) << "not over the top";
+  Press("Jump");
+  auto* jump = Ability<Varnhal::ThirdPersonSystem::ClimbingSystem::ClimbJump>();
+  ASSERT_TRUE(StepUntil([&] { return jump->Active; }, 0.3));
+  EXPECT_EQ(jump->JumpType(), ClimbJumpType::Up);
+  EXPECT_FALSE(wall->Active);
+  EXPECT_GT(Velocity().y, 1.0f);
+}
+
+}  // namespace
