@@ -46,7 +46,7 @@ json Bone(B b) {
             {"position", {p.x, p.y, p.z}},
             {"components",
              json::array({{{"type", "MeshRenderer"}, {"mesh", part.mesh}, {"size", part.size}, {"center", part.center},
-                           {"color", part.color}}})}};
+                           {"color", part.color}, {"material", "character"}}})}};
   json children = json::array();
   for (int c = 0; c < engine::kHumanBoneCount; ++c)
     if (engine::ParentBone(static_cast<B>(c)) == static_cast<int>(b)) children.push_back(Bone(static_cast<B>(c)));

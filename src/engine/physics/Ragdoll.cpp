@@ -110,6 +110,9 @@ void Ragdoll::Build() {
     Rigidbody* parentBody = part.parent ? bodyOf(part.parent) : nullptr;
     if (part.parent && !parentBody) continue;  // hangs from a body that is missing
     SceneObject& o = bone->object();
+    // On the character's layer: what the character's own casts leave out (its ground check, its
+    // camera) leaves out its bones too.
+    o.SetLayer(object().layer());
     Transform* toward = part.toward ? find(part.toward) : nullptr;
     // The limb as a local vector (bone units): to the next bone, or along the parent limb.
     glm::vec3 limb(0.0f, 0.2f, 0.0f);

@@ -4,7 +4,8 @@
 // bodies by cone-twist joints (spine, neck, shoulders, hips) and hinges (elbows bend forward, knees
 // backward). The bodies are kinematic, following the animated bones, until EnableRagdoll lets them
 // fall; DisableRagdoll makes them kinematic again. Ragdoll bodies never collide with one another or
-// with the colliders on the character's own object (its capsule).
+// with the colliders on the character's own object (its capsule). The bone objects take the
+// character's layer.
 //
 // Bodies, in `bodies()` order, the pelvis first: Hips (box), Spine (or Chest when there is no Spine;
 // a box up to the neck), Head (sphere), LeftUpperArm, LeftLowerArm, RightUpperArm, RightLowerArm,

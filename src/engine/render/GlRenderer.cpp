@@ -27,6 +27,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessVolume.h"
@@ -579,14 +580,19 @@ void GlRenderer::DrawWorld(FrameData& f) {
     const MeshRenderer& r = *item.renderer;
     lit_->Set("uModel", item.model);
     lit_->Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(item.model))));
-    lit_->Set("uColor", r.color);
+    const Material* material = r.drawnMaterial();
+    lit_->Set("uColor", material ? r.color * material->GetColor("_BaseColor") : r.color);
     lit_->Set("uEmissive", r.emissive);
-    int pattern = r.pattern == "checker" ? 1 : r.pattern == "grid" ? 2 : 0;
+    int pattern = r.pattern == "checker" ? 1 : r.pattern == "grid" ? 2 : r.pattern == "swirl" ? 3 : 0;
     lit_->Set("uPattern", pattern);
     if (pattern) {
       lit_->Set("uPatternScale", r.patternScale);
       lit_->Set("uPatternStrength", math::Clamp01(r.patternStrength));
       glm::mat4 space(1.0f);
+      if (pattern == 3) {
+        r.AdvanceNoise(Time::deltaTime());
+        lit_->Set("uNoiseOffset", r.noiseOffset());
+      }
       if (r.patternSpace == "object") {
         const Transform& t = r.transform();
         space = glm::inverse(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()));

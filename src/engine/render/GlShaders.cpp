@@ -30,7 +30,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
-uniform int uPattern;          // 0 none, 1 checker, 2 grid
+uniform int uPattern;          // 0 none, 1 checker, 2 grid, 3 swirl
+uniform vec2 uNoiseOffset;     // the swirl's scroll
 uniform float uPatternScale;
 uniform float uPatternStrength;
 uniform mat4 uPatternSpace;    // world to pattern space (metres)
@@ -96,7 +97,15 @@ void main() {
     vec3 pp = (uPatternSpace * vec4(vWorld, 1.0)).xyz / uPatternScale;
     vec3 pn = abs(mat3(uPatternSpace) * n);
     vec2 uv = pn.y >= pn.x && pn.y >= pn.z ? pp.xz : (pn.x >= pn.z ? pp.zy : pp.xy);
-    float m = uPattern == 1 ? checker(uv) : grid(uv);
+    float m;
+    if (uPattern == 3) {
+      // Bands wound around the object's up axis, scrolled sideways and up.
+      float a = atan(pp.z, pp.x);
+      vec2 s = vec2(a * 1.5 + uNoiseOffset.x + pp.y * 0.8, pp.y + uNoiseOffset.y);
+      m = 0.5 + 0.5 * sin(s.x * 3.0 + sin(s.y * 2.3) * 1.7) * sin(s.y * 1.3 + a);
+    } else {
+      m = uPattern == 1 ? checker(uv) : grid(uv);
+    }
     base *= 1.0 - uPatternStrength * m;
   }
   vec3 albedo = toLinear(base);

@@ -2,11 +2,51 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 #include "engine/render/PrimitiveMesh.h"
 
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(engine::MeshRenderer);
+
+void MaterialProperty::Describe(Fields& f) {
+  f("name", name);
+  f("value", value);
+}
+
+MeshRenderer::MeshRenderer() = default;
+MeshRenderer::~MeshRenderer() = default;
+
+Material* MeshRenderer::sharedMaterial() const {
+  if (material.empty()) return nullptr;
+  return &scene().System<MaterialLibrary>().Shared(material);
+}
+
+Material& MeshRenderer::ownMaterial() {
+  if (!own_) {
+    const Material* shared = sharedMaterial();
+    own_ = std::make_unique<Material>(shared ? *shared : Material(material));
+    for (const MaterialProperty& p : properties) own_->SetVector(p.name, p.value);
+  }
+  return *own_;
+}
+
+const Material* MeshRenderer::drawnMaterial() const {
+  if (own_) return own_.get();
+  return sharedMaterial();
+}
+
+void MeshRenderer::OnCreate() {
+  if (!properties.empty()) ownMaterial();
+}
+
+void MeshRenderer::AdvanceNoise(float dt) const {
+  if (const Material* m = drawnMaterial()) {
+    glm::vec4 speed = m->GetVector("_NoiseSpeed");
+    noiseOffset_ += glm::vec2(speed.x, speed.y) * dt;
+  }
+}
 
 void MeshRenderer::Describe(Fields& f) {
   f("mesh", mesh);
@@ -24,11 +64,13 @@ void MeshRenderer::Describe(Fields& f) {
   f("doubleSided", doubleSided);
   f("vertices", vertices);
   f("triangles", triangles);
+  f("material", material);
+  f("properties", properties);
   f.Require(PrimitiveMesh::IsPrimitive(mesh) || mesh == "mesh", "mesh",
             "expected \"box\", \"sphere\", \"capsule\", \"cylinder\", \"plane\", \"wedge\" or \"mesh\", not \"" +
                 mesh + "\"");
-  f.Require(pattern == "none" || pattern == "checker" || pattern == "grid", "pattern",
-            "expected \"none\", \"checker\" or \"grid\"");
+  f.Require(pattern == "none" || pattern == "checker" || pattern == "grid" || pattern == "swirl", "pattern",
+            "expected \"none\", \"checker\", \"grid\" or \"swirl\"");
   f.Require(patternSpace == "world" || patternSpace == "object", "patternSpace", "expected \"world\" or \"object\"");
   f.Require(patternScale > 0, "patternScale", "must be above 0");
   f.Require(size.x >= 0 && size.y >= 0 && size.z >= 0, "size", "must not be negative");

@@ -77,7 +77,8 @@ void ThirdPersonAbility::OnPhysicsStep() {
     }
     if (TryExitAbility()) m_System->ExitAbility(this);
   }
-  if (!Active) {
+  // A disabled system (a dead character) has its abilities exited and takes on none.
+  if (!Active && m_System->enabled()) {
     if (ForceEnterAbility() || (m_InputStateSet && TryEnterAbility())) m_System->OnTryEnterAbility(this);
   }
   m_InputStateSet = false;

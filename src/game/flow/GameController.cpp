@@ -10,6 +10,7 @@
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
 #include "game/flow/AdvertWrapper.h"
+#include "game/flow/LevelLoader.h"
 
 ENGINE_REGISTER_COMPONENT(GameController);
 
@@ -21,7 +22,6 @@ using Varnhal::ThirdPersonSystem::GlobalEvents;
 namespace {
 const char* const kLoadingScene = "LoadingScene";
 const char* const kLevelSelection = "LevelSelection";
-const char* const kFinalScene = "finalScene";
 
 // An interstitial on the way, when one has loaded; the scene change goes on at once either way.
 void ShowInterstitial() {
@@ -140,7 +140,7 @@ void GameController::OnButtonNextChallenge() {
     Globals::currentLevelIndex += 1;
   } else {
     // After the last level: the final screen, or the level selection while there is none.
-    Globals::nextSceneName = engine::SceneFile::SceneExists(kFinalScene) ? kFinalScene : kLevelSelection;
+    Globals::nextSceneName = engine::SceneFile::SceneExists(LevelLoader::kFinalScene) ? LevelLoader::kFinalScene : kLevelSelection;
   }
   ShowInterstitial();
   engine::SceneManager::LoadScene(kLoadingScene);

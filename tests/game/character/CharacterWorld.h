@@ -24,6 +24,7 @@
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/input/InputManager.h"
+#include "game/gameplay/DamageSys.h"
 
 namespace character_test {
 
@@ -40,6 +41,9 @@ class CharacterWorld : public ::testing::Test {
 
   // Off when the test brings its own main camera (the camera rig).
   bool plainCamera = true;
+  // The character without its death handling: the ground here lies below its water line, and a
+  // test of how it moves wants it to keep moving through a deadly fall. Off for tests of harm.
+  bool harmless = true;
 
   CharacterWorld() { world.frameDt = 0.02; }
 
@@ -65,6 +69,8 @@ class CharacterWorld : public ::testing::Test {
     system = character->GetComponent<ThirdPersonSystem>();
     body = character->GetComponent<engine::Rigidbody>();
     capsule = character->GetComponent<engine::CapsuleCollider>();
+    if (harmless)
+      if (auto* death = character->GetComponent<DamageSys>()) world.scene().Destroy(*death);
     world.Step();  // creation and start
   }
 

@@ -13,6 +13,7 @@
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
 #include "game/flow/GameController.h"
+#include "game/flow/LevelLoader.h"
 #include "game/flow/LevelOverview.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
@@ -282,6 +283,20 @@ TEST_F(GameControllerTest, SceneChangesGoStraightBackOrThroughTheLoadingScene) {
     }
     world.Step();  // the loading scene's own load lands before the next case
   }
+}
+
+TEST_F(GameControllerTest, ContinuingFromTheLastLevelLeadsToTheFinalScreen) {
+  world.LoadScene("level_1");
+  world.Step();
+  auto* controller = world.scene().FindObjectOfType<GameController>();
+  ASSERT_NE(controller, nullptr);
+  Globals::currentLevelIndex = 99;  // no level_100 ships
+  controller->OnButtonNextChallenge();
+  EXPECT_EQ(Globals::nextSceneName, LevelLoader::kFinalScene);
+  EXPECT_EQ(Globals::currentLevelIndex, 99);
+  world.Step();
+  EXPECT_EQ(world.scene().name(), "LoadingScene");
+  world.Step();
 }
 
 TEST_F(GameControllerTest, ARevivePublishedBeforeTheSwitchReachesListenersOfTheReloadedScene) {

@@ -76,21 +76,21 @@ TEST(LevelClearedTest, ClearingLevelOneRevealsEveryRowInOrderSavesTheUnlockAndLe
   EXPECT_EQ(world.state(), EGameState::LEVEL_OVERVIEW);
 }
 
-TEST(LevelClearedTest, ClearingTheLastLevelSavesOnlyItsProgressAndContinueGoesToTheMenus) {
+TEST(LevelClearedTest, ClearingTheLastLevelSavesOnlyItsProgressAndContinueGoesToTheFinalScreen) {
   LevelWorld world;
-  Globals::currentLevelIndex = 4;
-  world.Load("level_4");
+  // Played as the last level the game ships: no level after it exists.
+  Globals::currentLevelIndex = 99;
+  world.Load("level_2");
   world.Step();
   Reveal(world);
-  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_4"), 1);
+  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_99"), 1);
   EXPECT_FALSE(engine::Preferences::HasKey("TIME_REWIND_ENABLED"));
-  // Pressed in code: the menus do not exist yet, so the frame after would fail to load them.
   world.Find("ContinueButton")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(world.Count(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), 1);
   EXPECT_EQ(world.Count(EventsRegister::UNLOCK_TIME_REWIND), 0);
-  // There is no level_5: no load of a scene that does not exist.
-  EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
-  EXPECT_EQ(Globals::currentLevelIndex, 4);
+  // No level_100: the final screen follows instead of a scene that does not exist.
+  EXPECT_EQ(Globals::nextSceneName, "FinalScene");
+  EXPECT_EQ(Globals::currentLevelIndex, 99);
 }
 
 // A bare screen: rows whose clips report no end, or do.

@@ -1,0 +1,47 @@
+// A ledge that gives way: when the character lands on it (a collision with "Player") it starts to
+// shake, and breakTime seconds later (slowed by slow motion) it is replaced by a copy of
+// fracturedLedgeTemplate, whose pieces fall, and takes itself out of play until the rewind
+// controller destroys it. A rewind to before the break brings it back (its rewind state is its
+// phase). While shaking it jitters every renderer it has.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "game/gameplay/hazards/EBrokeLedgeState.h"
+#include "game/timecontrol/TimeRewindable.h"
+
+namespace engine {
+class MeshRenderer;
+class SceneObject;
+}  // namespace engine
+
+class BrokeLedge : public TimeRewindable {
+ public:
+  float breakTime = 1.0f;  // seconds
+  float breakCounter = 0.0f;
+  engine::Ref<engine::SceneObject> fracturedLedgeTemplate;
+  EBrokeLedgeState currentState = EBrokeLedgeState::IDLE;
+
+  int GetState() override;
+  void RestoreState(int state) override;
+
+  void Describe(engine::Fields& f) override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+
+ private:
+  void Break();
+  void Shake(bool on);
+
+  struct Shaken {
+    engine::Ref<engine::MeshRenderer> renderer;
+    glm::vec3 center{0.0f};
+  };
+  std::vector<Shaken> renderers_;
+  uint32_t random_ = 0x1B873593u;
+};
