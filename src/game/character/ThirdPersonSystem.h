@@ -116,6 +116,13 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   float CapsuleOriginalHeight() const { return _capsuleOriginHeight; }
   float CapsuleOriginalRadius() const { return _capsuleOriginRadius; }
   const std::vector<ThirdPersonAbility*>& CharacterAbilities() const { return m_Abilities; }
+  // The first of the character's abilities that is a T, or null.
+  template <class T>
+  T* FindAbility() const {
+    for (ThirdPersonAbility* a : m_Abilities)
+      if (auto* t = dynamic_cast<T*>(a)) return t;
+    return nullptr;
+  }
   // The camera-relative stick (at most unit length) in the character's local space.
   glm::vec3 FreeMoveDirection() const;
 

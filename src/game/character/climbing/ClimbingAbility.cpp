@@ -112,40 +112,17 @@ void ClimbingAbility::OnCreated() {
 void ClimbingAbility::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager,
                                  InputManager* inputManager) {
   ThirdPersonAbstractClimbing::Initialize(system, animatorManager, inputManager);
-  m_ClimbJump = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* j = dynamic_cast<ClimbJump*>(a)) {
-      m_ClimbJump = j;
-      break;
-    }
-  m_WallRun = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* w = dynamic_cast<WallRun*>(a)) {
-      m_WallRun = w;
-      break;
-    }
+  m_ClimbJump = system ? system->FindAbility<ClimbJump>() : nullptr;
+  m_WallRun = system ? system->FindAbility<WallRun>() : nullptr;
   if (enabled()) Subscribe();
 }
 
 void ClimbingAbility::OnEnable() { Subscribe(); }
 void ClimbingAbility::OnDisable() { Unsubscribe(); }
 
-void ClimbingAbility::Subscribe() {
-  if (m_SubscribedTo.get() == m_ClimbJump) return;
-  Unsubscribe();
-  if (!m_ClimbJump) return;
-  engine::Ref<ClimbingAbility> self(this);
-  m_ExitSubscription = m_ClimbJump->OnExitEvent.AddListener([self](const engine::MethodArg&) {
-    if (ClimbingAbility* a = self.get()) a->ResetJumpLedge();
-  });
-  m_SubscribedTo = m_ClimbJump;
-}
+void ClimbingAbility::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &ClimbingAbility::ResetJumpLedge); }
 
-void ClimbingAbility::Unsubscribe() {
-  if (ClimbJump* j = m_SubscribedTo.get()) j->OnExitEvent.RemoveListener(m_ExitSubscription);
-  m_SubscribedTo = nullptr;
-  m_ExitSubscription = -1;
-}
+void ClimbingAbility::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
 glm::vec3 ClimbingAbility::InputMove() const {
   if (!m_InputManager || !m_System) return glm::vec3(0.0f);

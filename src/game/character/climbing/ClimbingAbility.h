@@ -30,6 +30,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
+#include "game/character/climbing/ClimbJumpExitListener.h"
 #include "game/character/climbing/ClimbJumpType.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 
@@ -156,9 +157,8 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   bool m_HoldsSequenceFlag = false;
   bool m_SavedRootMotion = true;
   bool m_RootMotionSaved = false;
-  int m_ExitSubscription = -1;
   bool m_PlayedBack = false;
-  engine::Ref<ClimbJump> m_SubscribedTo;
+  ClimbJumpExitListener m_ClimbJumpExit;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

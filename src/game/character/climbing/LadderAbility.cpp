@@ -64,34 +64,16 @@ void LadderAbility::OnCreate() {
 void LadderAbility::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager,
                                InputManager* inputManager) {
   ThirdPersonAbility::Initialize(system, animatorManager, inputManager);
-  m_ClimbJump = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* j = dynamic_cast<ClimbJump*>(a)) {
-      m_ClimbJump = j;
-      break;
-    }
+  m_ClimbJump = system ? system->FindAbility<ClimbJump>() : nullptr;
   if (enabled()) Subscribe();
 }
 
 void LadderAbility::OnEnable() { Subscribe(); }
 void LadderAbility::OnDisable() { Unsubscribe(); }
 
-void LadderAbility::Subscribe() {
-  if (m_SubscribedTo.get() == m_ClimbJump) return;
-  Unsubscribe();
-  if (!m_ClimbJump) return;
-  engine::Ref<LadderAbility> self(this);
-  m_ExitSubscription = m_ClimbJump->OnExitEvent.AddListener([self](const engine::MethodArg&) {
-    if (LadderAbility* a = self.get()) a->ResetLadder();
-  });
-  m_SubscribedTo = m_ClimbJump;
-}
+void LadderAbility::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &LadderAbility::ResetLadder); }
 
-void LadderAbility::Unsubscribe() {
-  if (ClimbJump* j = m_SubscribedTo.get()) j->OnExitEvent.RemoveListener(m_ExitSubscription);
-  m_SubscribedTo = nullptr;
-  m_ExitSubscription = -1;
-}
+void LadderAbility::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
 float LadderAbility::CapsuleHeight() const {
   return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;

@@ -20,6 +20,7 @@
 
 #include "engine/core/Object.h"
 #include "game/character/ThirdPersonAbility.h"
+#include "game/character/climbing/ClimbJumpExitListener.h"
 #include "game/character/climbing/ClimbJumpType.h"
 
 namespace engine {
@@ -93,8 +94,7 @@ class LadderAbility : public ThirdPersonAbility {
   void Subscribe();
   void Unsubscribe();
 
-  int m_ExitSubscription = -1;
-  engine::Ref<ClimbJump> m_SubscribedTo;
+  ClimbJumpExitListener m_ClimbJumpExit;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -70,34 +70,16 @@ void WallClimb::OnDestroy() {
 
 void WallClimb::Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager, InputManager* inputManager) {
   ThirdPersonAbility::Initialize(system, animatorManager, inputManager);
-  m_ClimbJump = nullptr;
-  for (ThirdPersonAbility* a : system ? system->CharacterAbilities() : std::vector<ThirdPersonAbility*>{})
-    if (auto* j = dynamic_cast<ClimbJump*>(a)) {
-      m_ClimbJump = j;
-      break;
-    }
+  m_ClimbJump = system ? system->FindAbility<ClimbJump>() : nullptr;
   if (enabled()) Subscribe();
 }
 
 void WallClimb::OnEnable() { Subscribe(); }
 void WallClimb::OnDisable() { Unsubscribe(); }
 
-void WallClimb::Subscribe() {
-  if (m_SubscribedTo.get() == m_ClimbJump) return;
-  Unsubscribe();
-  if (!m_ClimbJump) return;
-  engine::Ref<WallClimb> self(this);
-  m_ExitSubscription = m_ClimbJump->OnExitEvent.AddListener([self](const engine::MethodArg&) {
-    if (WallClimb* a = self.get()) a->ResetCollider();
-  });
-  m_SubscribedTo = m_ClimbJump;
-}
+void WallClimb::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &WallClimb::ResetCollider); }
 
-void WallClimb::Unsubscribe() {
-  if (ClimbJump* j = m_SubscribedTo.get()) j->OnExitEvent.RemoveListener(m_ExitSubscription);
-  m_SubscribedTo = nullptr;
-  m_ExitSubscription = -1;
-}
+void WallClimb::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
 float WallClimb::CapsuleHeight() const {
   if (m_System && m_System->CapsuleOriginalHeight() > 0) return m_System->CapsuleOriginalHeight();

@@ -18,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ThirdPersonAbility.h"
+#include "game/character/climbing/ClimbJumpExitListener.h"
 
 namespace engine {
 class Collider;
@@ -84,8 +85,7 @@ class WallClimb : public ThirdPersonAbility {
   bool m_JumpPressed = false;
   bool m_DropPressed = false;
   bool m_CreatedReference = false;
-  int m_ExitSubscription = -1;
-  engine::Ref<ClimbJump> m_SubscribedTo;
+  ClimbJumpExitListener m_ClimbJumpExit;
 };
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem
