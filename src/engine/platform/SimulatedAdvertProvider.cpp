@@ -90,6 +90,7 @@ void SimulatedAdvertProvider::Send(Op op, int advert, AdvertKind kind) {
     inbox_.push_back({op, advert, kind, Now()});
     ++issued_;
   }
+  requestedSincePoll_ = true;
   wake_.notify_one();
 }
 
@@ -138,7 +139,15 @@ AdvertProvider::Showing SimulatedAdvertProvider::showing() const {
 }
 
 std::vector<AdvertNotice> SimulatedAdvertProvider::Poll() {
+  // Every notice belongs to an advert loading or showing, or answers a request made since the last
+  // poll; with neither, nothing can be due and the wait for the worker is skipped (it would
+  // otherwise cost a round trip between threads every frame).
+  bool pending = requestedSincePoll_;
+  for (const auto& [handle, view] : views_)
+    if (view.state == AdvertState::Loading || view.state == AdvertState::Showing) pending = true;
+  if (!pending) return {};
   Send(Op::Tick, 0);
+  requestedSincePoll_ = false;
   std::vector<AdvertNotice> notices;
   {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -102,6 +102,7 @@ class SimulatedAdvertProvider : public AdvertProvider {
   // Main thread only.
   std::map<int, View> views_;
   int nextHandle_ = 1;
+  bool requestedSincePoll_ = false;
   // Shared with the worker, under mutex_.
   std::mutex mutex_;
   std::condition_variable wake_, done_;

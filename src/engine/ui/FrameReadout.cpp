@@ -1,6 +1,7 @@
 #include "engine/ui/FrameReadout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -37,10 +38,11 @@ void FrameReadout::Paint(UiDrawList& list) {
   text->fontSize = 20 * scale;
   back->radius = 8 * scale;
   const glm::vec2 size = text->PreferredSize() + glm::vec2(24, 14) * scale;
-  const float top = Screen::size().y - 12 * scale, left = 12 * scale;
+  // Bottom centre: the corners hold the clock, the lives, the pause button and the touch controls.
+  const float bottom = 12 * scale, left = std::floor((Screen::size().x - size.x) * 0.5f);
   UiLayout box;
   box.valid = true;
-  box.rect = {{left, top - size.y}, {left + size.x, top}};
+  box.rect = {{left, bottom}, {left + size.x, bottom + size.y}};
   UiLayout line = box;
   line.rect.min.x += 12 * scale;
   list.SetClip(false, glm::vec4(0.0f));
