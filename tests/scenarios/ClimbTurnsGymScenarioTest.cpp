@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Math.h"
@@ -194,6 +195,32 @@ TEST_F(ClimbTurnsGymTest, AJumpBesideTheWallRunsAlongItAndGrabsTheLedgeAtItsEnd)
   EXPECT_EQ(Ledge(), "Wall Run Ledge");
   EXPECT_NEAR(Position().x, 34.5f - 0.3f, 0.02f);
   EXPECT_NEAR(Position().y, 2.4f - 1.5f, 0.02f);
+}
+
+TEST_F(ClimbTurnsGymTest, HoppingSidewaysOffTheLedgesEndRunsAlongTheWallAheadOfTheHop) {
+  ASSERT_TRUE(RunAndJump({41.5f, 0, 1.0f}));
+  Stick(1, 0);  // shimmy to the right end, where the wall-run wall stands across the way
+  ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; }, 6.0));
+  world.StepSeconds(0.3);  // looking along the hop
+  // Every change of ability, also one that lasts less than a step.
+  std::vector<std::string> seen = {Active()};
+  const auto previous = system->OnAbilityChanged;
+  system->OnAbilityChanged = [&](ThirdPersonAbility* a) {
+    seen.push_back(a ? a->TypeName() : "none");
+    if (previous) previous(a);
+  };
+  Tap("Jump");
+  StepUntil([&] { return Active() == "WallRun" || (Active() == "none" && system->IsGrounded); }, 2.0);
+  system->OnAbilityChanged = previous;
+  Stick(0, 0);
+  const std::vector<std::string> expected = {"ClimbingAbility", "ClimbJump", "WallRun"};
+  ASSERT_EQ(seen, expected);
+  EXPECT_EQ(wallRun->CharWallDirection(), WallDirection::Left) << "opposite to the hop";
+  EXPECT_EQ(wallRun->m_CurrentStatePlaying, "Wall Run Left");
+  world.StepSeconds(0.3);
+  ASSERT_EQ(Active(), "WallRun") << "not handed back to the ledge it hopped off";
+  EXPECT_NEAR(Position().x, 42.5f - wallRun->m_CharOffsetOnWal, 0.15f) << "kept off the wall";
+  EXPECT_GT(std::fabs(Yaw()), 120.0f) << "turning along the wall, away from the ledge";
 }
 
 TEST_F(ClimbTurnsGymTest, TheDoubleJumpIsThereDuringTheWallRun) {

@@ -165,4 +165,15 @@ TEST_F(MovesGymScenarioTest, TheSlideRampIsSlidDownAtThreeMetresASecondAtMost) {
   EXPECT_NEAR(CapsuleHeight(), 1.8f, 1e-3f);
 }
 
+TEST_F(MovesGymScenarioTest, TheCopiedClimbingStationsWorkTheLadderUpOntoThePlatform) {
+  Load("gym_ladder.json");
+  system->transform().SetPosition({8.0f, 30.0f, 24.0f});  // in front of the ladder, 0.9 m off it
+  const auto seen = Play(9.0);
+  const std::vector<std::string> expected = {"FreeLocomotion", "ClimbJump", "LadderAbility", "FreeLocomotion"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_NEAR(Position().y, 33.0f, 0.02f) << "on the platform";
+  EXPECT_GT(Position().z, 25.1f) << "past the ladder's top";
+  EXPECT_TRUE(system->IsGrounded);
+}
+
 }  // namespace

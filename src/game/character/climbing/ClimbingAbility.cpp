@@ -174,6 +174,10 @@ bool ClimbingAbility::TryEnterAbility() {
       return false;
   }
   if (!HasFoundLedge(frontHit, false)) return false;
+  // A run along a wall entered from a hop does not hand the character back to the ledge it hopped off.
+  if (m_WallRun && m_WallRun->Active && m_ClimbJump && m_System->LastAbility.get() == m_ClimbJump &&
+      frontHit.transform.get() == m_CurrentLedgeTransform.get())
+    return false;
   if (m_HasJumpFromLedge && frontHit.transform.get() == m_CurrentLedgeTransform.get()) return false;
   WallOnFeet();
   return true;

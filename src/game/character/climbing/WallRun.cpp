@@ -79,13 +79,38 @@ bool WallRun::CastSide(RaycastHit& hit, const glm::vec3& direction) const {
   return CastSide(hit, direction, transform().forward());
 }
 
+glm::vec3 WallRun::HopDirection() const {
+  glm::vec3 d = m_ClimbJump ? m_ClimbJump->m_CharacterDesiredVelocity : glm::vec3(0.0f);
+  d.y = 0.0f;
+  if (glm::length(d) < 1e-3f) d = transform().forward();
+  d.y = 0.0f;
+  return glm::length(d) < 1e-3f ? glm::vec3(0, 0, 1) : glm::normalize(d);
+}
+
+// A hop leaves the hold facing the ledge's wall and turns toward its flight over a few steps;
+// the ledge's own wall covers one side of the body until then. So the wall ahead is looked for
+// along the flight itself, and its flatness is checked over the height of the body (mid-body
+// and half a metre above and below) rather than beside it.
+bool WallRun::CastAhead(RaycastHit& hit, const glm::vec3& direction) const {
+  const glm::vec3 up(0, 1, 0);
+  const glm::vec3 root = transform().position();
+  const float reach = m_MaxDistanceToRunOnWall;
+  RaycastHit below, above;
+  if (!Physics::SphereCast(root + up * kAheadProbeHeight, 0.1f, direction, hit, reach, m_WallMask)) return false;
+  if (!Physics::SphereCast(root + up * (kAheadProbeHeight - 0.5f), 0.1f, direction, below, reach, m_WallMask))
+    return false;
+  if (!Physics::SphereCast(root + up * (kAheadProbeHeight + 0.5f), 0.1f, direction, above, reach, m_WallMask))
+    return false;
+  return glm::dot(below.normal, hit.normal) > 0.8f && glm::dot(above.normal, hit.normal) > 0.8f;
+}
+
 bool WallRun::FoundWall() {
   const engine::Transform& t = transform();
   RaycastHit hit;
   if (m_ClimbJump && m_ClimbJump->Active) {
     const ClimbJumpType type = m_ClimbJump->JumpType();
     if (type != ClimbJumpType::Right && type != ClimbJumpType::Left) return false;
-    if (!CastSide(hit, t.forward(), t.right())) return false;
+    if (!CastAhead(hit, HopDirection())) return false;
     wallHit = hit;
     wallDirection = type == ClimbJumpType::Right ? WallDirection::Left : WallDirection::Right;
     return true;

@@ -47,6 +47,10 @@ class WallRun : public ThirdPersonAbility {
   // the middle one. `hit` is the middle probe's.
   bool CastSide(engine::RaycastHit& hit, const glm::vec3& direction, const glm::vec3& aidDirection) const;
   bool CastSide(engine::RaycastHit& hit, const glm::vec3& direction) const;
+  // After a side hop: three probes along the hop from mid-body and half a metre above and below.
+  bool CastAhead(engine::RaycastHit& hit, const glm::vec3& direction) const;
+  // The horizontal direction of the hop's launch (the character's forward when it has none).
+  glm::vec3 HopDirection() const;
   bool FoundWall();
 
   void Initialize(ThirdPersonSystem* system, AnimatorManager* animatorManager, InputManager* inputManager) override;
@@ -62,6 +66,7 @@ class WallRun : public ThirdPersonAbility {
  private:
   engine::Transform& WallReference();
   bool m_OwnsReference = false;
+  static constexpr float kAheadProbeHeight = 0.8f;  // metres above the root
 };
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

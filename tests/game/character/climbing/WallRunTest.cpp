@@ -85,12 +85,18 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
     ClimbJumpType hop;
     bool enters;
     WallDirection side;
+    glm::vec3 launch{0.0f};  // the hop's launch velocity; none: along the character's forward
   } cases[] = {
       {"a hop to the right", ahead, ClimbJumpType::Right, true, WallDirection::Left},
       {"a hop to the left", ahead, ClimbJumpType::Left, true, WallDirection::Right},
       {"a jump back", ahead, ClimbJumpType::Back, false, WallDirection::Left},
       {"a hop up", ahead, ClimbJumpType::Up, false, WallDirection::Left},
       {"a hop beside a wall on the left", Wall(-0.6f), ClimbJumpType::Right, false, WallDirection::Left},
+      // Still facing the ledge's wall, with the wall ahead of the flight ending where the character is.
+      {"a hop to the right at a wall ending beside the character", Wall(0.3f, 2, -1), ClimbJumpType::Right, true,
+       WallDirection::Left, {6, 3, 0}},
+      {"a hop to the left away from that wall", Wall(0.3f, 2, -1), ClimbJumpType::Left, false, WallDirection::Left,
+       {-6, 3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +104,7 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
     ClimbJump* jump = Ability<ClimbJump>();
     jump->Active = true;  // in flight
     jump->m_JumpType = c.hop;
+    jump->m_CharacterDesiredVelocity = c.launch;
     WallDirection side = WallDirection::Left;
     const bool enters = Enters(3, &side);
     jump->Active = false;
