@@ -55,13 +55,13 @@ class ClimbMovesGymTest : public ::testing::Test {
   glm::vec3 Position() const { return system->transform().position(); }
   // Steps, noting every ability that becomes active, until `done` or `seconds` have passed.
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
-      world.Step();
-      const std::string a = Active();
-      if (sequence.empty() || sequence.back() != a) sequence.push_back(a);
-      if (done()) return true;
-    }
-    return false;
+    return world.StepUntil(
+        [&] {
+          const std::string a = Active();
+          if (sequence.empty() || sequence.back() != a) sequence.push_back(a);
+          return done();
+        },
+        seconds);
   }
   void Run(double seconds) { StepUntil([] { return false; }, seconds); }
   void Tap(const std::string& button) {

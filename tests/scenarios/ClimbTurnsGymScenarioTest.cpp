@@ -63,11 +63,7 @@ class ClimbTurnsGymTest : public ::testing::Test {
     return t ? t->object().name() : "none";
   }
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
-      world.Step();
-      if (done()) return true;
-    }
-    return false;
+    return world.StepUntil(done, seconds);
   }
   void Stick(float x, float y) {
     world.input->SetAxis("Horizontal", x);

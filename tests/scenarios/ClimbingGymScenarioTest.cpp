@@ -59,11 +59,7 @@ class ClimbingGymTest : public ::testing::Test {
   }
   glm::vec3 Position() const { return system->transform().position(); }
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
-      world.Step();
-      if (done()) return true;
-    }
-    return false;
+    return world.StepUntil(done, seconds);
   }
   std::string Ledge() const {
     engine::Transform* t = climbing->CurrentLedgeTransform();

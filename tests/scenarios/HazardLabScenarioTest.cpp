@@ -93,11 +93,7 @@ class HazardLabScenarioTest : public ::testing::Test {
     world.input->SetAxis("Vertical", z);
   }
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) {
-      world.Step();
-      if (done()) return true;
-    }
-    return false;
+    return world.StepUntil(done, seconds);
   }
   EGameState State() { return world.scene().FindObjectOfType<GameController>()->m_CurrentGameState; }
 };

@@ -70,4 +70,12 @@ void TestWorld::Step(int frames) {
 
 void TestWorld::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / frameDt - 1e-9))); }
 
+bool TestWorld::StepUntil(const std::function<bool()>& done, double seconds) {
+  for (int i = 0, n = static_cast<int>(std::lround(seconds / frameDt)); i < n; ++i) {
+    Step();
+    if (done()) return true;
+  }
+  return false;
+}
+
 }  // namespace testing_support

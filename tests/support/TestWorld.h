@@ -2,6 +2,7 @@
 // stepped at a fixed time, shared game state reset, preferences in a fresh temporary folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ class TestWorld {
 
   void Step(int frames = 1);
   void StepSeconds(double seconds);
+  // Steps a frame at a time until `done` holds (true) or `seconds` of frames have passed (false).
+  bool StepUntil(const std::function<bool()>& done, double seconds);
   double frameDt = 1.0 / 60.0;
 
  private:

@@ -94,11 +94,7 @@ class CharacterWorld : public ::testing::Test {
   void StepSeconds(double s) { world.StepSeconds(s); }
   // Steps until `done` holds (true) or `seconds` pass (false).
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds / world.frameDt); i < n; ++i) {
-      world.Step();
-      if (done()) return true;
-    }
-    return false;
+    return world.StepUntil(done, seconds);
   }
   // The stick, from the next frame on: x is world x, y world z.
   void Stick(float x, float y) {
