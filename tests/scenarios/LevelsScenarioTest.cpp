@@ -61,12 +61,21 @@ TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingT
   }
 }
 
+// The levels with a recorded clearing run, tests/scenarios/level_N_clear.json, each played with
+// what clearing the levels before it unlocks: the rewind after level 1, the double jump after 3.
 struct ClearingRun {
-  const char* level;
+  std::string level;
   int index;
-  const char* script;
-  bool doubleJump;  // unlocked by clearing level 3
 };
+
+std::vector<ClearingRun> ClearingRuns() {
+  std::vector<ClearingRun> runs;
+  for (const std::string& name : LevelScenes()) {
+    const std::string script = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json";
+    if (std::filesystem::exists(script)) runs.push_back({name, std::stoi(name.substr(6))});
+  }
+  return runs;
+}
 
 class LevelClearTest : public ::testing::TestWithParam<ClearingRun> {};
 
@@ -76,17 +85,17 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   const ClearingRun& run = GetParam();
   LevelWorld world;
   engine::Preferences::SetInt("CAMERA_RECENTER", 0);
-  engine::Preferences::SetInt("TIME_REWIND_ENABLED", 1);
-  if (run.doubleJump) engine::Preferences::SetInt("DOUBLE_JUMP_ENABLED", 1);
+  if (run.index >= 2) engine::Preferences::SetInt("TIME_REWIND_ENABLED", 1);
+  if (run.index >= 4) engine::Preferences::SetInt("DOUBLE_JUMP_ENABLED", 1);
   Globals::currentLevelIndex = run.index;
-  const std::string script = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.script;
+  const std::string script = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.level + "_clear.json";
   world.input->Play(engine::InputScript::Load(script, engine::Input::map()));
   world.Load(run.level, false);
   CountdownTimer* clock = world.scene().FindObjectOfType<CountdownTimer>();
   ASSERT_NE(clock, nullptr);
   bool cleared = false, died = false;
   float left = 0;
-  for (int i = 0; i < 60 * 60 && !cleared; ++i) {
+  for (int i = 0; i < 60 * 180 && !cleared; ++i) {
     world.Step();
     died |= world.state() == EGameState::DEAD || world.state() == EGameState::GAME_OVER;
     cleared = world.state() == EGameState::LEVEL_CLEARED;
@@ -99,14 +108,15 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   EXPECT_EQ(world.Count(EventsRegister::LIFE_UTILIZED), 0);
   EXPECT_GT(left, 5.0f) << "time to spare";
   EXPECT_EQ(engine::Preferences::GetInt("LEVEL_" + std::to_string(run.index)), 1);
+  if (run.index == 1) {
+    EXPECT_EQ(engine::Preferences::GetInt("TIME_REWIND_ENABLED"), 1) << "the rewind unlocked";
+  }
   if (run.index == 3) {
     EXPECT_EQ(engine::Preferences::GetInt("DOUBLE_JUMP_ENABLED"), 1) << "the double jump unlocked";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelClearTest,
-                         ::testing::Values(ClearingRun{"level_3", 3, "level_3_clear.json", false},
-                                           ClearingRun{"level_4", 4, "level_4_clear.json", true}),
-                         [](const auto& info) { return std::string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelClearTest, ::testing::ValuesIn(ClearingRuns()),
+                         [](const auto& info) { return info.param.level; });
 
 }  // namespace
