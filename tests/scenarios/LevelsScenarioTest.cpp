@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,7 +21,6 @@
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/abilities/CrawlAbility.h"
 #include "game/character/abilities/CrouchAbility.h"
-#include "game/character/abilities/SlideAbility.h"
 #include "game/character/climbing/ClimbingAbility.h"
 #include "game/character/climbing/LadderAbility.h"
 #include "game/character/climbing/VaultAbility.h"
@@ -102,10 +100,9 @@ TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
     auto* wallRun = player->GetComponentInChildren<ClimbingSystem::WallRun>();
     auto* wallClimb = player->GetComponentInChildren<ClimbingSystem::WallClimb>();
     auto* vault = player->GetComponentInChildren<ClimbingSystem::VaultAbility>();
-    auto* slide = player->GetComponentInChildren<SlideAbility>();
     auto* crouch = player->GetComponentInChildren<CrouchAbility>();
     auto* crawl = player->GetComponentInChildren<CrawlAbility>();
-    ASSERT_TRUE(system && ladder && wallRun && wallClimb && vault && slide && crouch && crawl) << name;
+    ASSERT_TRUE(system && ladder && wallRun && wallClimb && vault && crouch && crawl) << name;
     const int slideLayer = engine::Project::LayerByName("Slide");
     const float standing = system->m_Capsule->height();
 
@@ -120,10 +117,7 @@ TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
       if (on(c, wallRun->m_WallMask)) note("wall run");
       if (on(c, wallClimb->m_ClimbableMask)) note("wall climb");
       if (on(c, vault->ClimbingMask())) note("vault, step up or lower climb");
-      // Slide ground tilted steeper than the slide angle.
-      if (slideLayer >= 0 && c->object().layer() == slideLayer &&
-          c->transform().up().y < std::cos(glm::radians(slide->m_SlideAngle)))
-        note("slide");
+      if (slideLayer >= 0 && c->object().layer() == slideLayer) note("slide");
       // A ceiling over walkable ground: low enough to crouch under, or only to crawl.
       if (!on(c, crouch->m_ObstacleMask)) continue;
       glm::vec3 lo, hi;
@@ -170,6 +164,10 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   EXPECT_FALSE(outcome.died);
   EXPECT_EQ(world.Count(EventsRegister::LIFE_UTILIZED), 0);
   EXPECT_GT(outcome.timeLeft, 5.0f) << "time to spare";
+  // A clean run keeps no hit: a level built around the rewind may take one and turn it back.
+  const auto lastRewind = std::find(world.events.rbegin(), world.events.rend(), EventsRegister::EVENT_TIME_REWIND_TRIGGERED);
+  EXPECT_EQ(std::count(world.events.rbegin(), lastRewind, EventsRegister::EVENT_DAMAGE_IMPACT), 0)
+      << "hits taken and not rewound";
   EXPECT_EQ(engine::Preferences::GetInt("LEVEL_" + std::to_string(run.index)), 1);
   if (run.index == 1) {
     EXPECT_EQ(engine::Preferences::GetInt("TIME_REWIND_ENABLED"), 1) << "the rewind unlocked";

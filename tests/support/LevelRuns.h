@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct ClearingRun {
   std::string level;
   int index;
 };
+inline void PrintTo(const ClearingRun& run, std::ostream* os) { *os << run.level; }
 
 // The levels with a recorded clearing run.
 inline std::vector<ClearingRun> ClearingRuns() {
