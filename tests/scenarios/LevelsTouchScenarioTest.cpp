@@ -80,6 +80,35 @@ TEST_F(TouchTranslationTest, ButtonsGoToTheirTouchButtonsAndTheRestIsNamed) {
     EXPECT_NE(t.text.find(want), std::string::npos) << want << " in\n" << t.text;
 }
 
+// A thumb on the stick at the axes' deflection walks the character where the axes do, only a
+// few frames later for the push out from the centre.
+TEST_F(TouchTranslationTest, TheStickMovesTheCharacterAsTheMovementAxesDo) {
+  const std::string walk = R"([
+    {"frame": 10, "axis": "Vertical", "value": 1.0}, {"frame": 10, "axis": "Horizontal", "value": -0.5},
+    {"frame": 70, "axis": "Horizontal", "value": 0.0}, {"frame": 100, "axis": "Vertical", "value": 0.0}])";
+  auto travel = [&](bool byTouch) {
+    LevelWorld w;
+    MobileInputController::SetTouchControlsEnabled(byTouch);
+    w.Load("level_1");
+    engine::InputScript script = engine::InputScript::Parse(walk, "walk.json", engine::Input::map());
+    if (byTouch) {
+      const testing_support::TouchTranslation t = TranslateToTouch(script, w.scene(), w.frameDt);
+      EXPECT_TRUE(t.errors.empty());
+      script = engine::InputScript::Parse(t.text, "walk.json by touch", engine::Input::map());
+    }
+    engine::Transform& player = w.scene().FindWithTag("Player")->transform();
+    const glm::vec3 start = player.position();
+    w.input->Play(script);
+    w.Step(160);
+    return player.position() - start;
+  };
+  const glm::vec3 byKeys = travel(false), byTouch = travel(true);
+  MobileInputController::SetTouchControlsEnabled(true);
+  EXPECT_GT(glm::length(byKeys), 3.0f) << "the axes walk the character";
+  EXPECT_NEAR(glm::length(byTouch), glm::length(byKeys), glm::length(byKeys) * 0.1f);
+  EXPECT_GT(glm::dot(glm::normalize(byTouch), glm::normalize(byKeys)), std::cos(glm::radians(5.0f))) << "the same way";
+}
+
 // The camera area turns the view as far as the look axes would, each way, give or take the drag
 // threshold a thumb must cross first.
 TEST_F(TouchTranslationTest, ASwipeOnTheCameraAreaTurnsTheViewAsTheLookAxesDo) {
