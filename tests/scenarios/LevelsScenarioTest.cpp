@@ -1,5 +1,6 @@
-// Every level scene checked for what a level needs, and the levels that have a recorded clearing
-// run played headless from their first frame to the result screen.
+// Every level scene checked for what a level needs, the eight levels together for every hazard and
+// every move, and the levels that have a recorded clearing run played headless from their first
+// frame to the result screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
