@@ -11,6 +11,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/flow/LevelElement.h"
 #include "support/TestWorld.h"
 
@@ -37,6 +38,11 @@ TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgre
       auto* button = e->GetComponent<engine::Button>();
       ASSERT_NE(button, nullptr) << e->object().name();
       EXPECT_EQ(button->IsInteractable(), ships && e->levelID <= cleared + 1) << e->object().name();
+      // The number on its badge is the level it opens.
+      for (engine::Text* t : e->object().GetComponentsInChildren<engine::Text>(true))
+        if (t->object().name() == "Number" && e->levelID > 0) {
+          EXPECT_EQ(t->text, std::to_string(e->levelID)) << e->object().name();
+        }
     }
     std::map<int, int> want;
     for (int id = 0; id <= 8; ++id) want[id] = 1;
