@@ -103,7 +103,9 @@ TouchTranslation TranslateToTouch(const engine::InputScript& script, engine::Sce
                                                           : stick->GetComponent<engine::RectTransform>();
     if (base) stickBase = engine::PointerInput::FindElement(scene, base->object().name());
   }
-  if (scroller) lookArea = engine::PointerInput::FindElement(scene, scroller->object().name());
+  // A camera sensitivity of 0 turns nothing, however far the thumb swipes.
+  if (scroller && scroller->m_XSenstivity > 0.0f && scroller->m_YSenstivity > 0.0f)
+    lookArea = engine::PointerInput::FindElement(scene, scroller->object().name());
 
   // The thumbs: the stick's target deflection and where the thumb has it, the look rate.
   struct Axes {
