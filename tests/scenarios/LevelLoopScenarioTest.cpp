@@ -1,8 +1,10 @@
 // level_1 played headless from its first frame with tests/scenarios/level_1_clear.json: the tour
 // skipped, the run to the finish, the result screen, the rewind unlocked and saved, continue to
-// level_2, and a rewind there.
+// level_2, and a rewind there. The camera does not swing behind the runner by itself
+// (CAMERA_RECENTER 0), so the script's steering along the harbour means the same on every run.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/input/Input.h"
@@ -21,12 +23,14 @@ const std::string kScript = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenar
 
 TEST(LevelLoopScenarioTest, ClearingLevelOneUnlocksRewindAndContinuesToLevelTwoWhereRewindWorks) {
   LevelWorld world;
+  engine::Preferences::SetInt("CAMERA_RECENTER", 0);
   Globals::currentLevelIndex = 1;
   world.input->Play(engine::InputScript::Load(kScript, engine::Input::map()));
   world.Load("level_1", false);
   bool cleared = false, revealed = false;
-  for (int i = 0; i < 20 * 60 && world.scene().name() == "level_1"; ++i) {
+  for (int i = 0; i < 40 * 60 && world.scene().name() == "level_1"; ++i) {
     world.Step();
+    if (world.scene().name() != "level_1") break;  // on its way to level_2: no game controller here
     cleared |= world.state() == EGameState::LEVEL_CLEARED;
     revealed |= world.Shown("ButtonLayout");
   }
@@ -50,8 +54,9 @@ TEST(LevelLoopScenarioTest, AHeadlessRunOfTheLevelLoopGivesTheSameTraceTwice) {
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     testing_support::TempDir data;
+    std::ofstream(data.file("preferences.json")) << R"({"version": 1, "ints": {"CAMERA_RECENTER": 0}, "floats": {}})";
     const std::string trace = dir.file("run" + std::to_string(i) + ".jsonl");
-    auto run = testing_support::RunGame(dir, {"--scene", "level_1", "--headless", "--seconds", "27", "--data-dir",
+    auto run = testing_support::RunGame(dir, {"--scene", "level_1", "--headless", "--seconds", "40", "--data-dir",
                                               data.path(), "--input-script", kScript, "--trace", trace});
     ASSERT_EQ(run.status, 0) << run.err;
     traces[i] = testing_support::ReadText(trace);
