@@ -19,9 +19,7 @@ play: build
 	./$(BUILD_DIR)/retrograde $(ARGS)
 
 test: build
-	@# A failing test gets one more run: the rewind lab's windowed screenshot test can miss its look
-	@# on a heavily loaded machine (see the README); a real fault fails both runs.
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x720x24" env RETRO_REQUIRE_DISPLAY=1 ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x720x24" env RETRO_REQUIRE_DISPLAY=1 ctest --output-on-failure -j $(JOBS)
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

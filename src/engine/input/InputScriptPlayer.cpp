@@ -110,6 +110,7 @@ void InputScriptPlayer::ApplyAction(const InputAction& a, int64_t frame, Scene* 
       RawInput r = raw(RawInput::Kind::Key);
       r.code = code;
       r.down = a.kind == Kind::KeyDown;
+      r.scripted = true;
       state.Push(std::move(r));
       break;
     }

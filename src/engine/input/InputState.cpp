@@ -122,6 +122,10 @@ void InputState::Poll(float dt) {
 void InputState::Apply(const RawInput& c) {
   switch (c.kind) {
     case RawInput::Kind::Key:
+      if (c.scripted) {
+        if (c.down) scriptKeys_.insert(c.code);
+        else scriptKeys_.erase(c.code);
+      }
       if (keys_[c.code].Set(c.down)) {
         std::string name = InputNames::KeyName(c.code);
         if (!name.empty()) Record(c.down ? InputAction::Kind::KeyDown : InputAction::Kind::KeyUp, name);
@@ -146,7 +150,7 @@ void InputState::Apply(const RawInput& c) {
     case RawInput::Kind::ScriptAxis: scriptAxes_[c.name] = c.value; break;
     case RawInput::Kind::ReleaseKeys:
       for (auto& [code, s] : keys_) {
-        if (!s.Set(false)) continue;
+        if (scriptKeys_.count(code) || !s.Set(false)) continue;
         std::string name = InputNames::KeyName(code);
         if (!name.empty()) Record(InputAction::Kind::KeyUp, name);
       }

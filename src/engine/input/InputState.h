@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -37,7 +38,7 @@ struct RawInput {
     PadRemoved,    // device
     ScriptButton,  // name, down
     ScriptAxis,    // name, value
-    ReleaseKeys,   // every key and mouse button up (the window lost focus)
+    ReleaseKeys,   // every key and mouse button up (the window lost focus), except the script's
   };
   Kind kind = Kind::Key;
   int code = 0;
@@ -47,6 +48,7 @@ struct RawInput {
   glm::vec2 position{0.0f, 0.0f};
   glm::vec2 delta{0.0f, 0.0f};
   std::string name;
+  bool scripted = false;  // a Key from the input script, not from the keyboard
 };
 
 class InputState {
@@ -132,6 +134,8 @@ class InputState {
   std::vector<PointerEvent> pointerQueue_;
 
   std::unordered_map<int, Switch> keys_;
+  // Keys the input script holds down: another window taking the focus does not lift them.
+  std::unordered_set<int> scriptKeys_;
   Switch mouse_[InputNames::kMouseButtons];
   std::map<int, Pad> pads_;  // by controller instance id, ordered so that runs are repeatable
   std::map<std::string, bool, std::less<>> scriptButtons_;

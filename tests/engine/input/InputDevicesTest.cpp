@@ -200,4 +200,25 @@ TEST_F(DeviceEventTest, KeysMouseAndFingersReachKeysButtonsAxesAndPointers) {
   engine::PointerTarget::SetProvider(canvasProvider);
 }
 
+// Another window opening on the same display takes the focus: the keyboard's keys are let go,
+// the keys an input script holds are not (they never came from that keyboard).
+TEST_F(DeviceEventTest, LosingTheFocusLiftsTheKeyboardsKeysButNotTheScriptsHeldKeys) {
+  Key(SDLK_w, true);
+  world.input->KeyDown("T");
+  world.Step();
+  ASSERT_TRUE(engine::Input::GetKey("W"));
+  ASSERT_TRUE(engine::Input::GetKey("T"));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Send(focus);
+  world.Step();
+  EXPECT_FALSE(engine::Input::GetKey("W"));
+  EXPECT_TRUE(engine::Input::GetKey("T"));
+  EXPECT_TRUE(engine::Input::GetButton("TimeRewind"));
+  world.input->KeyUp("T");
+  world.Step();
+  EXPECT_FALSE(engine::Input::GetKey("T")) << "the script still lets go of it itself";
+}
+
 }  // namespace
