@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench fuzz clean
+.PHONY: setup configure build play test test-asan bench fuzz pictures clean
 
 setup:
 	@./tools/setup-deps.sh
@@ -33,6 +33,10 @@ FUZZ_SECONDS ?= 300
 fuzz:
 	@./tools/setup-deps.sh --fuzz
 	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
+
+# The README's picture of each level (docs/levels/level_N.png), from the first view of its tour.
+pictures: build
+	@./tools/level_pictures.sh $(BUILD_DIR)/retrograde
 
 clean:
 	rm -rf build

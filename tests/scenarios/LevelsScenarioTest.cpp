@@ -1,9 +1,12 @@
-// Every level scene checked for what a level needs, and the levels that have a recorded clearing
-// run played headless from their first frame to the result screen.
+// Every level scene checked for what a level needs, the eight levels together for every hazard and
+// every move, and the levels that have a recorded clearing run played headless from their first
+// frame to the result screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,28 +15,30 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/core/Project.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Preferences.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/abilities/CrawlAbility.h"
+#include "game/character/abilities/CrouchAbility.h"
 #include "game/character/climbing/ClimbingAbility.h"
+#include "game/character/climbing/LadderAbility.h"
+#include "game/character/climbing/VaultAbility.h"
+#include "game/character/climbing/WallClimb.h"
+#include "game/character/climbing/WallRun.h"
 #include "game/flow/FinishPoint.h"
 #include "game/flow/LevelOverview.h"
 #include "game/timecontrol/CountdownTimer.h"
+#include "support/LevelRuns.h"
 #include "support/LevelWorld.h"
 
 namespace {
 
+using testing_support::ClearingRun;
+using testing_support::LevelScenes;
 using testing_support::LevelWorld;
 using Varnhal::ThirdPersonSystem::EventsRegister;
-
-std::vector<std::string> LevelScenes() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(RETRO_SOURCE_ASSETS) + "/scenes")) {
-    const std::string stem = e.path().stem().string();
-    if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0) names.push_back(stem);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingToClimb) {
   const std::vector<std::string> levels = LevelScenes();
@@ -61,20 +66,87 @@ TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingT
   }
 }
 
-// The levels with a recorded clearing run, tests/scenarios/level_N_clear.json, each played with
-// what clearing the levels before it unlocks: the rewind after level 1, the double jump after 3.
-struct ClearingRun {
-  std::string level;
-  int index;
-};
+// The eight levels of the game, once they have all been built.
+bool AllEightLevelsExist(std::string* missing) {
+  for (int i = 1; i <= 8; ++i)
+    if (!std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/scenes/level_" + std::to_string(i) + ".json"))
+      *missing += (missing->empty() ? "level_" : ", level_") + std::to_string(i);
+  return missing->empty();
+}
 
-std::vector<ClearingRun> ClearingRuns() {
-  std::vector<ClearingRun> runs;
+// Between them the levels ask for every move and set every hazard the game has: each hazard's
+// component is in some level, and so is the geometry each move needs, on the layers the
+// character's abilities search.
+TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
+  std::string missing;
+  if (!AllEightLevelsExist(&missing)) GTEST_SKIP() << "judged over all eight levels; not built yet: " << missing;
+  const std::vector<std::string> hazards = {
+      "Spikes",      "ActivateTrap",    "Crusher",    "CrusherController", "lasershooter", "laser",
+      "IntervaleBasedShooting", "Projectile", "ThraserMovement", "BiDirMovement", "BrokeLedge", "Breakable",
+      "Tornado",     "DamageImpact",    "ContDamageImpact", "DeathImpact"};
+  std::set<std::string> types;
+  std::map<std::string, std::string> moves;  // move -> a level that has geometry for it
   for (const std::string& name : LevelScenes()) {
-    const std::string script = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json";
-    if (std::filesystem::exists(script)) runs.push_back({name, std::stoi(name.substr(6))});
+    LevelWorld world;
+    world.Load(name);
+    engine::Scene& scene = world.scene();
+    for (const auto& object : scene.objects())
+      for (const auto& component : object->components()) types.insert(component->TypeName());
+
+    using namespace Varnhal::ThirdPersonSystem;
+    engine::SceneObject* player = scene.FindWithTag("Player");
+    ASSERT_NE(player, nullptr) << name;
+    auto* system = player->GetComponentInChildren<ThirdPersonSystem>();
+    auto* ladder = player->GetComponentInChildren<ClimbingSystem::LadderAbility>();
+    auto* wallRun = player->GetComponentInChildren<ClimbingSystem::WallRun>();
+    auto* wallClimb = player->GetComponentInChildren<ClimbingSystem::WallClimb>();
+    auto* vault = player->GetComponentInChildren<ClimbingSystem::VaultAbility>();
+    auto* crouch = player->GetComponentInChildren<CrouchAbility>();
+    auto* crawl = player->GetComponentInChildren<CrawlAbility>();
+    ASSERT_TRUE(system && ladder && wallRun && wallClimb && vault && crouch && crawl) << name;
+    const int slideLayer = engine::Project::LayerByName("Slide");
+    const float standing = system->m_Capsule->height();
+
+    std::vector<engine::Collider*> solid;
+    for (engine::Collider* c : scene.FindObjectsOfType<engine::Collider>())
+      if (!c->isTrigger && !c->object().CompareTag("Player") && !c->object().GetComponentInParent<ThirdPersonSystem>())
+        solid.push_back(c);
+    auto on = [](engine::Collider* c, int32_t mask) { return (mask & (1 << c->object().layer())) != 0; };
+    auto note = [&](const char* move) { moves.emplace(move, name); };
+    for (engine::Collider* c : solid) {
+      if (on(c, ladder->LadderMask())) note("ladder");
+      if (on(c, wallRun->m_WallMask)) note("wall run");
+      if (on(c, wallClimb->m_ClimbableMask)) note("wall climb");
+      if (on(c, vault->ClimbingMask())) note("vault, step up or lower climb");
+      if (slideLayer >= 0 && c->object().layer() == slideLayer) note("slide");
+      // A ceiling over walkable ground: low enough to crouch under, or only to crawl.
+      if (!on(c, crouch->m_ObstacleMask)) continue;
+      glm::vec3 lo, hi;
+      c->GetBounds(lo, hi);
+      for (engine::Collider* floor : solid) {
+        if (floor == c || !on(floor, system->GroundMask())) continue;
+        glm::vec3 flo, fhi;
+        floor->GetBounds(flo, fhi);
+        const bool over = lo.x < fhi.x && hi.x > flo.x && lo.z < fhi.z && hi.z > flo.z;
+        const float gap = lo.y - fhi.y;
+        if (!over || gap <= crawl->m_CapsuleHeight) continue;
+        if (gap < crawl->m_CapsuleHeight + 0.25f) note("crawl");
+        else if (gap < standing) note("crouch");
+      }
+    }
   }
-  return runs;
+  for (const std::string& h : hazards) EXPECT_TRUE(types.count(h)) << "no level has the hazard " << h;
+  for (const char* move : {"ladder", "wall run", "wall climb", "vault, step up or lower climb", "slide", "crouch", "crawl"})
+    EXPECT_TRUE(moves.count(move)) << "no level has geometry for the move: " << move;
+}
+
+TEST(LevelsScenarioTest, EveryLevelHasARecordedClearingRun) {
+  std::string missing;
+  if (!AllEightLevelsExist(&missing)) GTEST_SKIP() << "judged over all eight levels; not built yet: " << missing;
+  for (const std::string& name : LevelScenes()) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json"));
+  }
 }
 
 class LevelClearTest : public ::testing::TestWithParam<ClearingRun> {};
@@ -84,29 +156,19 @@ class LevelClearTest : public ::testing::TestWithParam<ClearingRun> {};
 TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   const ClearingRun& run = GetParam();
   LevelWorld world;
-  engine::Preferences::SetInt("CAMERA_RECENTER", 0);
-  if (run.index >= 2) engine::Preferences::SetInt("TIME_REWIND_ENABLED", 1);
-  if (run.index >= 4) engine::Preferences::SetInt("DOUBLE_JUMP_ENABLED", 1);
-  Globals::currentLevelIndex = run.index;
-  const std::string script = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.level + "_clear.json";
-  world.input->Play(engine::InputScript::Load(script, engine::Input::map()));
+  testing_support::PrepareForLevel(run.index);
+  world.input->Play(engine::InputScript::Load(testing_support::ClearingRunScript(run.level), engine::Input::map()));
   world.Load(run.level, false);
-  CountdownTimer* clock = world.scene().FindObjectOfType<CountdownTimer>();
-  ASSERT_NE(clock, nullptr);
-  bool cleared = false, died = false;
-  float left = 0;
-  for (int i = 0; i < 60 * 180 && !cleared; ++i) {
-    world.Step();
-    died |= world.state() == EGameState::DEAD || world.state() == EGameState::GAME_OVER;
-    cleared = world.state() == EGameState::LEVEL_CLEARED;
-    left = clock->m_RemainingTime;
-  }
-  EXPECT_TRUE(cleared) << "the player stood at " << world.scene().FindWithTag("Player")->transform().position().x << ", "
-                       << world.scene().FindWithTag("Player")->transform().position().y << ", "
-                       << world.scene().FindWithTag("Player")->transform().position().z;
-  EXPECT_FALSE(died);
+  ASSERT_NE(world.scene().FindObjectOfType<CountdownTimer>(), nullptr);
+  const testing_support::RunOutcome outcome = testing_support::PlayToTheEnd(world);
+  EXPECT_TRUE(outcome.cleared) << "the player stood at " << outcome.where;
+  EXPECT_FALSE(outcome.died);
   EXPECT_EQ(world.Count(EventsRegister::LIFE_UTILIZED), 0);
-  EXPECT_GT(left, 5.0f) << "time to spare";
+  EXPECT_GT(outcome.timeLeft, 5.0f) << "time to spare";
+  // A clean run keeps no hit: a level built around the rewind may take one and turn it back.
+  const auto lastRewind = std::find(world.events.rbegin(), world.events.rend(), EventsRegister::EVENT_TIME_REWIND_TRIGGERED);
+  EXPECT_EQ(std::count(world.events.rbegin(), lastRewind, EventsRegister::EVENT_DAMAGE_IMPACT), 0)
+      << "hits taken and not rewound";
   EXPECT_EQ(engine::Preferences::GetInt("LEVEL_" + std::to_string(run.index)), 1);
   if (run.index == 1) {
     EXPECT_EQ(engine::Preferences::GetInt("TIME_REWIND_ENABLED"), 1) << "the rewind unlocked";
@@ -116,7 +178,7 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelClearTest, ::testing::ValuesIn(ClearingRuns()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelClearTest, ::testing::ValuesIn(testing_support::ClearingRuns()),
                          [](const auto& info) { return info.param.level; });
 
 }  // namespace

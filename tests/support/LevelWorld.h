@@ -49,7 +49,8 @@ class LevelWorld : public InputTestWorld {
           &EventsRegister::REVIVE_PLAYER_ON_SPAWN_POSITION, &EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
           &EventsRegister::VIDEO_AD_FINISHED_FOR_REVIVE, &EventsRegister::ON_ANIMATION_END,
           &EventsRegister::UNLOCK_TIME_REWIND, &EventsRegister::UNLOCK_DOUBLE_JUMP,
-          &EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL, &EventsRegister::PAUSE_DIALOG_CLOSED}) {
+          &EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL, &EventsRegister::PAUSE_DIALOG_CLOSED,
+          &EventsRegister::EVENT_DAMAGE_IMPACT, &EventsRegister::EVENT_TIME_REWIND_TRIGGERED}) {
       const std::string n = *name;
       GlobalEvents::AddEvent(n, [this, n](engine::SceneObject*, const EventParam& p) {
         events.push_back(p.Is<EGameState>() ? n + ":" + std::to_string(static_cast<int>(p.Get<EGameState>())) : n);

@@ -2,7 +2,9 @@
 // its scrolling list, the settings panel, the final screen and the pages they open.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -51,6 +53,23 @@ class MenusTest : public ::testing::Test {
     world.LoadScene("LevelSelection");
     world.Step(2);
     return *world.scene().FindObjectOfType<MainMenu>();
+  }
+
+  // The level selection with its last button made to open `level` instead, a level the game does
+  // not ship.
+  void LoadMenuWithLastButtonOpening(int level) {
+    nlohmann::json scene =
+        nlohmann::json::parse(testing_support::ReadText(std::string(RETRO_SOURCE_ASSETS) + "/scenes/LevelSelection.json"));
+    std::function<void(nlohmann::json&)> visit = [&](nlohmann::json& o) {
+      if (o.value("name", "") == "Level8Button")
+        for (auto& c : o["components"])
+          if (c["type"] == "LevelElement") c["levelID"] = level;
+      if (o.contains("children"))
+        for (auto& child : o["children"]) visit(child);
+    };
+    for (auto& o : scene["objects"]) visit(o);
+    world.LoadText(scene.dump(), "LevelSelection");
+    world.Step(2);
   }
 
   testing_support::TestWorld world;
@@ -103,8 +122,9 @@ TEST_F(MenusTest, ALevelButtonOpensOnceThePreviousLevelIsClearedAndALockedOneIsG
     SCOPED_TRACE(std::string(c.stored) + " level " + std::to_string(c.level));
     Preferences::DeleteAll();
     if (*c.stored) Preferences::SetInt(c.stored, 1);
-    LoadMenu();
-    engine::SceneObject& button = Find("Level" + std::to_string(c.level) + "Button");
+    if (c.level == 11) LoadMenuWithLastButtonOpening(11);
+    else LoadMenu();
+    engine::SceneObject& button = Find(c.level == 11 ? "Level8Button" : "Level" + std::to_string(c.level) + "Button");
     EXPECT_EQ(button.GetComponent<engine::Button>()->IsInteractable(), c.unlocked);
     // The button's own image and its texts as the scene file has them, at half brightness when
     // locked (alpha untouched); the lock shows on a locked button only.

@@ -1,0 +1,54 @@
+// The level selection as the game ships it: the tutorial and the eight levels, each once, each
+// button opening a scene the game has, locked until the level before it is cleared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Preferences.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/flow/LevelElement.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgress) {
+  testing_support::TestWorld world;
+  std::string unbuilt;
+  for (int id = 0; id <= 8; ++id)
+    if (!engine::SceneFile::SceneExists(LevelElement::SceneOf(id))) unbuilt += " " + LevelElement::SceneOf(id);
+
+  // Progress from nothing cleared to all eight levels cleared: the tutorial and level 1 are
+  // always open, every other level once the one before it is cleared (and its scene ships).
+  for (int cleared = 0; cleared <= 8; ++cleared) {
+    SCOPED_TRACE("levels cleared: " + std::to_string(cleared));
+    engine::Preferences::DeleteAll();
+    for (int level = 1; level <= cleared; ++level) engine::Preferences::SetInt("LEVEL_" + std::to_string(level), 1);
+    world.LoadScene("LevelSelection");
+    world.Step(2);
+    std::map<int, int> ids;  // level id -> buttons opening it
+    for (LevelElement* e : world.scene().FindObjectsOfType<LevelElement>(true)) {
+      ++ids[e->levelID];
+      const bool ships = engine::SceneFile::SceneExists(LevelElement::SceneOf(e->levelID));
+      auto* button = e->GetComponent<engine::Button>();
+      ASSERT_NE(button, nullptr) << e->object().name();
+      EXPECT_EQ(button->IsInteractable(), ships && e->levelID <= cleared + 1) << e->object().name();
+      // The number on its badge is the level it opens.
+      for (engine::Text* t : e->object().GetComponentsInChildren<engine::Text>(true))
+        if (t->object().name() == "Number" && e->levelID > 0) {
+          EXPECT_EQ(t->text, std::to_string(e->levelID)) << e->object().name();
+        }
+    }
+    std::map<int, int> want;
+    for (int id = 0; id <= 8; ++id) want[id] = 1;
+    EXPECT_EQ(ids, want) << "the tutorial (0) and levels 1 to 8, each once";
+  }
+  if (!unbuilt.empty()) GTEST_SKIP() << "every button opens a shipped scene once these are built:" << unbuilt;
+}
+
+}  // namespace
