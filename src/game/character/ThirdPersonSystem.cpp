@@ -42,6 +42,8 @@ constexpr float kStill = 1e-7f;
 constexpr float kGroundSkin = 0.02f;
 // How far behind the capsule the free-path sweep starts (metres).
 constexpr float kFreePathBackOff = 0.1f;
+// The most a normal may point up or down for a surface the headroom probe meets side-on (a wall).
+constexpr float kSideOn = 0.2f;
 // Cosine of the most a standing surface's normal turns in a step (2 degrees).
 constexpr float kSteadyNormal = 0.99939f;
 }  // namespace
@@ -425,9 +427,12 @@ glm::vec3 ThirdPersonSystem::GroundPoint() const {
 void ThirdPersonSystem::ChangeCapsuleSize(float height) {
   if (!m_Capsule || !(height > 0.0f)) return;
   engine::RaycastHit hit;
-  // Never taller than the free space above the feet.
+  // Never taller than the free space above the feet. A wall the character stands or hangs
+  // against grazes the probe at once, side-on: read as a ceiling it would leave a capsule a few
+  // centimetres tall, so a side-on hit does not count.
   if (Physics::SphereCast(GroundPoint(), m_Capsule->radius(), math::kUp, hit, height, m_GroundMask,
-                          QueryTriggers::Ignore))
+                          QueryTriggers::Ignore) &&
+      std::fabs(hit.normal.y) > kSideOn)
     height = hit.distance + 0.05f;
   // One rebuild of the body for the whole change: each rebuild drops its contacts.
   m_Capsule->SetShape({0.0f, height / 2.0f, 0.0f},

@@ -256,24 +256,28 @@ TEST_F(ThirdPersonSystemTest, RootMotionAlongADroppedAxisDoesNotMoveTheCharacter
 
 TEST_F(ThirdPersonSystemTest, TheCapsuleTakesTheAskedHeightUnlessSomethingAboveIsCloser) {
   // Initial radius 0.4; a slab whose underside is 1 m up: a probe of radius 0.4 from the floor
-  // touches it after 0.6 m.
+  // touches it after 0.6 m. A wall the capsule stands against is no ceiling.
   struct Case {
-    bool ceiling;
+    const char* what;
+    const char* scene;
     float height, radius;
-  } cases[] = {{true, 0.65f, 0.325f}, {false, 0.8f, 0.4f}};
+  } cases[] = {{"slab", R"({"name": "Slab", "layer": 14, "position": [0, 1.5, 0], "components": [
+                   {"type": "BoxCollider", "size": [4, 1, 4]}]})",
+                0.65f, 0.325f},
+               {"open floor", "", 0.8f, 0.4f},
+               {"wall touching the capsule", R"({"name": "Wall", "layer": 14, "position": [0, 1.5, 0.9], "components": [
+                   {"type": "BoxCollider", "size": [4, 3, 1]}]})",
+                0.8f, 0.4f}};
   for (const Case& c : cases) {
-    Load(c.ceiling ? R"({"name": "Slab", "layer": 14, "position": [0, 1.5, 0], "components": [
-        {"type": "BoxCollider", "size": [4, 1, 4]}]})"
-                   : "",
-         glm::vec3(0.0f),
+    Load(c.scene, glm::vec3(0.0f),
          // The slab is low enough to crouch or crawl under: the character must stand for this.
          R"("overrides": {"character": {"components": {"CapsuleCollider": {"radius": 0.4},
                                                         "CrouchAbility": {"m_AutoCrouch": false},
                                                         "CrawlAbility": {"m_AutoCrawl": false}}}})");
     system->ChangeCapsuleSize(0.8f);
-    EXPECT_NEAR(capsule->height(), c.height, 1e-4f) << c.ceiling;
-    EXPECT_NEAR(capsule->radius(), c.radius, 1e-4f) << c.ceiling;
-    EXPECT_NEAR(capsule->center().y, c.height / 2, 1e-4f) << c.ceiling;
+    EXPECT_NEAR(capsule->height(), c.height, 1e-4f) << c.what;
+    EXPECT_NEAR(capsule->radius(), c.radius, 1e-4f) << c.what;
+    EXPECT_NEAR(capsule->center().y, c.height / 2, 1e-4f) << c.what;
   }
 }
 
