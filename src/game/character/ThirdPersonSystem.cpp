@@ -164,9 +164,33 @@ void ThirdPersonSystem::OnPhysicsStep() {
       m_InheritedVelocity = glm::vec3(0.0f);
       m_StoodLastStep = true;
       UpdatePositionOnMovableObject(m_GroundHit.transform.get());
-      // The ground's own speed under the feet (the carry moves the character without a velocity).
+      // The ground's own speed under the feet (the carry moves the character without a velocity),
+      // over its last few steps (the first step on new ground carries nothing).
       const float dt = engine::Time::deltaTime();
-      m_GroundVelocity = m_CurrentTarget && dt > 0.0f ? glm::vec3(DeltaPos.x, 0.0f, DeltaPos.z) / dt : glm::vec3(0.0f);
+      if (m_CurrentTarget.get() != m_GroundMotionOf) {
+        m_GroundMotionOf = m_CurrentTarget.get();
+        m_GroundMotionCount = 0;
+      } else if (m_CurrentTarget) {
+        m_GroundShift[m_GroundMotionCount % kGroundMotionSteps] = glm::vec3(m_LastGroundShift.x, 0.0f, m_LastGroundShift.z);
+        m_GroundTurn[m_GroundMotionCount % kGroundMotionSteps] = DeltaYAngle;
+        if (++m_GroundMotionCount == 2 * kGroundMotionSteps) m_GroundMotionCount = kGroundMotionSteps;
+      }
+      const int samples = std::min(m_GroundMotionCount, kGroundMotionSteps);
+      if (samples > 0 && dt > 0.0f && m_CurrentTarget) {
+        glm::vec3 shift(0.0f);
+        float turn = 0.0f;
+        for (int i = 0; i < samples; ++i) {
+          shift += m_GroundShift[i];
+          turn += m_GroundTurn[i];
+        }
+        const float n = static_cast<float>(samples);
+        glm::vec3 r = transform().position() - m_CurrentTarget->position();
+        r.y = 0.0f;
+        const glm::vec3 swept = math::AngleAxis(turn / n, math::kUp) * r - r;
+        m_GroundVelocity = (shift / n + swept) / dt;
+      } else {
+        m_GroundVelocity = glm::vec3(0.0f);
+      }
       if (m_Rigidbody->useGravity()) {
         glm::vec3 v = m_Rigidbody->velocity();
         float clamped = math::Clamp(v.y, LowestGroundedSpeed(), 0.0f);
@@ -176,6 +200,7 @@ void ThirdPersonSystem::OnPhysicsStep() {
       if (m_StoodLastStep) {
         // Leaving moving ground (a jump or a step off it) keeps its motion, as a player expects.
         m_StoodLastStep = false;
+        m_GroundMotionOf = nullptr;
         m_InheritedVelocity = m_GroundVelocity;
         m_Rigidbody->SetVelocity(m_Rigidbody->velocity() + m_InheritedVelocity);
       }
@@ -184,6 +209,7 @@ void ThirdPersonSystem::OnPhysicsStep() {
     } else {
       // Held by an ability (hanging, climbing): whatever ground it left is left behind.
       m_StoodLastStep = false;
+      m_GroundMotionOf = nullptr;
       m_InheritedVelocity = glm::vec3(0.0f);
       GroundCheckDistance = m_GroundCheckDistance;
     }
@@ -258,6 +284,7 @@ void ThirdPersonSystem::UpdatePositionOnMovableObject(engine::Transform* target)
     DeltaYAngle = 0.0f;
   } else {
     DeltaPos = targetPosition - m_LastGroundPos;
+    m_LastGroundShift = DeltaPos;
     // The shortest turn: a yaw that wraps from 359 to 1 degree turned by 2 degrees, not -358.
     DeltaYAngle = math::DeltaAngle(m_LastAngle, targetYaw);
     glm::vec3 r = transform().position() - targetPosition;

@@ -14,6 +14,7 @@
 // one state says whether the character is alive (CharacterReviver.h: how it comes back to life).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,16 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // it into the air: kept until it stands again.
   glm::vec3 m_GroundVelocity{0.0f};
   glm::vec3 m_InheritedVelocity{0.0f};
+  // The ground's last few carry steps, for its speed: a mover that moves once a frame moves one
+  // frame's worth between some physics steps and two between others.
+  // Kept as the ground's own shift and turn, so a turning disc's speed is taken at the point the
+  // character stands on now.
+  static constexpr int kGroundMotionSteps = 5;
+  std::array<glm::vec3, kGroundMotionSteps> m_GroundShift{};
+  std::array<float, kGroundMotionSteps> m_GroundTurn{};  // degrees
+  int m_GroundMotionCount = 0;
+  const engine::Transform* m_GroundMotionOf = nullptr;
+  glm::vec3 m_LastGroundShift{0.0f};  // the ground's own move in the last carry step
   // The height of the ground the character last stood on (a fall is measured from there).
   float m_LastStandingHeight = kNoStandingHeight;
   static constexpr float kNoStandingHeight = -1e9f;

@@ -125,6 +125,29 @@ TEST_F(CharacterFeelTest, AJumpFromAMovingPlatformKeepsThePlatformsVelocity) {
   }
 }
 
+// A mover that moves once a frame, at 60 frames a second over 50 physics steps: between two
+// steps it has moved one frame's worth or two. The speed the character would take into the air
+// is the mover's own at every step, not half as much again or twice it.
+TEST_F(CharacterFeelTest, GroundMovedOnceAFrameGivesItsOwnSpeedAtEveryStep) {
+  Load(R"({"id": "from", "name": "From", "position": [-30, 0.25, 0]}, {"id": "to", "name": "To", "position": [30, 0.25, 0]},
+          {"name": "Platform", "layer": 14, "position": [0, 0.25, 0], "components": [
+           {"type": "BoxCollider", "size": [8, 0.5, 8]},
+           {"type": "BiDirMovement", "m_StartPoint": "from", "m_EndPoint": "to", "m_Speed": 3}]})",
+       {0, 0.5f, 0});
+  world.frameDt = 1.0 / 60.0;
+  StepSeconds(0.5);
+  ASSERT_TRUE(system->IsGrounded);
+  float slowest = 100, fastest = 0;
+  for (int i = 0; i < 60; ++i) {
+    Steps(1);
+    const float speed = glm::length(system->m_GroundVelocity);
+    slowest = std::min(slowest, speed);
+    fastest = std::max(fastest, speed);
+  }
+  EXPECT_GT(slowest, 2.85f);
+  EXPECT_LT(fastest, 3.15f);
+}
+
 TEST_F(CharacterFeelTest, WalkingOffASixMetreLedgeLandsHard) {
   Load(Box({0, 3, 0}, {3, 6, 3}), {0, 6, 0});
   auto* fall = Ability<FallAbility>();
