@@ -150,7 +150,6 @@ void InputService::BeginFrame() {
   Engine* engine = Engine::Current();
   Scene* scene = engine ? engine->activeScene() : nullptr;
   if (devices_) devices_->BeginFrame(state);
-  // The clock in double precision: unscaledTime() is a float, a frame off after 100 s.
   player_.Apply(Time::frameCount(), Time::realtimeSinceStartup(), Time::unscaledDeltaTime(), scene, state);
   // The time since the previous poll is the previous frame's length.
   state.Poll(Time::unscaledDeltaTime());
