@@ -37,7 +37,11 @@ App::~App() {
 }
 
 int App::Fail(const std::string& reason) {
-  std::fprintf(stderr, "retrograde: %s\n", reason.c_str());
+  // One line, whatever a file's name or a damaged field put into the reason.
+  std::string line = reason;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "retrograde: %s\n", line.c_str());
   return 2;
 }
 
@@ -108,8 +112,9 @@ int App::Run() {
   if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
   // Element names need the scene's canvas: checked once the first scene is built.
   if (script_ && !input_->CheckScriptElements(*engine_->activeScene(), &error)) return Fail(error);
-  Loop();
+  const std::string failed = Loop();
   engine::Preferences::Save();
+  if (!failed.empty()) return Fail(failed);
   if (!cl_.screenshot.empty()) {
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
@@ -117,7 +122,7 @@ int App::Run() {
   return 0;
 }
 
-void App::Loop() {
+std::string App::Loop() {
   const bool fixedStep = cl_.headless || cl_.frameDt.has_value();
   const double frameDt = cl_.frameDt.value_or(1.0 / 60.0);
   long frameLimit = -1;
@@ -135,9 +140,13 @@ void App::Loop() {
       last = now;
     }
     loop_->RunFrame(dt);
+    // A headless run cannot go on as it was meant to once a scene has failed to load: it stops
+    // with the reason rather than sit on the loading screen until its time is up.
+    if (cl_.headless && engine_->scenes().failedLoads() > 0) return engine_->scenes().failedLoadReason();
     if (engine_->quitRequested()) break;
     if (!fixedStep && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) break;
   }
+  return {};
 }
 
 }  // namespace app

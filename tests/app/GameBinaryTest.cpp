@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "game/events/Globals.h"
+#include "support/DamagedAssets.h"
 #include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
@@ -151,6 +152,35 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
       EXPECT_EQ(run.err.substr(end + 1).rfind("usage: retrograde", 0), 0u) << run.err;
     else
       EXPECT_EQ(end, run.err.size() - 1) << "one line: " << run.err;
+  }
+}
+
+// A scene that fails to load on the way (through the loading screen) ends a headless run with 2
+// and the reason naming the file as its last line, rather than a run that sits on "LOADING".
+TEST(GameBinaryTest, AFailedLoadOnTheWayEndsAHeadlessRunWithTwoAndTheFile) {
+  testing_support::DamagedAssets assets(
+      {{"scenes/tutorial_level.json", R"({"objects": [{"name": "X", "layer": 99}]})"}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string lastLine;
+  };
+  const Case cases[] = {
+      // A first launch: the title, then the tutorial.
+      {{"--seconds", "8"},
+       "retrograde: " + assets.file("scenes/tutorial_level.json") +
+           ": object \"X\", field \"layer\": must be 0 to 31, not 99"},
+      {{"--scene", "LoadingScene"}, "retrograde: unknown scene \"\" (no scene was named)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastLine);
+    TempDir dir;
+    GameRun run = RunGame(dir, Headless(dir, c.args), {"RETROGRADE_ASSETS=" + assets.path()});
+    EXPECT_EQ(run.status, 2) << run.err;
+    ASSERT_FALSE(run.err.empty());
+    const size_t start = run.err.rfind('\n', run.err.size() - 2);
+    EXPECT_EQ(run.err.substr(start == std::string::npos ? 0 : start + 1), c.lastLine + "\n");
+    auto trace = ReadTrace(dir.file("t.jsonl"));
+    EXPECT_EQ(Scenes(trace).back(), "LoadingScene") << "the run stopped on the loading screen";
   }
 }
 

@@ -666,6 +666,7 @@ bool SceneFile::SceneExists(const std::string& sceneName) {
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseScene(const std::string& sceneName) {
+  if (sceneName.empty()) throw SceneError("unknown scene \"\" (no scene was named)");
   if (!SceneExists(sceneName))
     throw SceneError("unknown scene \"" + sceneName + "\" (no file " + ScenePath(sceneName) + ")");
   std::string path = ScenePath(sceneName);

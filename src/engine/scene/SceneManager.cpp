@@ -92,6 +92,7 @@ void SceneManager::Failed(const std::string& name, const std::string& reason) {
   Log::Error("scene load failed: " + reason);
   failure_ = {name, reason};
   ++failedLoads_;
+  failedLoadReason_ = reason;
 }
 
 bool SceneManager::LoadNow(const std::string& name, std::string* error) {

@@ -61,9 +61,10 @@ class SceneManager {
   void ApplyPending();
   // Set by the frame loop while a frame runs: activation then waits for the next frame's start.
   void SetFrameRunning(bool running) { frameRunning_ = running; }
-  const LoadFailure& lastFailure() const { return failure_; }
-  // Loads that failed in this run (LoadNow's excepted: its caller has the reason).
+  // Loads that failed in this run (LoadNow's excepted: its caller has the reason), and the reason
+  // the last of them failed.
   int failedLoads() const { return failedLoads_; }
+  const std::string& failedLoadReason() const { return failedLoadReason_; }
 
  private:
   void Activate(std::unique_ptr<Scene> scene);
@@ -81,6 +82,7 @@ class SceneManager {
   bool allowActivation_ = true;
   LoadFailure failure_;
   int failedLoads_ = 0;
+  std::string failedLoadReason_;
 };
 
 }  // namespace engine
