@@ -194,7 +194,8 @@ TEST(GameBinaryTest, DamagedPreferencesNeverStopTheStartUp) {
   GameRun run = RunGame(dir, {"--headless", "--scene", "empty", "--frames", "2", "--data-dir", dir.file("data")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("preferences.json is damaged (the number 1e400 is too big)"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("preferences.json.bak is damaged (the number 1e400 is too big); starting with defaults"),
+  EXPECT_NE(run.err.find("preferences.json.bak is damaged (the number 1e400 is too big); set aside as " +
+                         dir.file("data/preferences.json.bak.damaged") + "; starting with defaults"),
             std::string::npos)
       << run.err;
 }
