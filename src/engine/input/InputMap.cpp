@@ -1,5 +1,6 @@
 #include "engine/input/InputMap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -115,7 +116,7 @@ struct Reader {
     if (!j.is_object()) Fail(field, "expected an object");
     OnlyKeys(j, field,
              {"negative", "positive", "gravity", "sensitivity", "snap", "gamepad", "deadZone", "scale", "invert",
-              "mouse", "mouseSensitivity", "comment"});
+              "mouse", "mouseSensitivity", "range", "comment"});
     AxisBinding a;
     a.name = name;
     a.negativeKeys = Keys(j, "negative", field);
@@ -142,6 +143,11 @@ struct Reader {
       else Fail(field + ".mouse", "expected \"x\" or \"y\"");
     }
     a.mouseSensitivity = Number(j, "mouseSensitivity", field, a.mouseSensitivity, -1e6f, 1e6f);
+    // A key or stick gives at most 1 (times the controller's scale); a mouse axis, however far
+    // the mouse went in a frame, up to 10000 pixels' worth.
+    const float range =
+        std::max({1.0f, std::fabs(a.scale), a.mouseAxis >= 0 ? std::fabs(a.mouseSensitivity) * 10000.0f : 0.0f});
+    a.range = Number(j, "range", field, range, 1e-6f, 1e9f);
     return a;
   }
 };
