@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/App.h"
@@ -133,21 +134,33 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
       {{"--scene"}, "retrograde: --scene needs a value", true},
       {{"--frames", "2", "--seconds", "1"}, "retrograde: --frames and --seconds cannot be used together", true},
       // Frame counts that would wrap: a run for ever, or one cut to the default 10 s.
-      {{"--headless", "--frame-dt", "1e-300", "--seconds", "1"}, "retrograde: --frame-dt must be at least 0.0001 seconds", true},
+      {{"--headless", "--frame-dt", "1e-300", "--seconds", "1"},
+       "retrograde: --frame-dt must be at least 0.0001 seconds",
+       true},
       {{"--headless", "--seconds", "1e300"}, "retrograde: --seconds is too long", true},
       {{"--headless", "--frame-dt", "0.0001", "--seconds", "1e12"}, "retrograde: --seconds is too long", true},
       {{"--frames", "99999999999999999999"}, "retrograde: --frames needs a whole number", true},
       {{"--headless", "--scene", "../scenes/level_1"}, "retrograde: unknown scene \"../scenes/level_1\"", false},
+      // An input script is a file: a device would be read without end, a FIFO waited on for ever.
+      {{"--headless", "--input-script", "/dev/zero"},
+       "retrograde: /dev/zero: the input script cannot be read: not a regular file",
+       false},
+      {{"--headless", "--input-script", "FIFO"}, "the input script cannot be read: not a regular file", false},
+      {{"--headless", "--input-script", "/no/such/script.json"},
+       "retrograde: /no/such/script.json: the input script cannot be read: No such file or directory",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     std::vector<std::string> args{"--data-dir", dir.file("data")};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : c.args) args.push_back(a == "FIFO" ? dir.file("fifo") : a);
     GameRun run = RunGame(dir, args);
     EXPECT_EQ(run.status, 2);
     size_t end = run.err.find('\n');
-    EXPECT_EQ(run.err.substr(0, end).rfind(c.reason, 0), 0u) << run.err;
+    EXPECT_NE(run.err.substr(0, end).find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("retrograde: ", 0), 0u) << run.err;
     if (c.usageFollows)
       EXPECT_EQ(run.err.substr(end + 1).rfind("usage: retrograde", 0), 0u) << run.err;
     else
