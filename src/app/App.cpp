@@ -119,6 +119,9 @@ int App::Run() {
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
   }
+  // A trace or a recording cut short (a full disk) is not a run that ended normally.
+  if (!input_->FinishRecording(&error)) return Fail(error);
+  if (!engine::Trace::Finish(&error)) return Fail(error);
   return 0;
 }
 

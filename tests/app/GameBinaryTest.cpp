@@ -197,6 +197,31 @@ TEST(GameBinaryTest, AFailedLoadOnTheWayEndsAHeadlessRunWithTwoAndTheFile) {
   }
 }
 
+// A trace or a recording cut short by a full disk (/dev/full refuses every write) is not a run
+// that ended normally: the run says so in one line and exits 2.
+TEST(GameBinaryTest, ATraceOrRecordingThatCannotBeWrittenWholeEndsTheRunWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--trace", "/dev/full"},
+       "retrograde: the trace file /dev/full could not be written whole: No space left on device\n"},
+      {{"--record-input", "/dev/full", "--input-script", "SCRIPT"},
+       "retrograde: the input recording /dev/full could not be written whole: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    std::ofstream(dir.file("script.json")) << R"([{"frame": 3, "axis": "Vertical", "value": 1}])";
+    std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--scene", "empty", "--frames", "30"};
+    for (const std::string& a : c.args) args.push_back(a == "SCRIPT" ? dir.file("script.json") : a);
+    GameRun run = RunGame(dir, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line);
+  }
+}
+
 TEST(GameBinaryTest, DamagedPreferencesNeverStopTheStartUp) {
   // A number too big for a double, in the file and in its backup: the game starts with defaults.
   TempDir dir;

@@ -113,6 +113,13 @@ bool InputService::Record(const std::string& path, std::string* error) {
   return recorder_ != nullptr;
 }
 
+bool InputService::FinishRecording(std::string* error) {
+  if (!recorder_) return true;
+  const bool written = recorder_->Finish(error);
+  recorder_.reset();
+  return written;
+}
+
 bool InputService::CheckScriptElements(Scene& scene, std::string* error) const {
   PointerTarget* target = PointerTarget::For(&scene);
   std::optional<std::set<std::string>> elsewhere;
