@@ -19,6 +19,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
 #include "engine/loop/FrameLoop.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/PreferencesAutosave.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
@@ -84,6 +85,9 @@ int App::Run() {
   engine::ProcessState::ResetAll();
   try {
     engine::Project::Load();
+    // Read before any scene names a material: a damaged file is refused as itself, not later as
+    // the scene whose collider names one of its materials.
+    engine::PhysicsMaterial::LoadLibrary();
     // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
     engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
         engine::SimulatedAdvertProvider::Knobs::FromSettings()));

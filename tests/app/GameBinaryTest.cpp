@@ -2,6 +2,7 @@
 // and the trace it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -219,6 +220,32 @@ TEST(GameBinaryTest, ATraceOrRecordingThatCannotBeWrittenWholeEndsTheRunWithTwo)
     GameRun run = RunGame(dir, args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
+  }
+}
+
+// The game's own settings files, damaged, are refused as themselves before anything runs, in the
+// one-line form of scene files: no library's message prefix, no blame on the first scene.
+TEST(GameBinaryTest, ADamagedSettingsFileIsRefusedAsItselfInOneLine) {
+  struct Case {
+    std::string file, text, reason;
+  };
+  const Case cases[] = {
+      {"physics_materials.json", R"({"materials": {"Ice": {"bounciness": 3}}})",
+       ": field \"materials.Ice.bounciness\": must be 0 to 1"},
+      {"physics_materials.json", R"({"materials": {"Ice": )", ": not valid JSON: parse error at line 1, column 23: "},
+      {"input.json", R"({"buttons": )", ": not valid JSON: parse error at line 1, column 13: "},
+      {"project.json", "{\"tags\": [\n 1e400]}", ": line 2: the number 1e400 is too big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.text);
+    testing_support::DamagedAssets assets({{c.file, c.text}});
+    TempDir dir;
+    GameRun run = RunGame(dir, {"--headless", "--data-dir", dir.file("data"), "--scene", "sandbox", "--frames", "2"},
+                          {"RETROGRADE_ASSETS=" + assets.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("retrograde: " + assets.file(c.file) + c.reason, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;
   }
 }
 

@@ -10,7 +10,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/JsonFile.h"
 #include "engine/input/InputNames.h"
-#include "engine/input/JsonText.h"
 
 namespace engine {
 namespace {
@@ -158,14 +157,8 @@ std::string InputMap::DefaultPath() { return Assets::Path("input.json"); }
 
 InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw InputMapError(fileName + ": line " + std::to_string(JsonText::LineOf(text, e.byte)) +
-                        ": not valid JSON (" + e.what() + ")");
-  } catch (const json::exception& e) {  // a number too big for a double
-    throw InputMapError(fileName + ": not valid JSON (" + e.what() + ")");
-  }
+  JsonFile::Failure failure;
+  if (!JsonFile::Parse(text, root, &failure)) throw InputMapError(JsonFile::Message(fileName, failure));
   Reader r{fileName};
   if (!root.is_object()) throw InputMapError(fileName + ": expected an object with \"buttons\" and \"axes\"");
   r.OnlyKeys(root, "", {"version", "comment", "triggerThreshold", "buttons", "axes"});
@@ -192,8 +185,9 @@ InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
 }
 
 InputMap InputMap::Load(const std::string& path) {
-  auto text = Assets::ReadText(path);
-  if (!text) throw InputMapError(path + ": cannot read the input map");
+  std::string why;
+  auto text = Assets::ReadText(path, &why);
+  if (!text) throw InputMapError(path + ": " + why);
   return Parse(*text, path);
 }
 

@@ -105,10 +105,7 @@ constexpr size_t kMaxExpandedBytes = size_t{64} << 20;
 json ParseJson(const std::string& text, const std::string& file) {
   json j;
   JsonFile::Failure f;
-  if (!JsonFile::Parse(text, j, &f, {.comments = true})) {
-    if (!f.detail.empty()) throw SceneError(file + ": " + f.what + ": " + f.detail);
-    throw SceneError(file + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what);
-  }
+  if (!JsonFile::Parse(text, j, &f, {.comments = true})) throw SceneError(JsonFile::Message(file, f));
   return j;
 }
 

@@ -54,7 +54,7 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"buttons": {}, "axes": {)", "map.json: line 1: not valid JSON"},
+      {R"({"buttons": {}, "axes": {)", "map.json: not valid JSON: parse error at line 1, column 26"},
       {R"([])", "map.json: expected an object"},
       {R"({"axes": {}})", "map.json: buttons: missing"},
       {R"({"buttons": {}, "axes": {}, "extra": 1})", "map.json: extra: unknown field"},
