@@ -66,8 +66,10 @@ void GameController::OnCreate() {
   on(EventsRegister::ON_FADE_OUT, [](GameController& c, Target t, Param p) { c.OnFadeOut(t, p); });
   on(EventsRegister::ON_HOME_BUTTON, [](GameController& c, Target, Param) { c.OnButtonMainMenu(); });
   on(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL, [](GameController& c, Target, Param) { c.OnButtonNextChallenge(); });
-  on(EventsRegister::ON_RAN_OUT_OF_TIME,
-     [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::GAME_OVER); });
+  on(EventsRegister::ON_RAN_OUT_OF_TIME, [](GameController& c, Target, Param) {
+    // The tutorial has no game over: its clock running out gives more time (TutorialManager).
+    if (!Globals::s_IsTutorialActive) c.SwitchGameState(EGameState::GAME_OVER);
+  });
   on(EventsRegister::ON_RESTART_LEVEL, [](GameController& c, Target, Param) { c.RestartLevel(); });
   on(EventsRegister::PLAYER_IS_DEAD, [](GameController& c, Target, Param) {
     // A death that a running rewind may still undo is not the end of the attempt.

@@ -89,7 +89,8 @@ void DamageSys::OnDamageImpact() {
 }
 
 void DamageSys::OnRanOutOfTime() {
-  if (Globals::s_Rewinding || dead_) return;
+  // The tutorial never kills: its clock running out only gives more time.
+  if (Globals::s_IsTutorialActive || Globals::s_Rewinding || dead_) return;
   PlayVoice(m_Death);
   // No countdown: the game controller ends the level on the same event.
   Die(glm::vec3(0.0f, 1.0f, 0.0f));

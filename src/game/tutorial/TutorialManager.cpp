@@ -36,18 +36,19 @@ void TutorialManager::OnCreate() {
   m_StateDrivenCamera = scene().FindObjectOfType<engine::StateDrivenCamera>();
   if (!Player) Player = scene().FindWithTag("Player");
   Globals::s_IsTutorialActive = true;
-  GlobalEvents::AddEvent(EventsRegister::ON_RAN_OUT_OF_TIME,
-                         Varnhal::ThirdPersonSystem::Bound(this, [](TutorialManager& m, engine::SceneObject*,
-                                                                    const Varnhal::ThirdPersonSystem::EventParam&) {
-                           m.StartSequence(m.MoreTime());
-                         }));
+  GlobalEvents::AddEvent(
+      EventsRegister::ON_RAN_OUT_OF_TIME,
+      Varnhal::ThirdPersonSystem::Bound(this, [](TutorialManager& m, engine::SceneObject*,
+                                                 const Varnhal::ThirdPersonSystem::EventParam&) { m.MoreTime(); }));
 }
 
-engine::Sequence TutorialManager::MoreTime() {
-  // After the game controller has taken the empty clock for a game over.
-  co_await engine::NextFrame();
-  if (auto* clock = scene().FindObjectOfType<CountdownTimer>()) clock->AddTime(kTimeTopUp);
-  if (auto* controller = scene().FindObjectOfType<GameController>()) controller->SwitchGameState(EGameState::RUNNING);
+void TutorialManager::MoreTime() {
+  CountdownTimer* clock = scene().FindObjectOfType<CountdownTimer>();
+  if (!clock) return;
+  clock->AddTime(kTimeTopUp);
+  // The game is still RUNNING: the clock goes on from its new time.
+  const GameController* controller = scene().FindObjectOfType<GameController>();
+  clock->isGameRunning = !controller || controller->m_CurrentGameState == EGameState::RUNNING;
 }
 
 void TutorialManager::OnTriggerEnter(engine::Collider& other) {

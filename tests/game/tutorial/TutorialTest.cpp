@@ -11,7 +11,10 @@
 #include "engine/ui/UiNavigator.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
 #include "game/flow/GameController.h"
+#include "game/gameplay/DamageSys.h"
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/tutorial/SeqTutor.h"
 #include "game/tutorial/TutorialManager.h"
@@ -171,16 +174,43 @@ TEST_F(TutorialTest, TheExitMessageAndTheSkipButtonEndTheTutorialForGood) {
   }
 }
 
+// The tutorial never kills: an empty clock gives more time, without a game over or a ragdoll.
 TEST_F(TutorialTest, AnEmptyClockGivesMoreTimeInsteadOfEndingTheTutorial) {
   world.StepSeconds(4.5);
   box->OnOK();
   auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
   auto* controller = world.scene().FindObjectOfType<GameController>();
+  std::vector<EGameState> states;
+  Varnhal::ThirdPersonSystem::GlobalEvents::AddEvent(
+      Varnhal::ThirdPersonSystem::EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
+      [&](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam& p) {
+        states.push_back(p.Get<EGameState>(EGameState::INITIALIZING));
+      });
   clock->m_RemainingTime = 0.05f;
-  world.StepSeconds(0.2);
+  world.StepSeconds(0.5);
+  EXPECT_TRUE(states.empty()) << "no game over, not even for a frame";
   EXPECT_EQ(controller->m_CurrentGameState, EGameState::RUNNING);
-  EXPECT_GT(clock->m_RemainingTime, 50.0f);
+  EXPECT_GT(clock->m_RemainingTime, 59.0f);
+  EXPECT_LT(clock->m_RemainingTime, 60.0f) << "and it runs on";
   EXPECT_TRUE(input->m_InputAllowed);
+  EXPECT_FALSE(player->GetComponent<DamageSys>()->dead());
+  EXPECT_TRUE(player->GetComponent<Varnhal::ThirdPersonSystem::ThirdPersonSystem>()->enabled());
+}
+
+// Time a message holds the player still is not taken from the clock; it runs again after OK.
+TEST_F(TutorialTest, TheClockHoldsWhileAMessageHoldsThePlayerStill) {
+  auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
+  world.StepSeconds(1.0);
+  ASSERT_TRUE(box->isOpen());
+  const float held = clock->m_RemainingTime;
+  world.StepSeconds(3.0);
+  EXPECT_EQ(clock->m_RemainingTime, held);
+  box->OnOK();
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
+  manager->OpenSkipDialog();  // the question before skipping holds it too
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
 }
 
 TEST_F(TutorialTest, LeavingTheTutorialAnyOtherWayStillClearsItsFlag) {
