@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/CameraGuide.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/GameAction.h"
@@ -99,8 +100,12 @@ void TutorialManager::OpenSkipDialog() {
 void TutorialManager::CloseSkipDialog() {
   if (!m_SkipDialog || !m_SkipDialog->activeSelf()) return;
   m_SkipDialog->SetActive(false);
-  // An open message box keeps the input frozen until its OK.
+  // An open message box keeps the input frozen until its OK, with the touch controls in sight.
   for (TutorialMessageBox* box : scene().FindObjectsOfType<TutorialMessageBox>(true))
-    if (box->isOpen()) return;
+    if (box->isOpen()) {
+      for (auto* touch : scene().FindObjectsOfType<Varnhal::ThirdPersonSystem::MobileInputController>())
+        touch->ShowHeld();
+      return;
+    }
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT);
 }

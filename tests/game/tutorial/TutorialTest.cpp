@@ -9,7 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigator.h"
+#include "engine/ui/PointerInput.h"
 #include "game/character/input/InputManager.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
@@ -252,6 +254,30 @@ TEST_F(TutorialTest, TheHintShowsWhileThePlayerStandsInItsZone) {
   PutPlayer({2.5f, 0, 20});
   world.StepSeconds(0.1);
   EXPECT_FALSE(hint->activeSelf());
+}
+
+// On the touch controls a message that speaks of the joystick leaves it in sight: the controls
+// stay on the screen, greyed and out of reach, and the box moves to the top, clear of them.
+TEST(TutorialTouchTest, AMessageLeavesTheTouchControlsInSightAndClearOfTheBox) {
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(true);
+  testing_support::TestWorld world;
+  world.LoadScene("tutorial_level");
+  world.StepSeconds(1.0);
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  auto* touch = world.scene().FindObjectOfType<Varnhal::ThirdPersonSystem::MobileInputController>();
+  ASSERT_TRUE(box && touch);
+  ASSERT_TRUE(box->isOpen());
+  EXPECT_TRUE(touch->held());
+  EXPECT_TRUE(world.scene().Find("Joystick") && world.scene().Find("Jump")) << "in sight";
+  EXPECT_FALSE(world.scene().FindWithTag("Player")->GetComponent<InputManager>()->m_InputAllowed);
+  const auto boxRect = engine::PointerInput::FindElement(world.scene(), "Message Box");
+  const auto stick = engine::PointerInput::FindElement(world.scene(), "Joystick");
+  ASSERT_TRUE(boxRect && stick);
+  EXPECT_GT(boxRect->min.y, stick->max.y) << "above the stick (y up)";
+  box->OnOK();
+  EXPECT_FALSE(touch->held());
+  EXPECT_TRUE(touch->shown());
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(false);
 }
 
 TEST(TutorialLedgeTest, TheLedgeStationsWallIsGrabbedAndClimbedOntoTheUpperFloor) {
