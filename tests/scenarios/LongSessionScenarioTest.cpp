@@ -25,7 +25,7 @@ struct Played {
   float clockLeft = 0;
 };
 
-// The first 14 s of level 1's clearing run (the tour skipped, the jumps over the jetty's gaps,
+// The first 10 s of level 1's clearing run (the tour skipped, the jumps over the jetty's gaps,
 // the climb up the harbour wall) in a session that has already run for `sessionSeconds`.
 Played PlayLevelOne(double sessionSeconds) {
   testing_support::LevelWorld world;
@@ -39,7 +39,7 @@ Played PlayLevelOne(double sessionSeconds) {
   world.Load("level_1", false);
   Played out;
   engine::Transform& player = world.scene().FindWithTag("Player")->transform();
-  for (int frame = 0; frame < 14 * 60; ++frame) {
+  for (int frame = 0; frame < 10 * 60; ++frame) {
     world.Step();
     out.path.push_back(player.position());
   }

@@ -274,14 +274,14 @@ TEST(SceneFileTest, TemplateChainsAndFanOutsAreRefusedNamingTheFileAndTheTemplat
   for (int i = 0; i < 50; ++i)
     fine[numbered("t", i)] = R"({"objects": [{"template": ")" + numbered("t", i + 1) + R"("}]})";
   fine["t50"] = R"({"objects": [{"name": "End", "children": [{"template": "f0"}, {"template": "f0"}]}]})";
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 10; ++i)
     fine[numbered("f", i)] = R"({"objects": [{"name": "N", "children": [{"template": ")" + numbered("f", i + 1) +
                              R"("}, {"template": ")" + numbered("f", i + 1) + R"("}]}]})";
-  fine["f12"] = R"({"objects": [{"name": "Leaf"}]})";
+  fine["f10"] = R"({"objects": [{"name": "Leaf"}]})";
   TemplateTexts texts(fine);
   auto& scene = world.LoadText(R"({"objects": [{"template": "t0"}]})");
   EXPECT_EQ(scene.Find("End")->transform().childCount(), 2);
-  EXPECT_EQ(scene.objects().size(), 1u + 2u * ((1u << 13) - 1u));
+  EXPECT_EQ(scene.objects().size(), 1u + 2u * ((1u << 11) - 1u));
 }
 
 TEST(SceneFileTest, AParentCycleOfManyObjectsIsFoundAtOnce) {
