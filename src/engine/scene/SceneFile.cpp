@@ -121,7 +121,10 @@ std::shared_ptr<const TemplateFile> LoadTemplateJson(const std::string& name, co
     throw SceneError(fromFile + ": template \"" + name + "\": a template is named by its file name in templates/, without folders");
   std::string path = SceneFile::TemplatePath(name);
   std::optional<std::string> text = source ? source(name) : std::nullopt;
-  if (!text) text = Assets::ReadText(path);
+  std::string why;
+  if (!text) text = Assets::ReadText(path, &why);
+  std::error_code ec;
+  if (!text && std::filesystem::exists(path, ec)) throw SceneError(path + ": " + why);  // a FIFO, too big, ...
   if (!text) throw SceneError(fromFile + ": unknown template \"" + name + "\" (no file " + path + ")");
   auto t = std::make_shared<TemplateFile>();
   t->doc = ParseJson(*text, path);
