@@ -41,6 +41,10 @@ std::optional<double> s_CarriedPlayTime;
 
 // A run longer than this is recorded no further and leaves no ghost (its time still counts).
 constexpr double kLongestRecordedRun = 20.0 * 60.0;
+// How far the ghost may be from where the character was between two kept moments: a centimetre,
+// and a degree of its turn.
+constexpr float kPathTolerance = 0.01f;
+const float kTurnTolerance = std::cos(glm::radians(1.0f) / 2.0f);
 
 std::string Seconds(double s) {
   char text[32];
@@ -157,6 +161,9 @@ void RaceController::OnRewindEnded() {
   playTime_ = PlayTimeAt(cursor);
   stretches_.push_back({engine::Time::fixedTime(), playTime_});
   if (run_) run_->TruncateAfter(playTime_);
+  pending_.reset();
+  between_.clear();
+  lastMeasured_ = run_ && !run_->samples.empty() ? run_->samples.back().time : -1.0;
 }
 
 void RaceController::Sample() {
@@ -164,6 +171,8 @@ void RaceController::Sample() {
   if (!system || !run_) return;
   if (playTime_ > kLongestRecordedRun) {
     run_->samples.clear();
+    pending_.reset();
+    between_.clear();
     return;
   }
   GhostSample s;
@@ -205,7 +214,45 @@ void RaceController::Sample() {
                             : (animator->GetBool(p.name) ? 1.0f : 0.0f);
     }
   }
-  run_->samples.push_back(s);
+  Keep(s);
+}
+
+void RaceController::Keep(const GhostSample& next) {
+  // Every moment is measured; one is kept when the moments since the last kept one are not where a
+  // line from that one to the next would put them (a landing, a jump's start, a turn into a
+  // wall), when the animation changes state, and at least every m_SampleInterval.
+  lastMeasured_ = next.time;
+  std::vector<GhostSample>& kept = run_->samples;
+  if (kept.empty()) {
+    kept.push_back(next);
+    return;
+  }
+  if (pending_) {
+    const GhostSample& from = kept.back();
+    bool keep =
+        next.time - from.time > m_SampleInterval + 1e-6 || next.state != from.state || next.fadeFrom != from.fadeFrom;
+    const double span = next.time - from.time;
+    auto off = [&](const GhostSample& m) {
+      const float k = span > 0 ? static_cast<float>((m.time - from.time) / span) : 1.0f;
+      const glm::vec3 line = from.position + (next.position - from.position) * k;
+      return glm::length(line - m.position) > kPathTolerance ||
+             std::abs(glm::dot(engine::math::Slerp(from.rotation, next.rotation, k), m.rotation)) < kTurnTolerance;
+    };
+    keep = keep || off(*pending_) || std::any_of(between_.begin(), between_.end(), off);
+    if (keep) {
+      kept.push_back(*pending_);
+      between_.clear();
+    } else {
+      between_.push_back(*pending_);
+    }
+  }
+  pending_ = next;
+}
+
+void RaceController::Flush() {
+  if (pending_ && run_) run_->samples.push_back(*pending_);
+  pending_.reset();
+  between_.clear();
 }
 
 void RaceController::OnLateFrame() {
@@ -220,9 +267,7 @@ void RaceController::OnLateFrame() {
     playTime_ = PlayTimeAt(m_RewindController->GetCurrentTime());
   else if (running_ && !stretches_.empty())
     playTime_ = stretches_.back().play + (engine::Time::fixedTime() - stretches_.back().fixed);
-  if (running_ && !rewinding && !finished_ && run_ &&
-      (run_->samples.empty() || playTime_ - run_->samples.back().time >= m_SampleInterval - 1e-6))
-    Sample();
+  if (running_ && !rewinding && !finished_ && run_ && playTime_ > lastMeasured_ + 1e-9) Sample();
 
   if (!m_Ghost) return;
   if (ghostRun_ && started_ && RaceRecords::GhostEnabled())
@@ -234,11 +279,14 @@ void RaceController::OnLateFrame() {
 void RaceController::Finish() {
   if (running_) playTime_ = PlayTimeAt(engine::Time::fixedTime());
   if (!(m_RewindController && m_RewindController->mIsRewinding())) Sample();
+  Flush();
   finished_ = true;
   running_ = false;
 
   Result r;
-  r.time = Globals::gClearTime;
+  // In whole milliseconds, as the screens show it and the records keep it: a run replayed to the
+  // millisecond is not a new best.
+  r.time = std::round(static_cast<double>(Globals::gClearTime) * 1000.0) / 1000.0;
   r.clean = clean_;
   if (const LevelMedals* medals = scene().FindObjectOfType<LevelMedals>()) r.marks = medals->marks();
   if (clean_) {

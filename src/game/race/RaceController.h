@@ -7,10 +7,11 @@
 // reads the moment the rewind's cursor shows, and when the rewind ends play goes on from there, so
 // the recorded run forgets what the rewind undid and the ghost goes back with everything else.
 //
-// The run: the character's place, turn and animation every m_SampleInterval of play (at least as
-// often as the rewind timeline records). A clean clear (the level played from its start, without a
-// revive) is handed to RaceRecords with its clear time (Globals::gClearTime at the finish), which
-// keeps it if it is a new best; the medal and the outcome are kept for the level-cleared screen
+// The run: the character's place, turn and animation, measured at every moment of play and kept at
+// least every m_SampleInterval (more often than the rewind timeline records) and wherever a line
+// between kept moments would stray more than a centimetre from the path (a landing, a jump). A clean clear (the level
+// played from its start, without a revive) is handed to RaceRecords with its clear time (Globals::gClearTime at the
+// finish), which keeps it if it is a new best; the medal and the outcome are kept for the level-cleared screen
 // (result()). A revived attempt carries the clock over the reload, so the ghost goes on where it
 // was, but its clear is not timed.
 //
@@ -25,12 +26,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "game/flow/EGameState.h"
+#include "game/race/GhostRun.h"
 #include "game/race/LevelMedals.h"
 
 namespace Varnhal::ThirdPersonSystem {
 class ThirdPersonSystem;
 }
-class GhostRun;
 class GhostRunner;
 class TimeRewindController;
 
@@ -74,7 +75,10 @@ class RaceController : public engine::Component {
   void OnState(EGameState state);
   void OnRewindEnded();
   double PlayTimeAt(double fixedTime) const;
+  // Measures the character now and keeps what the run needs of it (Keep).
   void Sample();
+  void Keep(const GhostSample& next);
+  void Flush();
   void Finish();
 
   std::string level_;  // "level_N" while racing
@@ -83,6 +87,9 @@ class RaceController : public engine::Component {
   std::shared_ptr<const GhostRun> ghostRun_;
   std::vector<int> parameterIndices_;  // the animator parameters a sample keeps, by graph index
   std::vector<Stretch> stretches_;
+  std::optional<GhostSample> pending_;  // the moment measured last, kept or not when the next comes
+  std::vector<GhostSample> between_;    // moments left out since the last kept one
+  double lastMeasured_ = -1.0;
   double playTime_ = 0.0;
   bool running_ = false;
   bool started_ = false;

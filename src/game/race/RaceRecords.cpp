@@ -128,6 +128,10 @@ void ReadRecords(State& s) {
         return Interpret(text, s.best, dropped, why);
       },
       &dirty, &s.recordsBlocked);
+  // Something of the player's under that name that is no file (a folder) is left alone: no save
+  // is even tried.
+  if (Files::KindOf(RaceRecords::RecordsPath()) == Files::Kind::Other && s.recordsBlocked.empty())
+    s.recordsBlocked = RaceRecords::RecordsPath() + " is not a regular file";
 }
 
 std::string RecordsText(const std::map<std::string, double>& best) {
