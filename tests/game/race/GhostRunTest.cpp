@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -105,6 +107,36 @@ TEST(GhostRunTest, AnythingButAWholeGhostFileIsRefusedWithTheReason) {
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     EXPECT_EQ(out.level, "kept") << "a refused file changes nothing";
   }
+}
+
+// Damage that keeps the checksum right (a file written over by something that knew the format):
+// each is read whole or refused, never read past its end.
+TEST(GhostRunTest, AFileChangedAnywhereWithItsChecksumMadeRightIsReadOrRefusedSafely) {
+  const std::string good = MadeRun(3.0).Encode();
+  constexpr size_t kPayload = 24;  // magic, level hash, size, checksum
+  std::mt19937 random(32);
+  int refused = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string bytes = good;
+    for (int k = 0; k < 1 + n % 3; ++k)
+      bytes[kPayload + random() % (bytes.size() - kPayload)] = static_cast<char>(random() % 256);
+    uint32_t h = 2166136261u;
+    for (size_t i = kPayload; i < bytes.size(); ++i) h = (h ^ static_cast<uint8_t>(bytes[i])) * 16777619u;
+    for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+    GhostRun out;
+    std::string why;
+    if (!GhostRun::Decode(bytes, out, &why)) {
+      ++refused;
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    for (const GhostSample& s : out.samples) {
+      ASSERT_LT(s.state, static_cast<int>(out.stateNames.size()));
+      ASSERT_LT(s.fadeFrom, static_cast<int>(out.stateNames.size()));
+    }
+    if (!out.samples.empty()) out.At(out.duration() / 2);
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(GhostRunTest, AMomentBetweenSamplesIsInterpolatedAndStatesAreNotBlendedAcrossAChange) {
