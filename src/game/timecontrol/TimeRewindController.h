@@ -13,9 +13,13 @@
 //   between the two samples around the cursor (interpolated on worker threads, written on the
 //   main thread) and hands every object the state of the earlier sample; passing the oldest
 //   sample ends the rewind by itself;
-// - objects taken out of play are destroyed once their mark is older than the oldest sample; a
-//   run-time object a rewind removes takes its rewindable children with it.
-// Returning to recording discards the history: the next rewind reaches back only to that moment.
+// - an object spawned in play that the cursor passes back beyond (its earlier sample predates its
+//   adoption) did not exist then: a run-time object is destroyed, taking its rewindable children
+//   with it, and a pool's copy goes back to the pool;
+// - objects taken out of play are destroyed once their mark is older than the oldest sample.
+// Returning to recording hands every object what the samples around the cursor hold (its phase,
+// timers and velocities: TimeRewindable::ResumeFrom), so the world goes on as it did at that
+// moment, then discards the history: the next rewind reaches back only to that moment.
 //
 // Cost: a recording tick writes one row of the timeline and a rewind frame reads two, whatever
 // the length of the history (RewindTimeline.h); finding the samples around the cursor is a
@@ -121,6 +125,8 @@ class TimeRewindController : public engine::Component {
   void RewindOneStep();
   void Interpolate();
   void RestoreStates();
+  // Hands every object the samples around the cursor (ResumeFrom) as the rewind ends.
+  void ResumeObjects();
   void ReturnToRecording();
   void RunDeferredDestructions();
   void DestroyForGood(TimeRewindable& r);
@@ -138,6 +144,8 @@ class TimeRewindController : public engine::Component {
   std::vector<engine::WorldPose> currentPoses_; // read before the interpolation when it needs them
   std::function<RewindInput()> inputSource_;
   bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
+  bool bracketApplied_ = false;       // a frame of this rewind has put the world between two samples
+  float appliedTime_ = 0.0f;          // the cursor of that frame: where the world stands
   bool holes_ = false;
   int loopDepth_ = 0;  // loops over m_Objects under way: no compaction while one runs
 };

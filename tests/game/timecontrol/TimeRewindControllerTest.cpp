@@ -505,7 +505,7 @@ struct Told : ProbeRewindable {
   void PreDestructionProc() override { ++*calls; }
 };
 
-TEST_F(RewindFixture, ARunTimeObjectGoesWhenTheCursorComesWithinAFifthOfASecondOfItsCreation) {
+TEST_F(RewindFixture, ASpawnedObjectLastsUntilTheCursorPassesBackBeyondItsFirstSample) {
   world.frameDt = 0.1;
   AddRewindable("Box");
   AddController(10.0f, 0.05f, 1.0f);
@@ -519,23 +519,30 @@ TEST_F(RewindFixture, ARunTimeObjectGoesWhenTheCursorComesWithinAFifthOfASecondO
   copy.state = 0;
   engine::SceneObject& stateless = scene().CreateObject("Stateless");
   stateless.AddComponent<ProbeRewindable>().type = ERewindableType::RUN_TIME;
+  // A pool's copy, taken for the first time: inactive in the pool until then.
+  engine::SceneObject& pooled = scene().CreateObject("Shot");
+  auto& shot = pooled.AddComponent<ProbeRewindable>();
+  shot.state = 1;
   controller->AddRewindable(withState, false);
   controller->AddRewindable(stateless, false);
-  const float created = copy.creationTimeStamp;
+  controller->AddRewindable(pooled, false);
+  shot.type = ERewindableType::FROM_OBJECT_POOL;
+  const size_t firstSample = controller->timeline().size();  // the next sample is their first
   engine::Ref<engine::SceneObject> copyRef(&withState), statelessRef(&stateless);
   world.Step(10);
+  const float first = controller->timeline().time(firstSample);
   Press();
-  while (controller->GetCurrentTime() > created + 0.2f + 0.1f) {
-    ASSERT_TRUE(copyRef) << "destroyed at cursor " << controller->GetCurrentTime();
+  while (controller->GetCurrentTime() > first) {
+    ASSERT_TRUE(copyRef) << "destroyed at cursor " << controller->GetCurrentTime() << ", after its first sample";
+    ASSERT_TRUE(pooled.activeSelf());
     world.Step();
   }
-  EXPECT_EQ(calls, 0);
-  world.Step(2);  // the cursor is now within 0.2 s of the creation
-  EXPECT_FALSE(copyRef);
+  EXPECT_FALSE(copyRef) << "the earlier sample predates it: it did not exist yet";
   EXPECT_EQ(calls, 1) << "told right before";
-  world.Step(5);
-  EXPECT_TRUE(statelessRef) << "without a real state it is never handed one, so it stays";
-  EXPECT_EQ(controller->objects().size(), 2u);
+  EXPECT_FALSE(statelessRef) << "with or without a state";
+  EXPECT_FALSE(pooled.activeSelf()) << "back in the pool, where it waited";
+  ASSERT_EQ(controller->objects().size(), 2u) << "the pool's copy stays recorded";
+  Release();
 }
 
 // ---- what a rewind does to the objects ----
