@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/Breakable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
@@ -25,10 +26,19 @@ void Breakable::OnStart() {
 void Breakable::OnFrame() {
   if (Globals::s_Rewinding || isMarkedToDestroy) return;
   counter += engine::Time::deltaTime();
-  if (counter > destructionTime) {
-    if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
-    isMarkedToDestroy = true;
-  }
+  if (counter > destructionTime) AskToGo();
+}
+
+void Breakable::AskToGo() {
+  if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
+  isMarkedToDestroy = true;
+}
+
+void Breakable::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE) return;
+  // The count stops once the copy has asked to go, so a count past the wait means it had asked.
+  counter = std::max(0.0f, moment.Timer(0));
+  if (counter > destructionTime) AskToGo();
 }
 
 void Breakable::RestoreState(int) {

@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/BrokeLedge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -79,9 +80,23 @@ void BrokeLedge::Break() {
   object().SetActive(false);
 }
 
-int BrokeLedge::GetState() { return static_cast<int>(currentState); }
+int BrokeLedge::GetState() {
+  return currentState == EBrokeLedgeState::MARKED_TO_DESTROY ? kBroken : static_cast<int>(currentState);
+}
+
+void BrokeLedge::GetDetail(RewindDetail& detail) { detail.SetFloat(0, breakCounter); }
 
 void BrokeLedge::RestoreState(int state) {
+  if (state == kBroken) {
+    // Out of play, as it was then; the copy's own samples bring the copy back.
+    if (currentState == EBrokeLedgeState::MARKED_TO_DESTROY) return;
+    Shake(false);
+    currentState = EBrokeLedgeState::MARKED_TO_DESTROY;
+    isMarkedToDestroy = true;
+    if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
+    object().SetActive(false);
+    return;
+  }
   if (state != static_cast<int>(EBrokeLedgeState::IDLE) && state != static_cast<int>(EBrokeLedgeState::SHAKING)) return;
   currentState = static_cast<EBrokeLedgeState>(state);
   if (TimeRewindController* controller = mController.get()) controller->RemoveFromDestruction(*this);
@@ -89,4 +104,12 @@ void BrokeLedge::RestoreState(int state) {
   breakCounter = 0.0f;
   if (!object().activeSelf()) object().SetActive(true);
   Shake(false);
+}
+
+void BrokeLedge::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE) return;
+  RestoreState(moment.earlierState);
+  // Touched while the rewind played (the character passing back over it), it shakes only if it
+  // shook then; and it gives way after what was left of its wait.
+  if (currentState == EBrokeLedgeState::SHAKING) breakCounter = std::max(0.0f, moment.Timer(0, Globals::timeSlowScale));
 }

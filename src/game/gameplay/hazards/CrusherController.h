@@ -1,5 +1,5 @@
 // The trigger volume that arms a crusher: the character ("Player") entering it starts the slam of
-// an idle crusher.
+// an idle crusher, except while a rewind plays the crusher back.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -83,6 +83,7 @@ void IntervaleBasedShooting::Fire() {
   engine::Transform& first = *muzzles[0];
   engine::SceneObject* shot = ShotSetup::Take(*this, *shotTemplate, first.position(), first.rotation(), m_PoolSize);
   if (!shot) return;
+  ++shots_;
   engine::Log::Info("Fired a projectile");
   if (Projectile* p = shot->GetComponent<Projectile>()) {
     p->m_Direction = first.forward();
@@ -95,4 +96,23 @@ void IntervaleBasedShooting::Fire() {
   shot->transform().SetPosition(muzzles[r]->position());
   ShotSetup::MarkPooled(*shot);
   if (engine::AudioSource* audio = GetComponent<engine::AudioSource>()) audio->PlayOneShot("projectile_fire");
+}
+
+void IntervaleBasedShooting::GetDetail(RewindDetail& detail) {
+  detail.words[0] = random_;
+  detail.words[1] = shots_;
+  detail.SetFloat(2, m_ElapsedTime);
+}
+
+void IntervaleBasedShooting::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  m_Enabled = moment.earlierState == 1;
+  random_ = moment.earlier.words[0];
+  const uint32_t shotsThen = moment.earlier.words[1];
+  // The shots fired since go back to the pool, so that the next one is the copy it was then.
+  if (shotsThen <= shots_)
+    if (ObjectPooler* pool = ObjectPooler::Instance.get())
+      if (engine::SceneObject* shot = m_ObjectToShoot.get()) pool->Unspawn(*shot, static_cast<int>(shots_ - shotsThen));
+  shots_ = shotsThen;
+  m_ElapsedTime = std::max(0.0f, moment.Timer(2, m_Enabled ? 1.0f : 0.0f));
 }

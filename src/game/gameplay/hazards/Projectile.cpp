@@ -18,7 +18,11 @@ void Projectile::Describe(engine::Fields& f) {
   f("m_Speed", m_Speed);
 }
 
-void Projectile::OnEnable() { m_InitialPos = transform().position(); }
+void Projectile::OnEnable() {
+  m_InitialPos = transform().position();
+  // Switched on by its shooter, not by a rewind passing its flight: a new flight.
+  if (!Globals::s_Rewinding) flights_.Begin({.from = m_InitialPos, .direction = m_Direction, .speed = m_Speed}, *this);
+}
 
 void Projectile::OnFrame() {
   if (Globals::s_Rewinding) return;
@@ -42,4 +46,18 @@ void Projectile::RestoreState(int state) {
   engine::Log::Info("ArrowState : " + std::to_string(state));
   const bool on = state == 1;
   if (object().activeSelf() != on) object().SetActive(on);
+}
+
+void Projectile::GetDetail(RewindDetail& detail) { detail.words[0] = flights_.current(); }
+
+void Projectile::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState != 1 || !moment.hasDetail) return;
+  const ShotFlights::Flight* flight = flights_.Find(moment.earlier.words[0]);
+  if (!flight) return;
+  m_InitialPos = flight->from;
+  m_Direction = flight->direction;
+  m_Speed = flight->speed;
+  // Fired again before the later sample: the pose between the two is nowhere on this flight.
+  if (moment.later.words[0] != moment.earlier.words[0])
+    transform().SetPosition(moment.earlierPosition + m_Direction * m_Speed * moment.sinceEarlier);
 }
