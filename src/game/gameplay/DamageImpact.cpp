@@ -4,16 +4,27 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "game/events/EventsRegister.h"
+#include "game/events/GameAction.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 ENGINE_REGISTER_COMPONENT(DamageImpact);
 
+using Varnhal::ThirdPersonSystem::Bound;
 using Varnhal::ThirdPersonSystem::EventParam;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
+
+namespace {
+// Hits kept: relaxing blocks a new one, so two cover any moment a rewind can reach back to.
+constexpr size_t kHitsKept = 4;
+}  // namespace
 
 void DamageImpact::Describe(engine::Fields& f) {
   f("m_TimeDeductionUnits", m_TimeDeductionUnits);
@@ -25,19 +36,40 @@ void DamageImpact::Describe(engine::Fields& f) {
   }
 }
 
+void DamageImpact::OnCreate() {
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_TIME_REWIND_ENDED,
+      Bound(this, [](DamageImpact& d, engine::SceneObject*, const EventParam&) { d.OnRewindEnded(); }));
+}
+
 void DamageImpact::OnCollisionEnter(const engine::Collision& collision) {
   if (Globals::s_Rewinding || m_Relaxing || !collision.object || !collision.object->CompareTag("Player")) return;
-  StartSequence(Hit());
+  const double now = engine::Time::fixedTime();
+  hits_.push_back(now);
+  if (hits_.size() > kHitsKept) hits_.erase(hits_.begin());
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
+  m_Relaxing = true;
+  relaxedAt_ = now + m_DamageRelaxTime;
+}
+
+void DamageImpact::OnPhysicsStep() {
+  if (m_Relaxing && engine::Time::fixedTime() >= relaxedAt_ - 1e-6) m_Relaxing = false;
 }
 
 void DamageImpact::OnDisable() {
-  // The relax sequence stops with the object; a pooled hazard comes back ready to hit.
+  // A pooled hazard comes back ready to hit.
   m_Relaxing = false;
 }
 
-engine::Sequence DamageImpact::Hit() {
-  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
-  m_Relaxing = true;
-  co_await engine::WaitSeconds(m_DamageRelaxTime);
-  m_Relaxing = false;
+void DamageImpact::OnRewindEnded() {
+  const TimeRewindController* controller = scene().FindObjectOfType<TimeRewindController>();
+  if (!controller) return;
+  // The rewind ends on a sample of the physics clock, the clock the hits were taken on; the clock
+  // now stands where the rewind began, and from here the world is the one of `reached`.
+  const double reached = controller->GetCurrentTime();
+  const double shift = engine::Time::fixedTime() - reached;
+  while (!hits_.empty() && hits_.back() > reached) hits_.pop_back();
+  for (double& hit : hits_) hit += shift;
+  relaxedAt_ = hits_.empty() ? 0.0 : hits_.back() + m_DamageRelaxTime;
+  m_Relaxing = object().activeInHierarchy() && engine::Time::fixedTime() < relaxedAt_ - 1e-6;
 }

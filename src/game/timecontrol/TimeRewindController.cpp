@@ -476,7 +476,22 @@ void TimeRewindController::ResumeObjects() {
   }
 }
 
+void TimeRewindController::SettleOnSample() {
+  const int n = static_cast<int>(timeline_.size());
+  if (n == 0) return;
+  // The earlier of the two samples around the cursor, or the oldest when the cursor went past it
+  // (or got there before a frame of the rewind put the world anywhere).
+  toIndex = bracketApplied_ ? std::clamp(toIndex, 0, n - 1) : 0;
+  fromIndex = toIndex + 1 < n ? toIndex + 1 : -1;
+  currentTime = timeline_.time(static_cast<size_t>(toIndex));
+  Interpolate();  // on the stamp itself: every pose is the sample's
+  RestoreStates();
+}
+
 void TimeRewindController::ReturnToRecording() {
+  // A rewind ends on a sample, where every pose, state and detail belongs to one moment: the world
+  // goes back the rest of the way to the earlier sample, at most one interval more.
+  SettleOnSample();
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
   Globals::s_Rewinding = false;
   {

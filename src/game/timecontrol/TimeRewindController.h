@@ -17,9 +17,11 @@
 //   adoption) did not exist then: a run-time object is destroyed, taking its rewindable children
 //   with it, and a pool's copy goes back to the pool;
 // - objects taken out of play are destroyed once their mark is older than the oldest sample.
-// Returning to recording hands every object what the samples around the cursor hold (its phase,
-// timers and velocities: TimeRewindable::ResumeFrom), so the world goes on as it did at that
-// moment, then discards the history: the next rewind reaches back only to that moment.
+// Returning to recording first takes the world the rest of the way back to the earlier sample
+// around the cursor (at most one interval), so that poses, states and details all belong to one
+// moment, and hands every object what that sample holds (its phase, timers and velocities:
+// TimeRewindable::ResumeFrom), so the world goes on as it did at that moment; then it discards
+// the history: the next rewind reaches back only to that moment.
 //
 // Cost: a recording tick writes one row of the timeline and a rewind frame reads two, whatever
 // the length of the history (RewindTimeline.h); finding the samples around the cursor is a
@@ -125,7 +127,9 @@ class TimeRewindController : public engine::Component {
   void RewindOneStep();
   void Interpolate();
   void RestoreStates();
-  // Hands every object the samples around the cursor (ResumeFrom) as the rewind ends.
+  // As the rewind ends: puts the world on the earlier sample around the cursor, then hands every
+  // object what that sample and the next hold (ResumeFrom).
+  void SettleOnSample();
   void ResumeObjects();
   void ReturnToRecording();
   void RunDeferredDestructions();

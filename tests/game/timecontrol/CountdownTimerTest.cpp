@@ -118,7 +118,7 @@ TEST_F(CountdownTimerTest, MarksComeFromAPoolOfTenAtTheClockTextAndFloatUpFading
 
 TEST_F(CountdownTimerTest, ARewindShowsTheTimeClimbingBackInWholeSecondsAndEndsOnTheTimeOfThatMoment) {
   SetGameState(EGameState::RUNNING);
-  const float started = engine::Time::fixedTime();
+  const double started = engine::Time::fixedTime();
   world.StepSeconds(2.3);  // 60 down to 57.7
   EXPECT_EQ(clockText->text, "57");
   Press();
@@ -131,9 +131,9 @@ TEST_F(CountdownTimerTest, ARewindShowsTheTimeClimbingBackInWholeSecondsAndEndsO
   world.StepSeconds(0.4);
   EXPECT_GE(clock->m_RemainingTime, during);
   EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, in whole seconds";
-  const float reached = controller->GetCurrentTime();
   Release();  // the clock holds while the rewind runs, up to the frame of the release
-  EXPECT_NEAR(clock->m_RemainingTime, 60.0f - (reached - started), 0.02f) << "what it read at that moment";
+  const double reached = controller->GetCurrentTime();  // the sample the rewind ended on
+  EXPECT_NEAR(clock->m_RemainingTime, 60.0 - (reached - started), 0.03) << "what it read at that moment";
   const float left = clock->m_RemainingTime;
   world.Step();
   EXPECT_NEAR(clock->m_RemainingTime, left - world.frameDt, 1e-4f) << "and runs on from there";

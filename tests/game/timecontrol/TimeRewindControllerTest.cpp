@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/timecontrol/TimeEffect.h"
 #include "RewindFixture.h"
@@ -576,6 +577,54 @@ TEST_F(RewindFixture, ABodyComesBackDynamicWithGravityAndItsClipsAndSoundAreSwit
   EXPECT_TRUE(body.useGravity());
   EXPECT_TRUE(clips.enabled());
   EXPECT_TRUE(audio.isPaused());
+}
+
+TEST_F(RewindFixture, AFallingBodyLeavesARewindOnASampleAtTheSpeedItHadThereAndFallsOnAsItFell) {
+  world.frameDt = 1.0 / 60.0;
+  engine::SceneObject& crate = scene().CreateObject("Crate");
+  crate.transform().SetPosition({0, 50, 0});
+  auto& body = crate.AddComponent<engine::Rigidbody>();
+  crate.AddComponent<engine::BoxCollider>();
+  auto& rewindable = crate.AddComponent<TimeRewindable>();
+  AddController(10.0f, 0.05f, 1.5f);
+  StartRunning();
+  struct Seen {
+    double clock;
+    glm::vec3 position, velocity;
+  };
+  std::vector<Seen> fall;  // the physics clock, pose and speed after every frame
+  for (int i = 0; i < 60; ++i) {
+    world.Step();
+    fall.push_back({engine::Time::fixedTime(), crate.transform().position(), body.velocity()});
+  }
+  ASSERT_LT(fall.back().velocity.y, -9.0f) << "a second of free fall";
+  auto at = [&](double clock) {
+    for (const Seen& s : fall)
+      if (std::fabs(s.clock - clock) < 1e-4) return s;
+    ADD_FAILURE() << "no frame at " << clock;
+    return Seen{};
+  };
+  ASSERT_NE(rewindable.detail(0), nullptr) << "a body records its velocities";
+  const float target = controller->timeline().newestTime() - 0.4f;
+  Press();
+  while (controller->GetCurrentTime() > target) world.Step();
+  const float cursor = controller->GetCurrentTime();
+  Release();
+  // The world went the rest of the way back to the earlier sample around the cursor.
+  const double sample = controller->GetCurrentTime();
+  EXPECT_LE(sample, cursor);
+  EXPECT_GT(sample, cursor - 0.05f - 1e-4f) << "at most one interval further";
+  const Seen then = at(sample);
+  EXPECT_NEAR(glm::length(crate.transform().position() - then.position), 0.0f, 1e-4f);
+  EXPECT_FALSE(body.isKinematic());
+  EXPECT_NEAR(glm::length(body.velocity() - then.velocity), 0.0f, 0.01f) << "not from rest";
+  // Falling on as it fell then, step for step.
+  const double released = engine::Time::fixedTime();
+  for (int i = 0; i < 12; ++i) {
+    world.Step();
+    const Seen was = at(sample + (engine::Time::fixedTime() - released));
+    EXPECT_NEAR(glm::length(crate.transform().position() - was.position), 0.0f, 0.005f) << "frame " << i;
+  }
 }
 
 TEST_F(RewindFixture, ObjectsAreUnparentedWhileRewindingAndGoBackToTheParentTheyStartedWith) {

@@ -21,11 +21,15 @@ void Projectile::Describe(engine::Fields& f) {
 void Projectile::OnEnable() {
   m_InitialPos = transform().position();
   // Switched on by its shooter, not by a rewind passing its flight: a new flight.
-  if (!Globals::s_Rewinding) flights_.Begin({.from = m_InitialPos, .direction = m_Direction, .speed = m_Speed}, *this);
+  if (Globals::s_Rewinding) return;
+  flights_.Begin({.from = m_InitialPos, .direction = m_Direction, .speed = m_Speed}, *this);
+  firedFrame_ = engine::Time::frameCount();
 }
 
 void Projectile::OnFrame() {
-  if (Globals::s_Rewinding) return;
+  // It stands at its muzzle in the frame it is fired, as a copy the pool hands out for the first
+  // time does (its start step comes a frame later): a flight must not depend on the copy's past.
+  if (Globals::s_Rewinding || engine::Time::frameCount() == firedFrame_) return;
   transform().SetPosition(transform().position() + m_Direction * m_Speed * engine::Time::deltaTime());
   const glm::vec3 d = transform().position() - m_InitialPos;
   if (glm::dot(d, d) > m_MaxDistance * m_MaxDistance) object().SetActive(false);

@@ -4,6 +4,8 @@
 // that ends while it flies sends it on along that flight, its range measured from where it began.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "game/gameplay/hazards/ShotFlights.h"
@@ -29,4 +31,5 @@ class Projectile : public TimeRewindable {
 
  private:
   ShotFlights flights_;
+  int64_t firedFrame_ = -1;  // the frame its shooter switched it on
 };

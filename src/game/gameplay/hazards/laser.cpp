@@ -24,12 +24,15 @@ void laser::Describe(engine::Fields& f) {
 void laser::OnEnable() {
   m_InitialPos = transform().position();
   // Switched on by its shooter, not by a rewind passing its flight: a new flight.
-  if (!Globals::s_Rewinding)
-    flights_.Begin({.from = m_InitialPos, .direction = m_Direction, .speed = m_MaxSpeed, .scaler = m_Scaler}, *this);
+  if (Globals::s_Rewinding) return;
+  flights_.Begin({.from = m_InitialPos, .direction = m_Direction, .speed = m_MaxSpeed, .scaler = m_Scaler}, *this);
+  firedFrame_ = engine::Time::frameCount();
 }
 
 void laser::OnFrame() {
-  if (Globals::s_Rewinding) return;
+  // It stands at its muzzle in the frame it is fired, as a copy the pool hands out for the first
+  // time does (its start step comes a frame later): a flight must not depend on the copy's past.
+  if (Globals::s_Rewinding || engine::Time::frameCount() == firedFrame_) return;
   const float dt = engine::Time::deltaTime();
   m_Accel += std::min(dt * m_Scaler, 1.0f);
   m_InitialSpeed = m_MaxSpeed * std::clamp(m_Accel, 0.0f, 1.0f);

@@ -5,6 +5,8 @@
 // flies sends it on along that flight at the speed it had.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "game/gameplay/hazards/ShotFlights.h"
@@ -33,4 +35,5 @@ class laser : public TimeRewindable {
 
  private:
   ShotFlights flights_;
+  int64_t firedFrame_ = -1;  // the frame its shooter switched it on
 };
