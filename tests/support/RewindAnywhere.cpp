@@ -125,11 +125,12 @@ class Play {
     controller_ = world_.scene().FindObjectOfType<TimeRewindController>();
     game_ = world_.scene().FindObjectOfType<GameController>();
     if (controller_)
-      controller_->SetRewindInputSource([this] { return TimeRewindController::RewindInput{press_, release_}; });
+      controller()->SetRewindInputSource([this] { return TimeRewindController::RewindInput{press_, release_}; });
   }
 
   engine::Scene& scene() { return world_.scene(); }
-  TimeRewindController* controller() const { return controller_; }
+  // Null once the level has gone (cleared, left for the next scene).
+  TimeRewindController* controller() const { return controller_.get(); }
   int frames() const { return static_cast<int>(fixedTimes_.size()); }
 
   // One frame played as the first run played frame `m` of the script (its input, its rewinds).
@@ -152,9 +153,10 @@ class Play {
     world_.Step();
     press_ = release_ = false;
     fixedTimes_.push_back(static_cast<float>(engine::Time::fixedTime()));
-    if (controller_ && !controller_->mIsRewinding() && !controller_->timeline().empty() &&
-        (samples_.empty() || samples_.back().first != controller_->timeline().newestTime()))
-      samples_.push_back({controller_->timeline().newestTime(), frames() - 1});
+    const TimeRewindController* c = controller();
+    if (c && !c->mIsRewinding() && !c->timeline().empty() &&
+        (samples_.empty() || samples_.back().first != c->timeline().newestTime()))
+      samples_.push_back({c->timeline().newestTime(), frames() - 1});
     return read ? Read() : Snapshot{};
   }
   // Sets the input to what the script holds as frame `m` starts, and plays on from there.
@@ -185,8 +187,9 @@ class Play {
     return it == fixedTimes_.begin() ? 0 : static_cast<int>(it - fixedTimes_.begin()) - 1;
   }
   bool Rewindable() const {
-    return controller_ && controller_->m_Enabled && !controller_->mIsRewinding() &&
-           (!game_ || game_->m_CurrentGameState == EGameState::RUNNING);
+    const TimeRewindController* c = controller();
+    const GameController* game = game_.get();
+    return c && c->m_Enabled && !c->mIsRewinding() && game && game->m_CurrentGameState == EGameState::RUNNING;
   }
 
  private:
@@ -200,8 +203,8 @@ class Play {
   const RewindAnywhereCase& case_;
   const Script& script_;
   LevelWorld world_;
-  TimeRewindController* controller_ = nullptr;
-  GameController* game_ = nullptr;
+  engine::Ref<TimeRewindController> controller_;
+  engine::Ref<GameController> game_;
   bool press_ = false, release_ = false;
   size_t next_ = 0;  // the script's next input action
   Held held_;
@@ -274,9 +277,10 @@ Probe HazardProbe(float reach) {
   return {"hazards", [reach](engine::Scene& scene, std::vector<Reading>& out) {
             std::map<std::string, int> seen;
             for (TimeRewindable* r : scene.FindObjectsOfType<TimeRewindable>(true)) {
+              // What is out of play (a collected pickup, a broken ledge, a shot back in the pool) is
+              // not seen: when it goes for good does not matter.
               engine::SceneObject& o = r->object();
-              if (o.destroyed()) continue;
-              const bool on = o.activeInHierarchy();
+              if (o.destroyed() || !o.activeInHierarchy()) continue;
               const glm::vec3 at = r->transform().position();
               std::string kind;
               Reading reading{"", 0, at, reach};
@@ -291,17 +295,15 @@ Probe HazardProbe(float reach) {
               } else if (auto* h = dynamic_cast<BrokeLedge*>(r)) {
                 kind = "BreakingLedge", reading.state = h->GetState();
               } else if (dynamic_cast<Breakable*>(r)) {
-                kind = "BrokenCopy", reading.state = on;
+                kind = "BrokenCopy";
               } else if (auto* h = dynamic_cast<IntervaleBasedShooting*>(r)) {
                 kind = "Shooter", reading.state = h->m_Enabled;
               } else if (auto* h = dynamic_cast<lasershooter*>(r)) {
                 kind = "LaserShooter", reading.state = h->m_Enabled;
               } else if (dynamic_cast<Projectile*>(r) || dynamic_cast<laser*>(r)) {
                 kind = dynamic_cast<laser*>(r) ? "Bolt" : "Shot";
-                reading.state = on;
-                if (!on) reading.position = glm::vec3(0.0f);  // where a shot waits in the pool is no matter
               } else if (dynamic_cast<ExtraTimePickup*>(r)) {
-                kind = "Pickup", reading.state = on;
+                kind = "Pickup";
               } else if (auto* h = dynamic_cast<CountdownTimer*>(r)) {
                 // Seconds, compared as a position is: within a tenth of a second.
                 kind = "Clock", reading.position = glm::vec3(h->m_RemainingTime, 0.0f, 0.0f);
@@ -310,7 +312,11 @@ Probe HazardProbe(float reach) {
               } else {
                 continue;  // the character, the cameras, free bodies and pieces: not hazards
               }
-              const std::string base = kind + "/" + o.name();
+              std::string base = kind + "/" + o.name();
+              // Broken copies of one template come and go in any order: each is known by where its
+              // ledge was.
+              if (kind == "BrokenCopy")
+                base += "@" + std::to_string(std::lround(at.x * 10)) + "," + std::to_string(std::lround(at.z * 10));
               reading.key = base + "#" + std::to_string(seen[base]++);
               out.push_back(reading);
             }

@@ -47,9 +47,10 @@ struct Probe {
 
 // The character's position ("Player"), within `reach` metres.
 Probe CharacterProbe(float reach = 0.1f);
-// Every hazard and rewindable gameplay object of the scene: its phase (or whether it is out, or
-// its heading) and its position; pooled shots while out; broken copies while they exist; the
-// level clock's remaining time (as the position's x, within a tenth of a second).
+// Every hazard and rewindable gameplay object of the scene in play: its phase (or its heading, or
+// whether a shooter's volume holds the character) and its position; shots while out, pickups
+// until collected, broken copies while they lie about; the level clock's remaining time (as the
+// position's x, within a tenth of a second).
 Probe HazardProbe(float reach = 0.1f);
 
 struct RewindAnywhereCase {

@@ -37,13 +37,19 @@ void DamageImpact::Describe(engine::Fields& f) {
 }
 
 void DamageImpact::OnCreate() {
-  GlobalEvents::AddEvent(
-      EventsRegister::EVENT_TIME_REWIND_ENDED,
-      Bound(this, [](DamageImpact& d, engine::SceneObject*, const EventParam&) { d.OnRewindEnded(); }));
+  CharacterStays::WhenARewindEnds(*this, [this](double reached) { OnRewindEnded(reached); });
 }
 
 void DamageImpact::OnCollisionEnter(const engine::Collision& collision) {
-  if (Globals::s_Rewinding || m_Relaxing || !collision.object || !collision.object->CompareTag("Player")) return;
+  if (!collision.object || !contacts_.Enter(*collision.object) || m_Relaxing) return;
+  Hit();
+}
+
+void DamageImpact::OnCollisionExit(const engine::Collision& collision) {
+  if (collision.object) contacts_.Leave(*collision.object);
+}
+
+void DamageImpact::Hit() {
   const double now = engine::Time::fixedTime();
   hits_.push_back(now);
   if (hits_.size() > kHitsKept) hits_.erase(hits_.begin());
@@ -59,17 +65,16 @@ void DamageImpact::OnPhysicsStep() {
 void DamageImpact::OnDisable() {
   // A pooled hazard comes back ready to hit.
   m_Relaxing = false;
+  contacts_.Clear();
 }
 
-void DamageImpact::OnRewindEnded() {
-  const TimeRewindController* controller = scene().FindObjectOfType<TimeRewindController>();
-  if (!controller) return;
+void DamageImpact::OnRewindEnded(double reached) {
   // The rewind ends on a sample of the physics clock, the clock the hits were taken on; the clock
   // now stands where the rewind began, and from here the world is the one of `reached`.
-  const double reached = controller->GetCurrentTime();
   const double shift = engine::Time::fixedTime() - reached;
   while (!hits_.empty() && hits_.back() > reached) hits_.pop_back();
   for (double& hit : hits_) hit += shift;
   relaxedAt_ = hits_.empty() ? 0.0 : hits_.back() + m_DamageRelaxTime;
-  m_Relaxing = object().activeInHierarchy() && engine::Time::fixedTime() < relaxedAt_ - 1e-6;
+  m_Relaxing = engine::Time::fixedTime() < relaxedAt_ - 1e-6;
+  if (contacts_.Resume(reached) == CharacterStays::Then::Entering && !m_Relaxing) Hit();
 }

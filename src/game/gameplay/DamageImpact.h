@@ -3,14 +3,16 @@
 // relaxes for m_DamageRelaxTime before it can hit again. Nothing hits during a rewind.
 //
 // Hits and relaxing are timed on the physics clock, the clock of the contacts themselves, and it
-// keeps the times of its last hits: when a rewind ends it relaxes only if it was relaxing at the
-// moment the rewind reached, and for what was left of it, so a hit the rewind undid does not keep
-// it from hitting again.
+// keeps the times of its last hits and the character's contacts (CharacterStays): when a rewind
+// ends it relaxes only if it was relaxing at the moment the rewind reached, and for what was left
+// of it, so a hit the rewind undid does not keep it from hitting again; and a contact under way at
+// that moment hits as it did then.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/timecontrol/CharacterStays.h"
 
 class DamageImpact : public engine::Component {
  public:
@@ -22,6 +24,7 @@ class DamageImpact : public engine::Component {
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
   void OnDisable() override;
   void OnPhysicsStep() override;
 
@@ -29,8 +32,10 @@ class DamageImpact : public engine::Component {
   int m_TimeDeductionUnits = 1;  // clock seconds per hit
 
  private:
-  void OnRewindEnded();
+  void Hit();
+  void OnRewindEnded(double reached);
 
+  CharacterStays contacts_;
   double relaxedAt_ = 0;      // the physics clock at which relaxing ends
   std::vector<double> hits_;  // the physics clock of the last hits, oldest first
 };

@@ -260,11 +260,15 @@ void TimeRewindController::DestroyForGood(TimeRewindable& r) {
 
 void TimeRewindController::RunDeferredDestructions() {
   LoopGuard guard(loopDepth_);
-  const float oldest = timeline_.oldestTime();
+  const double oldest = timeline_.oldestTime();
+  const double now = engine::Time::time();
   for (int i = static_cast<int>(m_MarkedForDestruction.size()) - 1; i >= 0; --i) {
     if (i >= static_cast<int>(m_MarkedForDestruction.size())) continue;
     TimeRewindable* r = m_MarkedForDestruction[i];
-    if (!(r->destructionTimeStamp < oldest)) continue;
+    // A mark carried over a rewind is one no rewind can reach any more; it is carried out when it
+    // would have been without the rewind, a window after it was made on the clock played on.
+    const bool carried = r->destructionTimeStamp < lastRelease_;
+    if (carried ? !(now - r->destructionTimeStamp > timelineLength) : !(r->destructionTimeStamp < oldest)) continue;
     m_MarkedForDestruction.erase(m_MarkedForDestruction.begin() + i);
     DestroyForGood(*r);
   }
@@ -492,7 +496,6 @@ void TimeRewindController::ReturnToRecording() {
   // A rewind ends on a sample, where every pose, state and detail belongs to one moment: the world
   // goes back the rest of the way to the earlier sample, at most one interval more.
   SettleOnSample();
-  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
   Globals::s_Rewinding = false;
   {
     LoopGuard guard(loopDepth_);
@@ -506,11 +509,19 @@ void TimeRewindController::ReturnToRecording() {
     for (size_t i = 0; i < m_Objects.size(); ++i)
       if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::RECORDING);
   }
+  // The marks still standing were made before the moment the rewind reached: they move onto the
+  // clock played on from there.
+  lastRelease_ = engine::Time::time();
+  const double shift = lastRelease_ - currentTime;
+  for (TimeRewindable* r : m_MarkedForDestruction) r->destructionTimeStamp += shift;
   // Back in physics' hands, every object takes up the motion and timers of the moment the rewind
   // reached; only then does the history go.
   ResumeObjects();
   timeline_.Clear();
   RefreshGeneralInfo();
+  // Told once the world has taken up the moment: what reacts to the character's comings and goings
+  // reads the phases it goes on from.
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
 }
 
 // ---- debug read-out ----

@@ -468,7 +468,7 @@ TEST_F(RewindFixture, AMarkIsCarriedOutOnceTheOldestSampleIsLaterThanIt) {
   EXPECT_TRUE(controller->objects().empty());
 }
 
-TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAtTheFirstSampleAfterIt) {
+TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAWindowAfterItWasMadeOnTheClockPlayedOn) {
   world.frameDt = 0.1;
   auto& pickup = AddRewindable<Collectable>("Pickup");
   int preDestruction = 0;
@@ -479,21 +479,28 @@ TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAtTheFirstSampleAfterIt
   auto& counted = AddRewindable<Counter>("Counted");
   counted.calls = &preDestruction;
   engine::Ref<engine::SceneObject> countedObject(&counted.object());
-  AddController(10.0f, 0.05f, 0.5f);
+  AddController(2.0f, 0.05f, 0.5f);
   StartRunning();
   world.Step(5);
   pickup.Collect();
   counted.Collect();
+  const double mark = counted.destructionTimeStamp;
   world.Step(5);
   Press();
   world.Step();
-  EXPECT_TRUE(countedObject);
-  EXPECT_GT(controller->GetCurrentTime(), counted.destructionTimeStamp);
-  // The history goes with the release, and the release frame takes the first new sample (a frame
-  // is longer than the interval): it is later than both marks.
+  EXPECT_GT(controller->GetCurrentTime(), mark) << "the rewind does not reach the mark";
   Release();
-  EXPECT_EQ(preDestruction, 1);
+  // The world is that of the sample the rewind ended on, and the mark as long before it as it was.
+  const double released = engine::Time::time();
+  EXPECT_NEAR(counted.destructionTimeStamp, mark + (released - controller->GetCurrentTime()), 1e-4);
+  const double due = counted.destructionTimeStamp + controller->timelineLength;
+  while (countedObject && engine::Time::time() < released + 5.0) {
+    EXPECT_LT(engine::Time::time(), due + 0.15) << "carried out a window after the mark";
+    world.Step();
+  }
   EXPECT_FALSE(countedObject);
+  EXPECT_GE(engine::Time::time(), due);
+  EXPECT_EQ(preDestruction, 1);
   EXPECT_TRUE(controller->markedForDestruction().empty());
   EXPECT_EQ(controller->objects().size(), 0u);
 }

@@ -34,11 +34,19 @@ void Breakable::AskToGo() {
   isMarkedToDestroy = true;
 }
 
+void Breakable::GetDetail(RewindDetail& detail) {
+  detail.SetFloat(0, counter);
+  detail.SetFloat(1, isMarkedToDestroy ? static_cast<float>(engine::Time::time() - destructionTimeStamp) : -1.0f);
+}
+
 void Breakable::ResumeFrom(const RewindMoment& moment) {
-  if (moment.earlierState == DESTRUCTION_STATE) return;
-  // The count stops once the copy has asked to go, so a count past the wait means it had asked.
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
   counter = std::max(0.0f, moment.Timer(0));
-  if (counter > destructionTime) AskToGo();
+  const float askedAgo = moment.earlier.Float(1);
+  if (askedAgo < 0.0f) return;
+  // It had asked to go then: it goes when it would have.
+  AskToGo();
+  destructionTimeStamp = engine::Time::time() - askedAgo;
 }
 
 void Breakable::RestoreState(int) {

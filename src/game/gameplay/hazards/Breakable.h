@@ -3,8 +3,8 @@
 // reach back to it. A rewind back to before its creation destroys it at once (it is a RUN_TIME
 // object), and the ledge comes back from its own samples.
 //
-// Its detail is the time it has waited: a rewind that ends while the pieces lie about leaves them
-// for as long as they were left then; one that ends after the copy asked to go asks again.
+// Its detail is the time it has waited and how long ago it asked to go: a rewind that ends while
+// the pieces lie about leaves them for as long as they were left then, whether it had asked or not.
 #pragma once
 
 #include "game/timecontrol/TimeRewindable.h"
@@ -18,7 +18,7 @@ class Breakable : public TimeRewindable {
   void RestoreState(int state) override;
   void PreDestructionProc() override;
   bool RecordsDetail() const override { return true; }
-  void GetDetail(RewindDetail& detail) override { detail.SetFloat(0, counter); }
+  void GetDetail(RewindDetail& detail) override;
   void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;

@@ -37,7 +37,11 @@ void BrokeLedge::OnStart() {
 }
 
 void BrokeLedge::OnCollisionEnter(const engine::Collision& collision) {
-  if (collision.object && collision.object->CompareTag("Player")) currentState = EBrokeLedgeState::SHAKING;
+  if (collision.object && standing_.Enter(*collision.object)) currentState = EBrokeLedgeState::SHAKING;
+}
+
+void BrokeLedge::OnCollisionExit(const engine::Collision& collision) {
+  if (collision.object) standing_.Leave(*collision.object);
 }
 
 void BrokeLedge::Shake(bool on) {
@@ -109,7 +113,11 @@ void BrokeLedge::RestoreState(int state) {
 void BrokeLedge::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE) return;
   RestoreState(moment.earlierState);
-  // Touched while the rewind played (the character passing back over it), it shakes only if it
-  // shook then; and it gives way after what was left of its wait.
+  // It gives way after what was left of its wait.
   if (currentState == EBrokeLedgeState::SHAKING) breakCounter = std::max(0.0f, moment.Timer(0, Globals::timeSlowScale));
+  if (TimeRewindController* controller = mController.get();
+      controller && object().activeSelf() &&
+      standing_.Resume(controller->GetCurrentTime()) == CharacterStays::Then::Entering &&
+      currentState == EBrokeLedgeState::IDLE)
+    currentState = EBrokeLedgeState::SHAKING;
 }

@@ -6,7 +6,8 @@
 // Its rewind state is its phase, broken included (kBroken, since MARKED_TO_DESTROY is the
 // no-state value), and its detail the time it has shaken: a rewind to before the break brings it
 // back, one that ends after the break leaves it broken beside its broken copy, and one that ends
-// while it shakes lets it give way when it did.
+// while it shakes lets it give way when it did. The character landing on it while a rewind plays
+// the past back does not set it shaking; a landing under way at the moment a rewind ends on does.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "engine/core/Object.h"
 #include "game/gameplay/hazards/EBrokeLedgeState.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -43,6 +45,8 @@ class BrokeLedge : public TimeRewindable {
   void OnStart() override;
   void OnFrame() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
+  void OnDisable() override { standing_.Clear(); }
 
  private:
   void Break();
@@ -53,5 +57,6 @@ class BrokeLedge : public TimeRewindable {
     glm::vec3 center{0.0f};
   };
   std::vector<Shaken> renderers_;
+  CharacterStays standing_;  // the character on it
   uint32_t random_ = 0x1B873593u;
 };

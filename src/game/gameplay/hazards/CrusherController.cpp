@@ -3,18 +3,25 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/Collider.h"
-#include "game/events/Globals.h"
 #include "game/gameplay/hazards/Crusher.h"
 
 ENGINE_REGISTER_COMPONENT(CrusherController);
 
 void CrusherController::Describe(engine::Fields& f) { f("crusher", crusher); }
 
+void CrusherController::OnCreate() {
+  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
+    if (stays_.Resume(reached) == CharacterStays::Then::Entering) Arm();
+  });
+}
+
 void CrusherController::OnTriggerEnter(engine::Collider& other) {
-  // The character passing back through the volume during a rewind arms nothing: the crusher's
-  // samples say what it did then.
+  if (stays_.Enter(other.object())) Arm();
+}
+
+void CrusherController::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void CrusherController::Arm() {
   Crusher* c = crusher.get();
-  if (!c || (c->isRecorded() && Globals::s_Rewinding)) return;
-  if (other.object().CompareTag("Player") && c->m_CurrentState == ECrusherState::IDLE)
-    c->SwitchToState(ECrusherState::ATTACKING);
+  if (c && c->m_CurrentState == ECrusherState::IDLE) c->SwitchToState(ECrusherState::ATTACKING);
 }

@@ -14,6 +14,7 @@
 #include "game/events/ObjectPooler.h"
 #include "game/gameplay/hazards/Projectile.h"
 #include "game/gameplay/hazards/ShotSetup.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 ENGINE_REGISTER_COMPONENT(IntervaleBasedShooting);
 
@@ -51,11 +52,11 @@ void IntervaleBasedShooting::OnStart() {
 }
 
 void IntervaleBasedShooting::OnTriggerEnter(engine::Collider& other) {
-  if (other.object().CompareTag("Player")) m_Enabled = true;
+  if (stays_.Enter(other.object())) m_Enabled = true;
 }
 
 void IntervaleBasedShooting::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!stays_.Leave(other.object())) return;
   engine::Log::Info("MonsterEmitter : emitting");
   m_Enabled = false;
 }
@@ -106,7 +107,10 @@ void IntervaleBasedShooting::GetDetail(RewindDetail& detail) {
 
 void IntervaleBasedShooting::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
-  m_Enabled = moment.earlierState == 1;
+  if (TimeRewindController* controller = mController.get()) {
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime());
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  }
   random_ = moment.earlier.words[0];
   const uint32_t shotsThen = moment.earlier.words[1];
   // The shots fired since go back to the pool, so that the next one is the copy it was then.

@@ -4,7 +4,8 @@
 // flies along the first spawn point's forward. No shots during a rewind. With fewer than five
 // spawn points it draws among those it has; with none it does not fire.
 //
-// Its rewind state is whether the character is in its volume, its detail its draw, its count of
+// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
+// at that moment, CharacterStays), its detail its draw, its count of
 // shots and the time since its last shot: a rewind that ends between two shots fires the next when
 // it was fired then, from the muzzle it was fired from, with the copy of the pool it was.
 #pragma once
@@ -15,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -45,9 +47,12 @@ class IntervaleBasedShooting : public TimeRewindable {
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
+  void OnDisable() override { stays_.Clear(); }
 
  private:
   void Fire();
+
+  CharacterStays stays_;           // the character in the volume
   uint32_t random_ = 0x7F4A7C15u;  // fixed seed: headless runs repeat
   uint32_t shots_ = 0;             // taken from the pool since the level began
   bool reportedNoSpawnPoint_ = false;

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "game/gameplay/hazards/ShotFlights.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 class Projectile : public TimeRewindable {
@@ -27,9 +28,13 @@ class Projectile : public TimeRewindable {
   void Describe(engine::Fields& f) override;
   void OnEnable() override;
   void OnFrame() override;
+  void OnCreate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
+  void OnDisable() override { contacts_.Clear(); }
 
  private:
   ShotFlights flights_;
+  CharacterStays contacts_;  // the character it touches
   int64_t firedFrame_ = -1;  // the frame its shooter switched it on
 };

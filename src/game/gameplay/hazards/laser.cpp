@@ -41,9 +41,20 @@ void laser::OnFrame() {
   if (glm::dot(d, d) > m_MaxDistance * m_MaxDistance) object().SetActive(false);
 }
 
+void laser::OnCreate() {
+  // A touch under way at the moment a rewind ends on puts it out as it did then (after the damage
+  // beside it has hit).
+  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
+    if (contacts_.Resume(reached) == CharacterStays::Then::Entering) object().SetActive(false);
+  });
+}
+
 void laser::OnCollisionEnter(const engine::Collision& collision) {
-  if (Globals::s_Rewinding || !collision.object || !collision.object->CompareTag("Player")) return;
-  object().SetActive(false);
+  if (collision.object && contacts_.Enter(*collision.object)) object().SetActive(false);
+}
+
+void laser::OnCollisionExit(const engine::Collision& collision) {
+  if (collision.object) contacts_.Leave(*collision.object);
 }
 
 int laser::GetState() {

@@ -13,6 +13,7 @@
 #include "game/events/Globals.h"
 #include "game/events/ObjectPooler.h"
 #include "game/gameplay/hazards/ShotSetup.h"
+#include "game/timecontrol/TimeRewindController.h"
 #include "game/gameplay/hazards/laser.h"
 
 ENGINE_REGISTER_COMPONENT(lasershooter);
@@ -47,11 +48,11 @@ void lasershooter::OnStart() {
 }
 
 void lasershooter::OnTriggerEnter(engine::Collider& other) {
-  if (other.object().CompareTag("Player")) m_Enabled = true;
+  if (stays_.Enter(other.object())) m_Enabled = true;
 }
 
 void lasershooter::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!stays_.Leave(other.object())) return;
   engine::Log::Info("Laser : emitting");
   m_Enabled = false;
 }
@@ -95,7 +96,10 @@ void lasershooter::GetDetail(RewindDetail& detail) {
 
 void lasershooter::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
-  m_Enabled = moment.earlierState == 1;
+  if (TimeRewindController* controller = mController.get()) {
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime());
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  }
   const uint32_t drawsThen = moment.earlier.words[1];
   // The shots fired since go back to their pools, so that the next ones are the copies they were
   // then: drawn again from the draw of that moment, they name their kinds.

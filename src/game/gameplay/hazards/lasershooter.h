@@ -3,7 +3,8 @@
 // ObjectPooler and handed to the rewind controller (a rewind flies it back into the turret). The
 // shots are `laser`s that speed up from rest along the world's -x. No shots during a rewind.
 //
-// Its rewind state is whether the character is in its volume, its detail its draw, its count of
+// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
+// at that moment, CharacterStays), its detail its draw, its count of
 // draws and the time since its last shot: a rewind that ends between two shots fires the next when
 // it was fired then, of the kind it was, with the copy of the pool it was.
 #pragma once
@@ -14,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -43,9 +45,12 @@ class lasershooter : public TimeRewindable {
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
+  void OnDisable() override { stays_.Clear(); }
 
  private:
   void Fire();
+
+  CharacterStays stays_;           // the character in the volume
   uint32_t random_ = 0x9E3779B9u;  // fixed seed: headless runs repeat
   uint32_t draws_ = 0;             // kinds drawn (one per shot) since the level began
 };
