@@ -60,6 +60,14 @@ void RewindTimeline::Relayout(size_t rows, size_t columns, size_t detailColumns)
   head_ = 0;
 }
 
+void RewindTimeline::GrowDetails(size_t detailColumns) {
+  std::vector<RewindDetail> detail(rowCap_ * detailColumns);
+  for (size_t i = 0; i < count_; ++i)
+    std::copy_n(detail_.begin() + Phys(i) * detailCap_, nextDetail_, detail.begin() + Phys(i) * detailColumns);
+  detail_.swap(detail);
+  detailCap_ = detailColumns;
+}
+
 void RewindTimeline::PushRow(float t) {
   if (count_ == rowCap_) Relayout(std::max<size_t>(8, rowCap_ * 2), std::max<size_t>(1, colCap_), detailCap_);
   times_[Phys(count_)] = t;
@@ -115,7 +123,9 @@ int RewindTimeline::AddDetailColumn() {
     freeDetails_.pop_back();
     detailUsed_[c] = 1;
   } else {
-    if (nextDetail_ == detailCap_) Relayout(std::max<size_t>(1, rowCap_), colCap_, std::max<size_t>(8, detailCap_ * 2));
+    // Any object may record one: straight to the columns' capacity, so that a level of bodies grows
+    // its details once, not by doubling.
+    if (nextDetail_ == detailCap_) GrowDetails(std::max({size_t{8}, detailCap_ * 2, colCap_}));
     detailUsed_.push_back(1);
     c = static_cast<int>(nextDetail_++);
   }

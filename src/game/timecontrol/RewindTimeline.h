@@ -117,6 +117,8 @@ class RewindTimeline {
     return p >= rowCap_ ? p - rowCap_ : p;
   }
   void Relayout(size_t rows, size_t columns, size_t detailColumns);
+  // More detail columns, every row where it was.
+  void GrowDetails(size_t detailColumns);
 
   std::vector<float> times_;
   std::vector<glm::vec3> pos_;

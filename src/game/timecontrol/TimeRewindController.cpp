@@ -158,6 +158,7 @@ void TimeRewindController::Adopt(TimeRewindable& r, bool stampCreation) {
   r.mController = this;
   if (stampCreation) r.creationTimeStamp = engine::Time::time();
   r.adoptedSerial_ = timeline_.nextSerial();
+  youngestSerial_ = std::max(youngestSerial_, r.adoptedSerial_);
   r.InitializeBuffers();
   r.m_Index = static_cast<int>(m_Objects.size());
   m_Objects.push_back(&r);
@@ -428,11 +429,12 @@ void TimeRewindController::RestoreStates() {
   // exist yet at the earlier sample around the cursor. A run-time object then goes for good; a
   // pool's copy goes back to the pool (it waited there, inactive, until it was taken).
   const uint64_t earlierSerial = timeline_.serial(static_cast<size_t>(toIndex));
+  const bool someYounger = earlierSerial < youngestSerial_;  // else no object has to be looked at
   // From the last to the first; removals leave holes, so every index stays that of its object.
   for (int i = static_cast<int>(finalStates.size()) - 1; i >= 0; --i) {
     TimeRewindable* r = i < static_cast<int>(m_Objects.size()) ? m_Objects[i] : nullptr;
     if (!r) continue;  // taken out by an earlier call of this loop
-    if (r->creationTimeStamp >= 0 && earlierSerial < r->adoptedSerial_) {
+    if (someYounger && r->creationTimeStamp >= 0 && earlierSerial < r->adoptedSerial_) {
       if (r->type == ERewindableType::RUN_TIME)
         DestroyForGood(*r);
       else if (r->type == ERewindableType::FROM_OBJECT_POOL && r->object().activeSelf())

@@ -155,6 +155,7 @@ class TimeRewindController : public engine::Component {
   bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
   bool bracketApplied_ = false;       // a frame of this rewind has put the world between two samples
   float appliedTime_ = 0.0f;          // the cursor of that frame: where the world stands
+  uint64_t youngestSerial_ = 0;       // the latest adoption's serial: older rows may predate objects
   double lastRelease_ = -1e300;       // game time the last rewind ended; marks before it were carried over
   bool holes_ = false;
   int loopDepth_ = 0;  // loops over m_Objects under way: no compaction while one runs
