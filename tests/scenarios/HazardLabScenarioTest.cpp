@@ -99,6 +99,17 @@ class HazardLabScenarioTest : public ::testing::Test {
     return world.StepUntil(done, seconds);
   }
   EGameState State() { return world.scene().FindObjectOfType<GameController>()->m_CurrentGameState; }
+  // The character walks onto the breaking ledge and stands there until it gives way; null if it
+  // does not.
+  BrokeLedge* WalkOntoTheBreakingLedgeUntilItBreaks() {
+    auto* ledge = Find<BrokeLedge>("Breaking Ledge");
+    if (!ledge) return nullptr;
+    Place({1.5f, 0, 109});
+    Walk(0, 1);
+    const bool shaking = StepUntil([&] { return ledge->currentState == EBrokeLedgeState::SHAKING; }, 2.0);
+    Walk(0, 0);
+    return shaking && StepUntil([&] { return !ledge->object().activeSelf(); }, 2.0) ? ledge : nullptr;
+  }
   // Holds the rewind until the cursor is back at `clock` (a moment on the physics clock) and lets
   // go; the rewind ends on the sample at or before the cursor, whose stamp it returns.
   double RewindTo(double clock) {
@@ -241,14 +252,9 @@ TEST_F(HazardLabScenarioTest, TheLaserTurretsBoltsSpeedUpAlongMinusX) {
 }
 
 TEST_F(HazardLabScenarioTest, ABrokenLedgeComesBackOnARewindAndItsPiecesGo) {
-  auto* ledge = Find<BrokeLedge>("Breaking Ledge");
+  BrokeLedge* ledge = WalkOntoTheBreakingLedgeUntilItBreaks();
   ASSERT_TRUE(ledge);
   engine::SceneObject& ledgeObject = ledge->object();
-  Place({1.5f, 0, 109});
-  Walk(0, 1);
-  ASSERT_TRUE(StepUntil([&] { return ledge->currentState == EBrokeLedgeState::SHAKING; }, 2.0));
-  Walk(0, 0);
-  ASSERT_TRUE(StepUntil([&] { return !ledgeObject.activeSelf(); }, 2.0)) << "it breaks";
   EXPECT_EQ(ledge->currentState, EBrokeLedgeState::MARKED_TO_DESTROY);
   engine::SceneObject* copy = world.scene().Find("Broken Ledge");
   ASSERT_TRUE(copy);
@@ -298,14 +304,9 @@ TEST_F(HazardLabScenarioTest, TheTornadosSwirlRunsBackwardsDuringARewind) {
 }
 
 TEST_F(HazardLabScenarioTest, ARewindEndingJustAfterALedgeBrokeLeavesItBrokenBesideItsFallingCopy) {
-  auto* ledge = Find<BrokeLedge>("Breaking Ledge");
+  BrokeLedge* ledge = WalkOntoTheBreakingLedgeUntilItBreaks();
   ASSERT_TRUE(ledge);
   engine::SceneObject& ledgeObject = ledge->object();
-  Place({1.5f, 0, 109});
-  Walk(0, 1);
-  ASSERT_TRUE(StepUntil([&] { return ledge->currentState == EBrokeLedgeState::SHAKING; }, 2.0));
-  Walk(0, 0);
-  ASSERT_TRUE(StepUntil([&] { return !ledgeObject.activeSelf(); }, 2.0));
   const double broke = engine::Time::fixedTime();
   world.StepSeconds(0.5);
   EXPECT_EQ(ledge->states().back(), BrokeLedge::kBroken) << "recorded as broken, not as nothing";
