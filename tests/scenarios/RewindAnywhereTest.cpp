@@ -36,7 +36,7 @@ TEST_P(RewindAnywhereTest, TheWorldGoesOnAsItDidFromTheMomentTheRewindReached) {
   c.prepare = [] { engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1); };
   const testing_support::RewindAnywhereResult r = testing_support::RunRewindAnywhere(c);
   std::printf("rewind anywhere, %s\n", r.Report().c_str());
-  EXPECT_GE(r.tried, 30);
+  EXPECT_EQ(r.tried, c.moments);
   EXPECT_GE(r.share(), 0.95) << r.Report();
 }
 

@@ -364,8 +364,9 @@ RewindAnywhereResult RunRewindAnywhere(const RewindAnywhereCase& c) {
   std::mt19937 rng(c.seed);
   std::uniform_int_distribution<int> gap(0, 90), phase(0, 180);
   std::uniform_int_distribution<size_t> pick(0, c.lengths.size() - 1);
-  // A play that is no longer frame for frame the first run (a rewind put a shot or a step a frame
-  // off) starts again before its next moment, so that every moment starts from the first run.
+  // A play that has drifted from the first run by more than half of what a moment may (rewinds
+  // put steps and shots a frame or two off, and that adds up) starts again before its next moment,
+  // so that every moment starts from about where the first run stood.
   constexpr float kDrift = 0.5f;
   for (int pass = 0; pass < 12 && result.tried < c.moments; ++pass) {
     auto play = std::make_unique<Play>(c, script);
@@ -376,7 +377,7 @@ RewindAnywhereResult RunRewindAnywhere(const RewindAnywhereCase& c) {
     auto at = [&] { return play->frames() + offset; };
     auto track = [&](const Snapshot& got) {
       std::string ignored;
-      if (!drifted && !first.Matches(got, at() - 1, 1, &ignored, kDrift)) drifted = true;
+      if (!drifted && !first.Matches(got, at() - 1, c.slackFrames, &ignored, kDrift)) drifted = true;
     };
     while (result.tried < c.moments) {
       // The next moment: a length, and a start a while after the last one was followed.

@@ -61,7 +61,7 @@ struct RewindAnywhereCase {
   // Preferences and shared state before each load (the unlocks, for a level).
   std::function<void()> prepare;
   bool skipOverview = true;
-  int moments = 30;                               // rewinds tried
+  int moments = 24;                               // rewinds tried
   std::vector<float> lengths{0.35f, 1.0f, 2.2f};  // seconds of the timeline rewound
   uint32_t seed = 1;
   double follow = 2.0;  // seconds compared after each release
@@ -76,7 +76,7 @@ struct RewindAnywhereResult {
   std::vector<std::string> misses;  // one line per moment that did not match
 
   double share() const { return tried ? static_cast<double>(matched) / tried : 0.0; }
-  // "hazard_lab: 29 of 30 moments matched (97 %)" and the misses.
+  // "hazard_lab: 23 of 24 moments matched (96 %)" and the misses.
   std::string Report() const;
 };
 

@@ -32,7 +32,7 @@ void ContDamageImpact::Describe(engine::Fields& f) {
 }
 
 void ContDamageImpact::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) { OnRewindEnded(reached); });
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) { OnRewindEnded(then); });
 }
 
 void ContDamageImpact::OnTriggerEnter(engine::Collider& other) {
@@ -46,7 +46,8 @@ void ContDamageImpact::OnTriggerEnter(engine::Collider& other) {
 void ContDamageImpact::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
 
 void ContDamageImpact::OnPhysicsStep() {
-  if (!stays_.inside() || Globals::s_Rewinding || engine::Time::fixedTime() < nextHit_ - 1e-6) return;
+  if (!stays_.inside() || Globals::s_Rewinding || stays_.resuming() || engine::Time::fixedTime() < nextHit_ - 1e-6)
+    return;
   nextHit_ += m_Interval;
   Hurt();
 }
@@ -56,8 +57,8 @@ void ContDamageImpact::Hurt() {
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
 }
 
-void ContDamageImpact::OnRewindEnded(double reached) {
-  switch (stays_.Resume(reached)) {
+void ContDamageImpact::OnRewindEnded(CharacterStays::Then then) {
+  switch (then) {
     case CharacterStays::Then::Inside: {
       // The stay goes on, and the next hurt comes on its beat.
       const double into = engine::Time::fixedTime() - stays_.enteredAt();

@@ -27,7 +27,7 @@ class ContDamageImpact : public engine::Component {
 
  private:
   void Hurt();
-  void OnRewindEnded(double reached);
+  void OnRewindEnded(CharacterStays::Then then);
 
   CharacterStays stays_;
   double nextHit_ = 0;  // the physics clock of the next hurt while inside

@@ -37,7 +37,12 @@ void DamageImpact::Describe(engine::Fields& f) {
 }
 
 void DamageImpact::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) { OnRewindEnded(reached); });
+  contacts_.FollowRewinds(
+      *this, [this](double reached, double releasedAt) { OnRewindEnded(reached, releasedAt); },
+      [this](CharacterStays::Then then) {
+        // A contact under way at that moment hits as it did then.
+        if (then == CharacterStays::Then::Entering && !m_Relaxing) Hit();
+      });
 }
 
 void DamageImpact::OnCollisionEnter(const engine::Collision& collision) {
@@ -68,13 +73,12 @@ void DamageImpact::OnDisable() {
   contacts_.Clear();
 }
 
-void DamageImpact::OnRewindEnded(double reached) {
+void DamageImpact::OnRewindEnded(double reached, double releasedAt) {
   // The rewind ends on a sample of the physics clock, the clock the hits were taken on; the clock
   // now stands where the rewind began, and from here the world is the one of `reached`.
-  const double shift = engine::Time::fixedTime() - reached;
+  const double shift = releasedAt - reached;
   while (!hits_.empty() && hits_.back() > reached) hits_.pop_back();
   for (double& hit : hits_) hit += shift;
   relaxedAt_ = hits_.empty() ? 0.0 : hits_.back() + m_DamageRelaxTime;
-  m_Relaxing = engine::Time::fixedTime() < relaxedAt_ - 1e-6;
-  if (contacts_.Resume(reached) == CharacterStays::Then::Entering && !m_Relaxing) Hit();
+  m_Relaxing = releasedAt < relaxedAt_ - 1e-6;
 }

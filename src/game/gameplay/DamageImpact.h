@@ -33,7 +33,7 @@ class DamageImpact : public engine::Component {
 
  private:
   void Hit();
-  void OnRewindEnded(double reached);
+  void OnRewindEnded(double reached, double releasedAt);
 
   CharacterStays contacts_;
   double relaxedAt_ = 0;      // the physics clock at which relaxing ends

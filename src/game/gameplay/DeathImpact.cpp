@@ -20,8 +20,8 @@ void DeathImpact::Describe(engine::Fields& f) {
 }
 
 void DeathImpact::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
-    if (stays_.Resume(reached) == CharacterStays::Then::Entering) Kill();
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Kill();
   });
 }
 

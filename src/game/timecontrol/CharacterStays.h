@@ -9,6 +9,9 @@
 // entry or a leave a step after the poses meet, so one that was under way at that moment falls
 // due now (Entering, Leaving): without this, an entry physics reported while the rewind played
 // would be lost, and a pickup reached a step after that moment would never be collected.
+// FollowRewinds waits for physics to have seen the restored poses (the rewind ends a little
+// further back than its last frame showed) before it resumes, what physics reports meanwhile only
+// counted.
 #pragma once
 
 #include <functional>
@@ -29,13 +32,21 @@ class CharacterStays {
   bool Enter(const engine::SceneObject& other);
   bool Leave(const engine::SceneObject& other);
   // The owner went out of play (deactivated): physics reports it no leave.
-  void Clear() { touching_ = 0; }
-  // The rewind ended on `reached`, a moment of the physics clock.
-  Then Resume(double reached);
+  void Clear() {
+    touching_ = 0;
+    resuming_ = false;
+  }
+  // The rewind ended on `reached`, a moment of the physics clock, and the clock played on from
+  // there at `releasedAt`.
+  Then Resume(double reached, double releasedAt);
 
-  // Calls `then` with the moment a rewind ended on (the physics clock of its sample) each time one
-  // ends while `owner`'s object is in play, once the world has taken up that moment.
-  static void WhenARewindEnds(engine::Component& owner, std::function<void(double reached)> then);
+  // Each time a rewind ends while `owner`'s object is in play: `atOnce` with the moment it ended on
+  // (the physics clock of its sample) and the physics clock now; then, once physics has seen the
+  // restored poses, these stays resumed and `settled` with what the character does there.
+  void FollowRewinds(engine::Component& owner, std::function<void(double reached, double releasedAt)> atOnce,
+                     std::function<void(Then)> settled);
+  // A rewind has ended and the stays wait to be resumed.
+  bool resuming() const { return resuming_; }
 
   bool inside() const;
   // The physics clock the stay under way began at, on the clock played on (0 without one).
@@ -49,4 +60,5 @@ class CharacterStays {
   std::vector<Stay> stays_;  // the last few, oldest first
   int touching_ = 0;         // the character's colliders physics has inside
   bool resumed_ = false;     // the stay under way was resumed by a rewind
+  bool resuming_ = false;
 };

@@ -41,8 +41,8 @@ void ExtraTimePickup::Describe(engine::Fields& f) {
 }
 
 void ExtraTimePickup::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
-    if (stays_.Resume(reached) == CharacterStays::Then::Entering && character_) Collect(*character_);
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering && character_) Collect(*character_);
   });
   engine::TextMesh3D* text = m_TextData.get();
   if (!text) return;

@@ -66,7 +66,7 @@ TEST(CharacterStaysTest, ARewindEndsWithTheStayThatWasUnderWayAndAnEntryOrLeaveF
     }
     Globals::s_Rewinding = false;
     engine::Time::state().fixedTime = 10.0;  // where the rewind began, and the clock plays on from
-    EXPECT_EQ(stays.Resume(c.reached), c.then);
+    EXPECT_EQ(stays.Resume(c.reached, 10.0), c.then);
     const bool inside = c.then == Then::Inside || c.then == Then::Entering;
     EXPECT_EQ(stays.inside(), inside);
     if (c.then == Then::Inside) {

@@ -11,8 +11,8 @@ ENGINE_REGISTER_COMPONENT(ActivateTrap);
 void ActivateTrap::Describe(engine::Fields& f) { f("m_Trap", m_Trap); }
 
 void ActivateTrap::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
-    if (stays_.Resume(reached) == CharacterStays::Then::Entering) Spring();
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Spring();
   });
 }
 

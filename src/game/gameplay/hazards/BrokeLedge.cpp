@@ -28,6 +28,14 @@ void BrokeLedge::Describe(engine::Fields& f) {
   if (f.reading()) f.Require(std::isfinite(breakTime) && breakTime >= 0, "breakTime", "must be seconds, 0 or more");
 }
 
+void BrokeLedge::OnCreate() {
+  // A landing under way at the moment a rewind ends on sets it shaking as it did then.
+  standing_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering && currentState == EBrokeLedgeState::IDLE)
+      currentState = EBrokeLedgeState::SHAKING;
+  });
+}
+
 void BrokeLedge::OnStart() {
   TimeRewindable::OnStart();
   currentState = EBrokeLedgeState::IDLE;
@@ -115,9 +123,4 @@ void BrokeLedge::ResumeFrom(const RewindMoment& moment) {
   RestoreState(moment.earlierState);
   // It gives way after what was left of its wait.
   if (currentState == EBrokeLedgeState::SHAKING) breakCounter = std::max(0.0f, moment.Timer(0, Globals::timeSlowScale));
-  if (TimeRewindController* controller = mController.get();
-      controller && object().activeSelf() &&
-      standing_.Resume(controller->GetCurrentTime()) == CharacterStays::Then::Entering &&
-      currentState == EBrokeLedgeState::IDLE)
-    currentState = EBrokeLedgeState::SHAKING;
 }

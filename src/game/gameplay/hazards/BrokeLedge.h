@@ -42,6 +42,7 @@ class BrokeLedge : public TimeRewindable {
   void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
+  void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
   void OnCollisionEnter(const engine::Collision& collision) override;

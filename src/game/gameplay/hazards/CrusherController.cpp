@@ -10,8 +10,8 @@ ENGINE_REGISTER_COMPONENT(CrusherController);
 void CrusherController::Describe(engine::Fields& f) { f("crusher", crusher); }
 
 void CrusherController::OnCreate() {
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
-    if (stays_.Resume(reached) == CharacterStays::Then::Entering) Arm();
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Arm();
   });
 }
 

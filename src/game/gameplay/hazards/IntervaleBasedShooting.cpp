@@ -108,7 +108,7 @@ void IntervaleBasedShooting::GetDetail(RewindDetail& detail) {
 void IntervaleBasedShooting::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
   if (TimeRewindController* controller = mController.get()) {
-    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime());
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
     m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
   }
   random_ = moment.earlier.words[0];

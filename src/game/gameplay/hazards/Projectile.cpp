@@ -38,8 +38,8 @@ void Projectile::OnFrame() {
 void Projectile::OnCreate() {
   // A touch under way at the moment a rewind ends on puts it out as it did then (after the damage
   // beside it has hit).
-  CharacterStays::WhenARewindEnds(*this, [this](double reached) {
-    if (contacts_.Resume(reached) == CharacterStays::Then::Entering) object().SetActive(false);
+  contacts_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) object().SetActive(false);
   });
 }
 

@@ -97,7 +97,7 @@ void lasershooter::GetDetail(RewindDetail& detail) {
 void lasershooter::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
   if (TimeRewindController* controller = mController.get()) {
-    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime());
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
     m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
   }
   const uint32_t drawsThen = moment.earlier.words[1];
