@@ -152,7 +152,7 @@ class Play {
     if (press) Globals::gRewindUsage = 0;
     world_.Step();
     press_ = release_ = false;
-    fixedTimes_.push_back(static_cast<float>(engine::Time::fixedTime()));
+    fixedTimes_.push_back(engine::Time::fixedTime());
     const TimeRewindController* c = controller();
     if (c && !c->mIsRewinding() && !c->timeline().empty() &&
         (samples_.empty() || samples_.back().first != c->timeline().newestTime()))
@@ -180,7 +180,7 @@ class Play {
   }
   // The frame of this play that took the sample stamped `t` (a rewind ends on a sample), or the
   // last frame whose physics clock had not passed it.
-  int FrameOfSample(float t) const {
+  int FrameOfSample(double t) const {
     for (auto it = samples_.rbegin(); it != samples_.rend(); ++it)
       if (it->first == t) return it->second;
     auto it = std::upper_bound(fixedTimes_.begin(), fixedTimes_.end(), t);
@@ -208,8 +208,8 @@ class Play {
   bool press_ = false, release_ = false;
   size_t next_ = 0;  // the script's next input action
   Held held_;
-  std::vector<float> fixedTimes_;               // per frame played, the physics clock at its end
-  std::vector<std::pair<float, int>> samples_;  // the rewind's samples: stamp, frame that took it
+  std::vector<double> fixedTimes_;               // per frame played, the physics clock at its end
+  std::vector<std::pair<double, int>> samples_;  // the rewind's samples: stamp, frame that took it
 };
 
 // ---- the first run ----

@@ -321,7 +321,7 @@ void TimeRewindController::Record() {
   if (!(intervalCounter > recordInterval)) return;
   // Bodies are moved by the physics steps, so the poses are those of the physics clock, which
   // lags the frame's time by up to a step: the sample is stamped with the time its poses belong to.
-  const float t = engine::Time::fixedTime();
+  const double t = engine::Time::fixedTime();
   intervalCounter = 0.0f;  // the overshoot is dropped
   if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
   timeline_.PushRow(t);
@@ -386,11 +386,12 @@ void TimeRewindController::Interpolate() {
   bracketApplied_ = true;
   appliedTime_ = currentTime;
   const bool fromCurrent = fromIndex == -1;
-  const float fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
-  const float toTime = timeline_.time(toIndex);
+  const double fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
+  const double toTime = timeline_.time(toIndex);
   // The fraction of the way from the later sample back to the earlier one. Two samples at one
   // time (the cursor on the only sample) would divide by zero: the earlier sample is the pose.
-  const float k = fromTime == toTime ? 1.0f : std::fabs((currentTime - fromTime) / (fromTime - toTime));
+  const float k =
+      fromTime == toTime ? 1.0f : static_cast<float>(std::fabs((currentTime - fromTime) / (fromTime - toTime)));
 
   const size_t count = m_Objects.size();
   if (fromCurrent) {
@@ -456,9 +457,10 @@ void TimeRewindController::ResumeObjects() {
   const int to = bracketApplied_ ? std::clamp(toIndex, 0, n - 1) : n - 1;
   const int from = bracketApplied_ && fromIndex > to && fromIndex < n ? fromIndex : -1;
   RewindMoment at;
-  const float earlierTime = timeline_.time(static_cast<size_t>(to));
-  at.span = from >= 0 ? timeline_.time(static_cast<size_t>(from)) - earlierTime : 0.0f;
-  at.sinceEarlier = bracketApplied_ ? std::clamp(appliedTime_ - earlierTime, 0.0f, at.span) : 0.0f;
+  const double earlierTime = timeline_.time(static_cast<size_t>(to));
+  at.span = from >= 0 ? static_cast<float>(timeline_.time(static_cast<size_t>(from)) - earlierTime) : 0.0f;
+  at.sinceEarlier =
+      bracketApplied_ ? std::clamp(static_cast<float>(appliedTime_ - earlierTime), 0.0f, at.span) : 0.0f;
   at.along = at.span > 0.0f ? at.sinceEarlier / at.span : 0.0f;
   const uint64_t earlierSerial = timeline_.serial(static_cast<size_t>(to));
 

@@ -68,7 +68,7 @@ class TimeRewindController : public engine::Component {
   float recordInterval = 0.05f;   // seconds; samples are taken when more than this has built up
   float intervalCounter = 0.0f;   // seconds since the last sample
   float rewindSpeed = 1.0f;       // timeline seconds rewound per second of frame time
-  float currentTime = 0.0f;       // the cursor, seconds of game time
+  double currentTime = 0.0;       // the cursor, seconds of game time
   int toIndex = 0;                // the earlier sample around the cursor
   int fromIndex = -1;             // the later sample around the cursor
   // Capacity in samples that the level's settings call for (a multiple of 10 per second of
@@ -92,7 +92,7 @@ class TimeRewindController : public engine::Component {
   void RemoveChildren(std::span<const engine::Ref<TimeRewindable>> children);
   void RemoveChildren(std::span<TimeRewindable* const> children);
 
-  float GetCurrentTime() const { return currentTime; }
+  double GetCurrentTime() const { return currentTime; }
   bool mIsRewinding() const { return currentState == EControllerState::REWINDING; }
 
   // Every adopted object, in adoption order.
@@ -154,7 +154,7 @@ class TimeRewindController : public engine::Component {
   std::function<RewindInput()> inputSource_;
   bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
   bool bracketApplied_ = false;       // a frame of this rewind has put the world between two samples
-  float appliedTime_ = 0.0f;          // the cursor of that frame: where the world stands
+  double appliedTime_ = 0.0;          // the cursor of that frame: where the world stands
   uint64_t youngestSerial_ = 0;       // the latest adoption's serial: older rows may predate objects
   double lastRelease_ = -1e300;       // game time the last rewind ended; marks before it were carried over
   bool holes_ = false;

@@ -612,15 +612,15 @@ TEST_F(RewindFixture, AFallingBodyLeavesARewindOnASampleAtTheSpeedItHadThereAndF
     return Seen{};
   };
   ASSERT_NE(rewindable.detail(0), nullptr) << "a body records its velocities";
-  const float target = controller->timeline().newestTime() - 0.4f;
+  const double target = controller->timeline().newestTime() - 0.4;
   Press();
   while (controller->GetCurrentTime() > target) world.Step();
-  const float cursor = controller->GetCurrentTime();
+  const double cursor = controller->GetCurrentTime();
   Release();
   // The world went the rest of the way back to the earlier sample around the cursor.
   const double sample = controller->GetCurrentTime();
   EXPECT_LE(sample, cursor);
-  EXPECT_GT(sample, cursor - 0.05f - 1e-4f) << "at most one interval further";
+  EXPECT_GT(sample, cursor - 0.05 - 1e-4) << "at most one interval further";
   const Seen then = at(sample);
   EXPECT_NEAR(glm::length(crate.transform().position() - then.position), 0.0f, 1e-4f);
   EXPECT_FALSE(body.isKinematic());

@@ -8,12 +8,12 @@
 
 uint32_t ShotFlights::Begin(Flight flight, const TimeRewindable& shot) {
   flight.id = ++last_;
-  flight.firedAt = static_cast<float>(engine::Time::fixedTime());
+  flight.firedAt = engine::Time::fixedTime();
   // A flight is recorded from its start until the next one starts: once the next started before
   // the oldest sample, no sample holds it.
   const TimeRewindController* controller = shot.mController.get();
   const bool recorded = controller && !controller->timeline().empty();
-  const float oldest = recorded ? controller->timeline().oldestTime() : flight.firedAt;
+  const double oldest = recorded ? controller->timeline().oldestTime() : flight.firedAt;
   size_t keep = 0;
   while (keep + 1 < flights_.size() && flights_[keep + 1].firedAt < oldest) ++keep;
   if (!recorded) keep = flights_.size();

@@ -15,7 +15,7 @@ class ShotFlights {
  public:
   struct Flight {
     uint32_t id = 0;
-    float firedAt = 0.0f;  // the physics clock, as the rewind timeline stamps its samples
+    double firedAt = 0.0;  // the physics clock, as the rewind timeline stamps its samples
     glm::vec3 from{0.0f};  // where the range is measured from
     glm::vec3 direction{0.0f};
     float speed = 0.0f;   // the speed, or for a bolt its top speed

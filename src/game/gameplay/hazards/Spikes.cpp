@@ -70,7 +70,7 @@ void Spikes::SwitchToState(ESpikesState newState) {
 
 void Spikes::StartCharge(float waited) {
   StopCharge();
-  chargeStarted_ = static_cast<float>(engine::Time::time()) - waited;
+  chargeStarted_ = engine::Time::time() - waited;
   charge_ = StartSequence(Charge(std::max(0.0f, m_ChargeTime - waited)));
 }
 
@@ -87,7 +87,7 @@ engine::Sequence Spikes::Charge(float wait) {
 
 float Spikes::charged() const {
   if (m_CurrentState != ESpikesState::CHARGING) return 0.0f;
-  return std::max(0.0f, static_cast<float>(engine::Time::time()) - chargeStarted_);
+  return std::max(0.0f, static_cast<float>(engine::Time::time() - chargeStarted_));
 }
 
 void Spikes::OnFrame() {

@@ -57,5 +57,5 @@ class Spikes : public TimeRewindable, public ITriggerBasedTrap {
   engine::Sequence Charge(float wait);
 
   engine::SequenceId charge_ = 0;
-  float chargeStarted_ = 0.0f;  // game time the charge would have begun, for what it has waited
+  double chargeStarted_ = 0.0;  // game time the charge would have begun, for what it has waited
 };
