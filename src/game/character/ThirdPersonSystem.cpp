@@ -118,10 +118,13 @@ void ThirdPersonSystem::OnStart() {
                            s.ReviveCharacter();
                            s.transform().SetPositionAndRotation(s.m_LevelStartPosition, s.m_LevelStartRotation);
                            s.m_LastStandingHeight = kNoStandingHeight;
+                           s.m_LastGroundedTime = kNeverGrounded;
                            s.m_StoodLastStep = false;
                            s.m_InheritedVelocity = glm::vec3(0.0f);
                          }));
 }
+
+float ThirdPersonSystem::TimeSinceGrounded() const { return engine::Time::fixedTime() - m_LastGroundedTime; }
 
 float ThirdPersonSystem::LowestGroundedSpeed() const {
   // No faster down than the gap under the feet closes in one step: the physics only sees the
@@ -145,6 +148,7 @@ void ThirdPersonSystem::OnPhysicsStep() {
   CheckGround();
   SetGravity();
   if (IsGrounded) {
+    m_LastGroundedTime = engine::Time::fixedTime();
     // Only a surface under the feet counts, seen with the same normal two steps running: rolling
     // over an edge the contact's normal turns every step, and the feet sink below the top.
     if (glm::dot(GroundNormal, m_LastGroundNormal) > kSteadyNormal) m_LastStandingHeight = GroundHitInfo.point.y;

@@ -192,7 +192,8 @@ void WallClimb::FixedUpdateAbility() {
   if (!m_System) return;
   engine::Transform& t = transform();
   const float dt = engine::Time::fixedDeltaTime();
-  const bool jump = m_JumpPressed;
+  // A press a moment before the direction it goes with still counts (InputManager).
+  const bool jump = m_JumpPressed || (m_InputManager && m_InputManager->JumpPressedRecently());
   m_JumpPressed = false;
   if (m_Gliding) {
     t.SetPosition(math::MoveTowards(t.position(), targetPosition, step * dt));
@@ -229,6 +230,7 @@ void WallClimb::FixedUpdateAbility() {
         return;
       }
       if (jump && m_ClimbJump) {
+        if (m_InputManager) m_InputManager->TakeJumpPress();
         m_ClimbJump->StartHopUp(GrabPosition(), GrabPosition(), true);
         m_System->ExitAbility(this);  // the hop takes over in its next step
         return;
@@ -239,8 +241,11 @@ void WallClimb::FixedUpdateAbility() {
   }
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(b);
 
-  if (b == 0.0f && jump && m_ClimbJump && std::fabs(move.x) > 0.2f) {
-    const bool right = move.x > 0.2f;
+  // Sideways the keys count in full at once (the stick's axis ramps up).
+  const float side = m_InputManager ? m_InputManager->IntendedMove().x : 0.0f;
+  if (b == 0.0f && jump && m_ClimbJump && std::fabs(side) > 0.2f) {
+    const bool right = side > 0.2f;
+    if (m_InputManager) m_InputManager->TakeJumpPress();
     m_ClimbJump->StartClimbJump(right ? ClimbJumpType::Right : ClimbJumpType::Left, right ? t.right() : -t.right(),
                                 GrabPosition(), CapsuleHeight(), true, nullptr);
     m_System->ExitAbility(this);
