@@ -446,6 +446,15 @@ bool ThirdPersonSystem::NarrowFreeOnMove(const glm::vec3& direction) const {
                   m_GroundMask, m_MaxAngleSlope);
 }
 
+bool ThirdPersonSystem::GroundWithin(float clearance) const {
+  if (!m_Capsule) return false;
+  // The ground check's sphere: the capsule's bottom sphere raised by 1 - radius.
+  const float radius = std::max(0.05f, m_Capsule->radius() - kGroundSkin);
+  engine::RaycastHit hit;
+  return Physics::SphereCast(transform().position() + math::kUp, radius, math::kDown, hit, 1.0f - radius + clearance,
+                             m_GroundMask, QueryTriggers::Ignore);
+}
+
 glm::vec3 ThirdPersonSystem::GroundPoint() const {
   engine::RaycastHit hit;
   const glm::vec3 origin = transform().position() + math::kUp * _capsuleOriginHeight;

@@ -170,6 +170,10 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void SetCapsuleDirection(int axis);
   // The ground below the top of the standing capsule; the zero vector when there is none.
   glm::vec3 GroundPoint() const;
+  // Whether ground lies within `clearance` metres below the feet, whatever the ground check says
+  // (a launch switches it off): a move that holds the character to a wall does not start with
+  // the feet still on the floor.
+  bool GroundWithin(float clearance) const;
 
   void UpdatePositionOnMovableObject(engine::Transform* target);
   // Publishes `eventName` on the bus with the character as target (animation clips call it).
