@@ -151,12 +151,18 @@ TEST(UiNavigatorOneButtonTest, SubmitPressesTheOnlyButtonOfADialogFromTheFrameAf
   auto* ok = note->object().GetComponentInChildren<engine::Button>();
   ASSERT_NE(ok, nullptr);
   ok->onClick.AddListener([&](const engine::MethodArg&) { ++oks; });
-  nav->Submit();
-  EXPECT_EQ(oks, 0) << "in the frame it shows";
   world.Step();
   nav->Submit();
   EXPECT_EQ(oks, 1) << "one press presses it";
   EXPECT_EQ(skips, 0);
+
+  // Shown again, a press in the very frame it appears only shows the focus.
+  note->object().SetActive(false);
+  world.Step();
+  nav->Select(nullptr);
+  note->object().SetActive(true);
+  nav->Submit();
+  EXPECT_EQ(oks, 1) << "in the frame it shows";
 }
 
 }  // namespace
