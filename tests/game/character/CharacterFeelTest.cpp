@@ -231,12 +231,14 @@ TEST_F(CharacterFeelTest, AJumpPressedAMomentOffStillJumpsAsThePlayerMeant) {
     }
   }
 
-  // Off the edge of a block 2 m up, the press some steps after the ground is gone.
-  struct Late {
+  // Whether a press some steps off still jumps.
+  struct Timing {
     int steps;
     bool jumps;
-  } late[] = {{1, true}, {2, true}, {10, false}};
-  for (const Late& c : late) {
+  };
+  // Off the edge of a block 2 m up, the press some steps after the ground is gone.
+  const Timing late[] = {{1, true}, {2, true}, {10, false}};
+  for (const Timing& c : late) {
     SCOPED_TRACE(c.steps);
     Load(Box({0, 1, 0}, {4, 2, 4}), {0, 2, 0});
     Ability<FallAbility>()->m_WaterLevel = -100;
@@ -256,11 +258,8 @@ TEST_F(CharacterFeelTest, AJumpPressedAMomentOffStillJumpsAsThePlayerMeant) {
     return steps;
   };
   const int fall = stepsToLand();
-  struct Early {
-    int steps;
-    bool jumps;
-  } early[] = {{1, true}, {3, true}, {15, false}};
-  for (const Early& c : early) {
+  const Timing early[] = {{1, true}, {3, true}, {15, false}};
+  for (const Timing& c : early) {
     SCOPED_TRACE(c.steps);
     Load(R"({"name": "Marker", "position": [0, 0, 0]})", {0, 2.5f, 0});
     Steps(fall - c.steps - 1);

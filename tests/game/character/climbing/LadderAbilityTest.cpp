@@ -27,7 +27,18 @@ std::string Ladder(float bottom, float top) {
          ", 0.1]}]}";
 }
 
-class LadderProbe : public character_test::CharacterWorld {};
+class LadderProbe : public character_test::CharacterWorld {
+ protected:
+  // Standing at the foot of a ladder from below the floor to 4 m, 0.5 m off its face at `x`: Space
+  // mounts it.
+  LadderAbility* Mount(float x) {
+    Load(Ladder(-0.5f, 4), {x, 0, 0.5f});
+    StepSeconds(0.1);
+    Press("Jump");
+    auto* ladder = Ability<LadderAbility>();
+    return StepUntil([&] { return ladder->Active; }, 0.5) ? ladder : nullptr;
+  }
+};
 
 TEST_F(LadderProbe, TheTwoBoxesTellTheSpanFromEitherEnd) {
   struct Case {
@@ -68,11 +79,8 @@ TEST_F(LadderProbe, TheLadderJustLeftIsNotTakenAgainUntilTheClimbJumpEnds) {
 }
 
 TEST_F(LadderProbe, MountedItHoldsTheCharacterCentredInFrontAndTheStickClimbsIt) {
-  Load(Ladder(-0.5f, 4), {0.2f, 0, 0.5f});
-  StepSeconds(0.1);
-  Press("Jump");
-  auto* ladder = Ability<LadderAbility>();
-  ASSERT_TRUE(StepUntil([&] { return ladder->Active; }, 0.5));
+  LadderAbility* ladder = Mount(0.2f);
+  ASSERT_NE(ladder, nullptr);
   Stick(0, 1);
   StepSeconds(1.0);
   EXPECT_NEAR(Position().x, 0.0f, 1e-3f);
@@ -94,11 +102,8 @@ TEST_F(LadderProbe, TheDirectionAndJumpPressedTogetherHopOffSidewaysWithEveryDev
   enum class Device { Keys, Stick, Touch };
   for (const Device device : {Device::Keys, Device::Stick, Device::Touch}) {
     SCOPED_TRACE(static_cast<int>(device));
-    Load(Ladder(-0.5f, 4), {0.0f, 0, 0.5f});
-    StepSeconds(0.1);
-    Press("Jump");
-    auto* ladder = Ability<LadderAbility>();
-    ASSERT_TRUE(StepUntil([&] { return ladder->Active; }, 0.5));
+    LadderAbility* ladder = Mount(0.0f);
+    ASSERT_NE(ladder, nullptr);
     Stick(0, 1);
     StepSeconds(0.6);
     Stick(0, 0);
