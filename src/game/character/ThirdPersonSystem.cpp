@@ -124,7 +124,7 @@ void ThirdPersonSystem::OnStart() {
                          }));
 }
 
-float ThirdPersonSystem::TimeSinceGrounded() const { return engine::Time::fixedTime() - m_LastGroundedTime; }
+double ThirdPersonSystem::TimeSinceGrounded() const { return engine::Time::fixedTime() - m_LastGroundedTime; }
 
 float ThirdPersonSystem::LowestGroundedSpeed() const {
   // No faster down than the gap under the feet closes in one step: the physics only sees the

@@ -115,9 +115,9 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   glm::vec3 m_LastGroundShift{0.0f};  // the ground's own move in the last carry step
   // The physics clock when the character last stood on ground (a jump a moment after running off
   // an edge still leaves from it).
-  static constexpr float kNeverGrounded = -1e9f;
-  float m_LastGroundedTime = kNeverGrounded;
-  float TimeSinceGrounded() const;
+  static constexpr double kNeverGrounded = -1e9;
+  double m_LastGroundedTime = kNeverGrounded;
+  double TimeSinceGrounded() const;
   // The height of the ground the character last stood on (a fall is measured from there).
   float m_LastStandingHeight = kNoStandingHeight;
   static constexpr float kNoStandingHeight = -1e9f;

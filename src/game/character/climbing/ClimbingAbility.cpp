@@ -342,7 +342,7 @@ void ClimbingAbility::InputControl() {
   const engine::Transform& t = transform();
   const auto& jumpButton = m_InputManager->jumpButton;
   const bool jump = m_InputManager->JumpPressedRecently();
-  const float now = engine::Time::fixedTime();
+  const double now = engine::Time::fixedTime();
   if (jumpButton.WasPressed || jumpButton.IsPressed) {
     m_MoveMultiplier = 2.0f;
     m_MultiplierLastTime = now + 0.5f;

@@ -145,7 +145,7 @@ void InputManager::OnFrame() {
 }
 
 void InputManager::NoteIntent() {
-  const float now = engine::Time::time();
+  const double now = engine::Time::time();
   if (manualUpdate) m_HeldMove = m_Move;
   if (!m_InputAllowed) {
     // Nothing meant before a dialog or the tour carries over past it.

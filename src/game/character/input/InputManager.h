@@ -132,13 +132,13 @@ class InputManager : public engine::Component {
   glm::vec2 deviceMove_{0.0f, 0.0f};
   glm::vec2 deviceScrollView_{0.0f, 0.0f};
   glm::vec2 deviceHeldMove_{0.0f, 0.0f};
-  static constexpr float kNever = -1e9f;
+  static constexpr double kNever = -1e9;
   glm::vec2 m_HeldMove{0.0f, 0.0f};
   glm::vec2 m_LastHeldMove{0.0f, 0.0f};  // the last held stick that pointed somewhere, and when
-  float m_LastHeldMoveTime = kNever;
+  double m_LastHeldMoveTime = kNever;
   glm::vec3 m_LastRelativeInput{0.0f};
-  float m_LastRelativeInputTime = kNever;
-  float m_JumpPressTime = kNever;
+  double m_LastRelativeInputTime = kNever;
+  double m_JumpPressTime = kNever;
   bool m_JumpPressTaken = false;  // until the button is let go
 };
 
