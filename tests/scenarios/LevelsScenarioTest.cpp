@@ -182,7 +182,9 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   if (run.index == 3) {
     EXPECT_EQ(engine::Preferences::GetInt("DOUBLE_JUMP_ENABLED"), 1) << "the double jump unlocked";
   }
-  // A clean clear is timed, and the marks are ones a clear can reach.
+  // A clean clear is timed (with the clear time the result screen shows), and the marks are ones a
+  // clear can reach.
+  world.StepSeconds(1.0);
   const RaceController* race = world.scene().FindObjectOfType<RaceController>();
   ASSERT_TRUE(race && race->result());
   EXPECT_TRUE(race->result()->clean);

@@ -20,6 +20,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/flow/LevelCleared.h"
 #include "game/flow/LevelNames.h"
 #include "game/race/GhostRun.h"
 #include "game/race/GhostRunner.h"
@@ -262,6 +263,10 @@ void RaceController::OnLateFrame() {
   engine::Engine* engine = engine::Engine::Current();
   RaceRecords::Poll(!engine || engine->headless());
 
+  if (finished_ && !result_)
+    if (const LevelCleared* cleared = scene().FindObjectOfType<LevelCleared>(); cleared && cleared->shownClearTime >= 0)
+      Report(cleared->shownClearTime);
+
   const bool rewinding = m_RewindController && m_RewindController->mIsRewinding();
   if (rewinding)
     playTime_ = PlayTimeAt(m_RewindController->GetCurrentTime());
@@ -282,11 +287,16 @@ void RaceController::Finish() {
   Flush();
   finished_ = true;
   running_ = false;
+  // Timed with the clear time the level-cleared screen shows, when its row comes; a scene without
+  // that screen is timed at the finish.
+  if (!scene().FindObjectOfType<LevelCleared>(true)) Report(Globals::gClearTime);
+}
 
+void RaceController::Report(double clearTime) {
   Result r;
   // In whole milliseconds, as the screens show it and the records keep it: a run replayed to the
   // millisecond is not a new best.
-  r.time = std::round(static_cast<double>(Globals::gClearTime) * 1000.0) / 1000.0;
+  r.time = std::round(clearTime * 1000.0) / 1000.0;
   r.clean = clean_;
   if (const LevelMedals* medals = scene().FindObjectOfType<LevelMedals>()) r.marks = medals->marks();
   if (clean_) {

@@ -7,13 +7,14 @@
 // reads the moment the rewind's cursor shows, and when the rewind ends play goes on from there, so
 // the recorded run forgets what the rewind undid and the ghost goes back with everything else.
 //
-// The run: the character's place, turn and animation, measured at every moment of play and kept at
-// least every m_SampleInterval (more often than the rewind timeline records) and wherever a line
-// between kept moments would stray more than a centimetre from the path (a landing, a jump). A clean clear (the level
-// played from its start, without a revive) is handed to RaceRecords with its clear time (Globals::gClearTime at the
-// finish), which keeps it if it is a new best; the medal and the outcome are kept for the level-cleared screen
-// (result()). A revived attempt carries the clock over the reload, so the ghost goes on where it
-// was, but its clear is not timed.
+// The run: the character's place, turn and animation, measured at every moment of play and kept
+// at least every m_SampleInterval (more often than the rewind timeline records) and wherever a
+// line between kept moments would stray more than a centimetre from the path (a landing, a jump).
+// A clean clear (the level played from its start, without a revive) is handed to RaceRecords with
+// the clear time the level-cleared screen shows (LevelCleared::shownClearTime), which keeps it if
+// it is a new best; the medal and the outcome are kept for the race card (result()). A revived
+// attempt carries the clock over the reload, so the ghost goes on where it was, but its clear is
+// not timed.
 //
 // Only a level (level_N) races; in any other scene the controller does nothing.
 #pragma once
@@ -80,6 +81,7 @@ class RaceController : public engine::Component {
   void Keep(const GhostSample& next);
   void Flush();
   void Finish();
+  void Report(double clearTime);
 
   std::string level_;  // "level_N" while racing
   uint64_t levelHash_ = 0;
