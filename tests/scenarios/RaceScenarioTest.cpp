@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +29,15 @@
 #include "game/race/RaceController.h"
 #include "game/race/RaceRecords.h"
 #include "game/timecontrol/TimeRewindController.h"
+#include "support/GameProcess.h"
 #include "support/LevelRuns.h"
 #include "support/LevelWorld.h"
 
 namespace {
 
 using testing_support::LevelWorld;
+using testing_support::ReadText;
 using testing_support::TempDir;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Level 1's recorded clearing run up to the finish, with `wait` seconds of standing still put in
 // before the moment `at` (seconds of the run) and the rewind held over [rewindFrom, rewindTo).

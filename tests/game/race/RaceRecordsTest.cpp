@@ -7,7 +7,6 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +15,9 @@
 #include "engine/platform/Preferences.h"
 #include "game/race/GhostRun.h"
 #include "game/race/RaceRecords.h"
+#include "support/GameProcess.h"
 #include "support/LogExpectations.h"
+#include "support/RaceRuns.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -27,29 +28,12 @@ using engine::Preferences;
 using testing_support::ExpectLoggedError;
 using testing_support::TempDir;
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::ReadText;
 
-// A short run of a level in `seconds`, made on its present file.
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
 std::shared_ptr<GhostRun> Clear(double seconds, const std::string& level = "level_1") {
-  auto run = std::make_shared<GhostRun>();
-  run->level = level;
-  run->levelHash = RaceRecords::LevelHash(level);
-  run->clearTime = seconds;
-  run->stateNames = {"Grounded"};
-  for (int i = 0; i < 50; ++i) {
-    GhostSample s;
-    s.time = i * 0.04;
-    s.position = {0.0f, 0.0f, i * 0.2f};
-    s.state = 0;
-    run->samples.push_back(s);
-  }
-  return run;
+  return testing_support::MadeClear(level, seconds);
 }
 
 // The data folder read afresh, as a new run of the game reads it.

@@ -17,24 +17,13 @@
 #include "game/race/MedalLook.h"
 #include "game/race/RaceRecords.h"
 #include "support/LevelWorld.h"
+#include "support/RaceRuns.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 std::shared_ptr<GhostRun> Clear(const std::string& level, double seconds) {
-  auto run = std::make_shared<GhostRun>();
-  run->level = level;
-  run->levelHash = RaceRecords::LevelHash(level);
-  run->clearTime = seconds;
-  run->stateNames = {"Grounded"};
-  for (int i = 0; i <= 250; ++i) {
-    GhostSample s;
-    s.time = i * 0.04;
-    s.position = {0.0f, 0.0f, i * 0.05f};
-    s.state = 0;
-    run->samples.push_back(s);
-  }
-  return run;
+  return testing_support::MadeClear(level, seconds, 250);
 }
 
 TEST(RaceScreensTest, TheLevelSelectionShowsEachClearedLevelsBestTimeAndMedal) {
