@@ -98,7 +98,8 @@ void GhostRunner::ShowAt(double playTime) {
   transform().SetPositionAndRotation(s.position, s.rotation);
   if (!graph_ || graph_->layers.empty()) return;
 
-  std::vector<float> parameters;
+  std::vector<float>& parameters = parameters_;
+  parameters.clear();
   for (const auto& p : graph_->parameters) parameters.push_back(p.defaultValue);
   for (size_t i = 0; i < parameterMap_.size(); ++i)
     if (parameterMap_[i] >= 0) parameters[parameterMap_[i]] = s.parameters[i];

@@ -52,6 +52,7 @@ class GhostRunner : public engine::Component {
   std::shared_ptr<const GhostRun> run_;
   std::vector<int> stateMap_;      // the run's states as the graph's
   std::vector<int> parameterMap_;  // the run's parameters as the graph's
+  std::vector<float> parameters_;  // the graph's parameters as a moment has them (kept between frames)
   engine::Ref<engine::SceneObject> figure_;
   std::array<engine::Ref<engine::Transform>, engine::kHumanBoneCount> bones_;
   std::array<glm::quat, engine::kHumanBoneCount> rest_;
