@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench fuzz pictures clean
+.PHONY: setup configure build play test test-asan bench fuzz pictures clean web serve-web test-web
 
 setup:
 	@./tools/setup-deps.sh
@@ -40,3 +40,19 @@ pictures: build
 
 clean:
 	rm -rf build
+
+# The browser build: installs Emscripten and Chromium, builds SDL2, Bullet and SDL2_mixer for the
+# web once (build/web-deps), then the game and its page into build/web/ (see "Play on a phone").
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web:
+	@JOBS=$(JOBS) ./tools/web/setup-web.sh build/web-deps
+	@if [ ! -f build/web-build/build.ninja ]; then $(WEB_ENV) cmake --preset web; fi
+	@$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
+
+# The page on http://127.0.0.1:8080/ for a look from this machine.
+serve-web: web
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web
+
+# The page played in headless Chromium as a phone (844 x 390, touch): tests/web/browser_test.mjs.
+test-web: web
+	@node tests/web/browser_test.mjs build/web

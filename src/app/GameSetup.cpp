@@ -2,9 +2,8 @@
 // the game starts at.
 #include <charconv>
 
-#include <SDL.h>
-
 #include "app/App.h"
+#include "engine/platform/Platform.h"
 #include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
 
@@ -24,14 +23,6 @@ int LevelNumber(const std::string& scene) {
   return ec == std::errc() && p == last && n > 0 ? n : -1;
 }
 
-// A screen touched directly, as on a phone or tablet (a touch pad steers the pointer instead).
-// SDL knows its devices once the window has started its video layer, so never in headless runs.
-bool HasTouchScreen() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
-    if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
-  return false;
-}
 }  // namespace
 
 void ConfigureGame(const CommandLine& commandLine) {
@@ -40,7 +31,8 @@ void ConfigureGame(const CommandLine& commandLine) {
   // A level started by name is the level being played, so that continuing leads to the next one.
   if (int n = LevelNumber(commandLine.scene); n >= 0) Globals::currentLevelIndex = n;
   // The on-screen controls come up on a touch screen; on a desktop only when asked for.
-  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(commandLine.touch || HasTouchScreen());
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(commandLine.touch ||
+                                                                             engine::Platform::HasTouchScreen());
 }
 
 std::string StartupScene() {

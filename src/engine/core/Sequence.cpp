@@ -4,7 +4,7 @@
 
 namespace engine {
 
-std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+coro::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
   p.done = true;
   if (p.parent) {
@@ -12,7 +12,7 @@ std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept
     parent.promise().child = {};
     return parent;
   }
-  return std::noop_coroutine();
+  return coro::noop_coroutine();
 }
 
 Sequence& Sequence::operator=(Sequence&& o) noexcept {
@@ -27,7 +27,7 @@ Sequence::~Sequence() {
   if (h_) h_.destroy();
 }
 
-std::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
+coro::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
   h_.promise().parent = parent;
   parent.promise().child = h_;
   return h_;

@@ -13,10 +13,11 @@
 // first wait. A sequence that throws is stopped and the exception is logged as an error.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ using SequenceId = uint64_t;
 class Sequence {
  public:
   struct promise_type;
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   enum class WaitKind { None, Seconds, Realtime, Frames, PhysicsStep };
   struct Wait {
@@ -38,7 +39,7 @@ class Sequence {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -50,7 +51,7 @@ class Sequence {
     bool done = false;
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
@@ -66,7 +67,7 @@ class Sequence {
 
   // Awaiting a sequence runs it nested inside the awaiting one.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
   void await_resume();
 
   Handle Release() { return std::exchange(h_, {}); }

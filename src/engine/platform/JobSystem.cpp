@@ -7,14 +7,19 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Transform.h"
+
+// The browser build has no threads (and no oneTBB): its loops run on the calling thread, piece by
+// piece in order, which gives the same results.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define RETRO_JOB_THREADS 1
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
-
-#include "engine/core/Transform.h"
+#endif
 
 namespace engine {
 
@@ -36,6 +41,9 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
     body(0, count);
     return;
   }
+#if !RETRO_JOB_THREADS
+  for (size_t j = 0; j < chunks; ++j) body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+#else
   // Exactly `chunks` pieces: a simple partitioner over the piece numbers keeps TBB from splitting
   // or merging them.
   tbb::parallel_for(
@@ -45,6 +53,7 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
           body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
       },
       tbb::simple_partitioner());
+#endif
 }
 
 void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
@@ -59,6 +68,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     ApplyPoses(transforms, poses);
     return;
   }
+#if RETRO_JOB_THREADS
 
   // Workers claim pieces in turn and compute them; the calling thread writes the finished pieces
   // in order as they come in, and computes pieces itself whenever the next one to write is not
@@ -101,6 +111,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
   }
   workers.wait();
   if (failure) std::rethrow_exception(failure);
+#endif
 }
 
 void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPose* poses) {
@@ -115,8 +126,12 @@ void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPo
 }
 
 int JobSystem::Concurrency() {
+#if !RETRO_JOB_THREADS
+  return 1;
+#else
   const auto limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   return static_cast<int>(std::min<size_t>(static_cast<size_t>(tbb::info::default_concurrency()), limit));
+#endif
 }
 
 }  // namespace engine

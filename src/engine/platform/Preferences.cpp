@@ -1,7 +1,6 @@
 #include "engine/platform/Preferences.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -150,9 +151,9 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
 // not 0.20000000298023224.
 double ShortestDouble(float f) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, f);
   double d = f;
-  if (ec == std::errc()) std::from_chars(buf, end, d);
+  if (ec == std::errc()) FromChars(buf, end, d);
   return d;
 }
 
@@ -373,6 +374,7 @@ bool Preferences::Save() {
   s.dirty = false;
   // The new file is in place; a lost folder flush only risks the rename after a power cut.
   if (!FsyncPath(s.dir, true)) Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
+  Platform::PersistFiles(s.dir);
   return true;
 }
 
