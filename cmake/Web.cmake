@@ -55,8 +55,8 @@ function(retro_web_program target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sFORCE_FILESYSTEM=1 -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString']"
-    "-sEXPORTED_FUNCTIONS=['_main','_fflush','_retro_page_draw_scale','_retro_page_hidden']"
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString','ccall']"
+    "-sEXPORTED_FUNCTIONS=['_main','_fflush','_retro_page_draw_scale','_retro_page_hidden','_retro_page_element']"
     "--pre-js=${RETRO_WEB_PLATFORM}/pre.js" "--js-library=${RETRO_WEB_PLATFORM}/library.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${RETRO_WEB_PLATFORM}/pre.js" "${RETRO_WEB_PLATFORM}/library.js")

@@ -3,7 +3,8 @@
 // game's output to the console and keeps it for whoever looks (window.retrograde).
 //
 // The address may carry the game's command line: index.html?args=--scene%20level_1 (a space
-// between arguments); with `--trace /trace.jsonl` retrograde.readTrace() returns its lines.
+// between arguments); with `--trace /trace.jsonl` retrograde.readTrace() returns its lines, and
+// &files=run.json fetches a file beside the page into /run/run.json (--input-script /run/run.json).
 (function() {
 'use strict';
 
@@ -19,6 +20,7 @@ var page = (window.retrograde = {
   log: [],           // every line the game printed
   errors: [],        // the lines of those that are errors
   args: [],
+  persisted: 0,  // copies of the saves made to the browser's storage
   readTrace: function() {
     var path = traceFile();
     if (!path || page.state === 'loading' || page.state === 'ready') return [];
@@ -31,8 +33,19 @@ var page = (window.retrograde = {
   },
 });
 
+// Where a canvas element of the running game is, in CSS pixels of the page (null if it has none).
+page.element = function(name) {
+  if (page.state !== 'running') return null;
+  return JSON.parse(Module.ccall('retro_page_element', 'string', ['string'], [name]));
+};
+
 var query = new URLSearchParams(location.search);
 if (query.get('args')) page.args = query.get('args').split(' ').filter(Boolean);
+// Files beside the page that the command line names (an input script to replay): fetched before
+// the game starts, into /run/NAME. Only paths on the page's own server.
+var files = (query.get('files') || '').split(',').filter(function(f) {
+  return f && !/[:\\]|^\/\/|\.\./.test(f);
+});
 
 function traceFile() {
   var i = page.args.indexOf('--trace');
@@ -120,6 +133,28 @@ window.addEventListener('error', function(e) { fail('The game stopped: ' + (e.me
 
 window.Module = {
   canvas: canvas,
+  preRun: [function() {
+    files.forEach(function(file) {
+      var id = 'file ' + file;
+      addRunDependency(id);
+      fetch(file)
+          .then(function(response) {
+            if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+            return response.arrayBuffer();
+          })
+          .then(function(bytes) {
+            try {
+              FS.mkdir('/run');
+            } catch (e) {
+            }
+            FS.writeFile('/run/' + file.split('/').pop(), new Uint8Array(bytes));
+            removeRunDependency(id);
+          })
+          .catch(function(e) {
+            fail('Cannot fetch ' + file + ': ' + e.message);
+          });
+    });
+  }],
   print: printLine,
   printErr: printError,
   setStatus: progress,
@@ -130,6 +165,9 @@ window.Module = {
     show('');
     play.hidden = false;
     play.focus();
+  },
+  onFilesPersisted: function() {
+    page.persisted++;
   },
   onGameEnded: function() {
     page.state = 'ended';
