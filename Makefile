@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench fuzz pictures clean web serve-web test-web
+.PHONY: setup configure build play test test-asan bench fuzz pictures clean web serve-web test-web bench-web play-web-through
 
 setup:
 	@./tools/setup-deps.sh
@@ -56,3 +56,14 @@ serve-web: web
 # The page played in headless Chromium as a phone (844 x 390, touch): tests/web/browser_test.mjs.
 test-web: web
 	@node tests/web/browser_test.mjs build/web
+
+# The frame cost of every level in the page against the desktop program, side by side.
+bench-web: build web
+	@node bench/web_frame_cost.mjs build/web $(BUILD_DIR)/retrograde
+
+# The whole game played through in the page by touch, screen by screen and every level by its
+# recorded run (several minutes): screenshots in build/web-play-through/.
+play-web-through: build web
+	@mkdir -p build/web-touch-runs
+	@RETRO_TOUCH_RUNS_DIR=$(CURDIR)/build/web-touch-runs ./$(BUILD_DIR)/tests/retro_tests --gtest_filter='Levels/LevelTouchTest.*' >/dev/null
+	@node tests/web/play_through.mjs build/web build/web-touch-runs

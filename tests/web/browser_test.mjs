@@ -81,9 +81,13 @@ try {
   // draws a few frames a second of it: the frames, not their rate, are the check).
   await d.tapElement(p, 'Level1Button');
   const loaded = await d.waitForTrace(p, (l) => l.scene === 'level_1', 'level 1', 40000);
-  await d.sleep(4000);
-  lines = await d.trace(p);
-  const last = lines[lines.length - 1];
+  let last = loaded;
+  for (const end = Date.now() + 20000; Date.now() < end;) {
+    await d.sleep(1000);
+    lines = await d.trace(p);
+    last = lines[lines.length - 1];
+    if (last.frame - loaded.frame >= 10 && last.time - loaded.time >= 2) break;
+  }
   check(last.frame - loaded.frame >= 10 && last.time - loaded.time >= 2 && lines.some((l) => l.player && l.frame > loaded.frame),
     'level 1 loads and runs', (last.frame - loaded.frame) + ' frames, ' + (last.time - loaded.time).toFixed(1) + ' s');
   const stat = [...lines].reverse().find((l) => l.stats && l.stats.frameMs !== undefined);

@@ -13,13 +13,16 @@ const types = {
 };
 
 // Serves `root` on a free port; answers gzip-compressed when asked, as a real server would, and
-// counts the bytes sent (the page's download).
-export function serve(root) {
+// counts the bytes sent (the page's download). `extra` maps more paths ("run/x.json") to files.
+export function serve(root, extra = {}) {
   const stats = { bytes: 0, files: {} };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^([/\\])+/, '') || 'index.html');
-    if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const wanted = path.normalize(decodeURIComponent(url.pathname)).replace(/^([/\\])+/, '') || 'index.html';
+    let file = path.join(root, wanted);
+    if (extra[wanted]) file = extra[wanted];
+    else if (!file.startsWith(path.resolve(root))) file = '';
+    if (!file || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
       return;
