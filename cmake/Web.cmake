@@ -31,9 +31,8 @@ retro_web_library(nlohmann_json::nlohmann_json)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${RETRO_WEB_DEPS}/include"
   "${RETRO_WEB_DEPS}/include/stb")
 
-# The game throws and catches (scene errors, bad files), and its sequences hand over from one
-# coroutine to the next with tail calls.
-set(RETRO_WEB_COMPILE -fexceptions -mtail-call)
+# The game throws and catches (scene errors, bad files).
+set(RETRO_WEB_COMPILE -fexceptions)
 add_compile_options(${RETRO_WEB_COMPILE})
 # libc++ 13 has only the draft coroutine library (engine/core/Coroutine.h), which clang 14 calls
 # deprecated.

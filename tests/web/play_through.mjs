@@ -109,16 +109,17 @@ try {
     const lines = await d.trace(p);
     if (lines.some((l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && (l.param === 7 || l.param === 6))) break;
   }
-  await d.waitForTrace(p, (l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && l.param === 6, 'the game-over dialog', 30000);
+  const over = await d.waitForTrace(p, (l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && l.param === 6, 'the game-over dialog', 30000);
   await d.sleep(1500);
   await shot(p, '08_game_over');
   await d.tapElement(p, 'WatchVideo');
   await d.sleep(2500);
   await shot(p, '09_advert');
-  await d.waitForTrace(p, (l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && l.param === 4 && l.time > 0, 'the revive', 30000);
-  const revived = (await d.trace(p)).filter((l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && l.param === 4).length >= 2;
-  note(revived, 'the rewarded advert revives the player');
-  await d.sleep(1000);
+  // The video's end: the reward, then the advert closes (by itself, two seconds on) and the
+  // player is back in play.
+  const revived = await d.waitForTrace(p, (l) => l.event === 'GAME_CONTROLLER_STATE_CHANGED' && l.param === 4 && l.frame > over.frame, 'the revive', 60000);
+  note(revived, 'the rewarded advert revives the player', 'in play again at ' + revived.time.toFixed(1) + ' s');
+  await d.sleep(1500);
   await shot(p, '10_revived');
   await p.page.close();
 
@@ -129,10 +130,14 @@ try {
   await d.waitForTrace(p, (l) => l.scene === 'FinalScene', 'the final screen');
   await d.sleep(2000);
   await shot(p, '11_final_screen');
-  const tab = new Promise((resolve) => browser.once('targetcreated', (t) => resolve(t.url())));
+  const tab = new Promise((resolve) => browser.once('targetcreated', resolve));
   await d.tapElement(p, 'RateButton');
-  const opened = await Promise.race([tab, d.sleep(5000).then(() => '')]);
-  note(/^https:/.test(opened) || opened === 'about:blank', 'the rating link opens in a new tab', opened);
+  const target = await Promise.race([tab, d.sleep(5000).then(() => null)]);
+  note(target && /^https:/.test(target.url()), 'the rating link opens in a new tab', target ? target.url() : 'none');
+  // Back to the game, as a player closing the store's tab (a page behind another gets no frames).
+  const store = target && (await target.page());
+  if (store) await store.close();
+  await p.page.bringToFront();
   await d.tapElement(p, 'HomeButton');
   await d.waitForTrace(p, (l) => l.scene === 'LevelSelection', 'home from the final screen');
   note(true, 'home from the final screen leads to the level selection');

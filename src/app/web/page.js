@@ -106,6 +106,7 @@ function start(event) {
     if (e !== 'unwind') fail('The game stopped: ' + e);
   }
   resumeSound();
+  turned();
 }
 
 // Sound runs once the page has been touched; a phone suspends it again when the page leaves the
@@ -114,6 +115,20 @@ function resumeSound() {
   var sdl = Module.SDL2;
   if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
 }
+
+// Held in portrait the game waits, its clock with it, behind the request to turn the phone.
+var portrait = matchMedia('(orientation: portrait)');
+function turned() {
+  if (page.state !== 'running') return;
+  if (portrait.matches && !page.paused) {
+    page.paused = true;
+    Module.pauseMainLoop();
+  } else if (!portrait.matches && page.paused) {
+    page.paused = false;
+    Module.resumeMainLoop();
+  }
+}
+portrait.addEventListener('change', turned);
 
 play.addEventListener('click', start);
 play.addEventListener('touchend', start);

@@ -37,9 +37,13 @@ class Sequence {
     int64_t setStep = 0;  // physics step count when the wait started
   };
 
+  // At its end a nested sequence resumes the one awaiting it, unless it ended while that one was
+  // still starting it (Sequence::await_suspend), which then carries on by itself. Resuming by
+  // call rather than by handing over the handle (symmetric transfer) needs no tail calls, which
+  // older phone browsers' WebAssembly lacks; the stack grows by one call per level of nesting.
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -49,6 +53,7 @@ class Sequence {
     Handle parent;
     std::exception_ptr error;
     bool done = false;
+    bool starting = false;  // being run by its parent's co_await, up to its first wait
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -65,9 +70,10 @@ class Sequence {
   Sequence& operator=(const Sequence&) = delete;
   ~Sequence();
 
-  // Awaiting a sequence runs it nested inside the awaiting one.
+  // Awaiting a sequence runs it nested inside the awaiting one: at once, up to its first wait
+  // (the awaiting one goes on at once if it has ended by then).
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  bool await_suspend(Handle parent) noexcept;
   void await_resume();
 
   Handle Release() { return std::exchange(h_, {}); }
