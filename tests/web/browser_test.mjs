@@ -36,6 +36,9 @@ try {
   // The start-up screen, then the tutorial for a first-time player, with the touch controls.
   await d.waitForTrace(p, (l) => l.scene === 'tutorial_level', 'the tutorial', 40000);
   let lines = await d.trace(p);
+  // Sound: the first tap let the page start SDL's audio context.
+  const sound = await p.page.evaluate(() => window.Module.SDL2 && window.Module.SDL2.audioContext ? window.Module.SDL2.audioContext.state : 'none');
+  check(sound === 'running', 'the sound runs after the first tap', sound);
   check(d.scenes(lines)[0] === 'Dedication', 'the game opens on the start-up screen', d.scenes(lines).join(' > '));
   check(lines.some((l) => l.log === 'Touch controls shown'), 'the touch controls are on from the start');
 

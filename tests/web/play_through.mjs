@@ -80,6 +80,15 @@ try {
   await d.waitForTrace(p, (l) => l.scene === 'LevelSelection', 'the level selection');
   await d.sleep(1500);
   await shot(p, '04_level_selection');
+  // The settings: the music switched off and on again, then closed.
+  await d.tapElement(p, 'SettingsButton');
+  await d.sleep(1200);
+  await d.tapElement(p, 'MusicToggle');
+  await d.sleep(600);
+  await shot(p, '04b_settings');
+  await d.tapElement(p, 'MusicToggle');
+  await d.tapElement(p, 'CloseButton');
+  await d.sleep(800);
   await d.tapElement(p, 'Level1Button');
   await d.waitForTrace(p, (l) => l.scene === 'level_1', 'level 1', 40000);
   await d.sleep(2000);
