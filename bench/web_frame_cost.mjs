@@ -9,6 +9,7 @@
 // is not a phone GPU's; the render figure is the CPU side of drawing as the game measures it.
 //
 // Usage: node bench/web_frame_cost.mjs build/web build/release/retrograde [SECONDS]
+//        (BENCH_WEB_SCENES="level_1" for some scenes only)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,9 +24,12 @@ const seconds = Number(process.argv[4] || 10);
 const scenarios = path.join(d.root, 'tests/scenarios');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'retro-bench-web-'));
 
-const levels = ['tutorial_level', ...fs.readdirSync(path.join(d.root, 'assets/scenes'))
-  .filter((f) => /^level_\d+\.json$/.test(f)).map((f) => f.replace('.json', ''))
-  .sort((a, b) => Number(a.slice(6)) - Number(b.slice(6)))];
+// Every level and the tutorial; BENCH_WEB_SCENES="level_1 level_2" measures only those.
+const levels = (process.env.BENCH_WEB_SCENES || '').split(' ').filter(Boolean);
+if (!levels.length)
+  levels.push('tutorial_level', ...fs.readdirSync(path.join(d.root, 'assets/scenes'))
+    .filter((f) => /^level_\d+\.json$/.test(f)).map((f) => f.replace('.json', ''))
+    .sort((a, b) => Number(a.slice(6)) - Number(b.slice(6))));
 
 function setUp(level) {
   const index = level === 'tutorial_level' ? 0 : Number(level.slice(6));
@@ -81,13 +85,14 @@ async function runWeb(level, { script }) {
   }
   await d.open(p, url, { args, files });
   await d.tapToPlay(p);
-  await p.page.waitForFunction(() => window.retrograde.state === 'ended', { timeout: 30 * 60 * 1000, polling: 1000 });
+  while ((await p.page.evaluate(() => window.retrograde.state)) !== 'ended') await d.sleep(1000);
   const lines = (await p.page.evaluate(() => {
     window.Module._fflush(0);
     return window.Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' }).split('\n').filter(Boolean);
   })).map((l) => JSON.parse(l));
+  const memory = await p.page.evaluate(() => window.HEAP8.length);
   await p.page.browserContext().close();
-  return cost(lines);
+  return { ...cost(lines), memoryMiB: memory / 1048576 };
 }
 
 const rows = [];
@@ -103,10 +108,12 @@ try {
       nativeSim: n.sim, webSim: w.sim, simRatio: ratio(w.sim, n.sim),
       nativeRender: n.render, webRender: w.render,
       cpuRatio: ratio(w.sim + w.render, n.sim + n.render),
+      memory: w.memoryMiB,
     };
     rows.push(row);
     console.log(`web frame cost ${level}: simulation ${n.sim.toFixed(2)} ms native, ${w.sim.toFixed(2)} ms web (x${row.simRatio.toFixed(2)}); ` +
-      `render ${n.render.toFixed(2)} / ${w.render.toFixed(2)} ms; simulation and render x${row.cpuRatio.toFixed(2)}; ${w.draws} draw calls`);
+      `render ${n.render.toFixed(2)} / ${w.render.toFixed(2)} ms; simulation and render x${row.cpuRatio.toFixed(2)}; ${w.draws} draw calls; ` +
+      `${row.memory.toFixed(0)} MiB of WebAssembly memory`);
   }
 } finally {
   await browser.close();
@@ -114,7 +121,7 @@ try {
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 
-console.log('\n| scene | draw calls | simulation native (ms) | simulation web (ms) | ratio | render native (ms) | render web (ms) | simulation + render ratio |');
-console.log('|---|---|---|---|---|---|---|---|');
+console.log('\n| scene | draw calls | simulation native (ms) | simulation web (ms) | ratio | render native (ms) | render web (ms) | simulation + render ratio | memory (MiB) |');
+console.log('|---|---|---|---|---|---|---|---|---|');
 for (const r of rows)
-  console.log(`| ${r.level} | ${r.draws} | ${r.nativeSim.toFixed(2)} | ${r.webSim.toFixed(2)} | ${r.simRatio.toFixed(2)} | ${r.nativeRender.toFixed(2)} | ${r.webRender.toFixed(2)} | ${r.cpuRatio.toFixed(2)} |`);
+  console.log(`| ${r.level} | ${r.draws} | ${r.nativeSim.toFixed(2)} | ${r.webSim.toFixed(2)} | ${r.simRatio.toFixed(2)} | ${r.nativeRender.toFixed(2)} | ${r.webRender.toFixed(2)} | ${r.cpuRatio.toFixed(2)} | ${r.memory.toFixed(0)} |`);

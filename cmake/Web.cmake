@@ -31,8 +31,10 @@ retro_web_library(nlohmann_json::nlohmann_json)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${RETRO_WEB_DEPS}/include"
   "${RETRO_WEB_DEPS}/include/stb")
 
-# The game throws and catches (scene errors, bad files).
-set(RETRO_WEB_COMPILE -fexceptions)
+# The game throws and catches (scene errors, bad files). WebAssembly's own exceptions: Emscripten's
+# older JavaScript ones send every call that may throw past a destructor through JavaScript, which
+# made a frame's simulation four times the desktop's.
+set(RETRO_WEB_COMPILE -fwasm-exceptions)
 add_compile_options(${RETRO_WEB_COMPILE})
 # libc++ 13 has only the draft coroutine library (engine/core/Coroutine.h), which clang 14 calls
 # deprecated.
@@ -51,7 +53,7 @@ function(retro_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${RETRO_WEB_PAGE}")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString','ccall']"

@@ -130,25 +130,32 @@ std::to_chars_result Shortest(char* first, char* last, T value) {
     text = std::signbit(value) ? "-0" : "0";
   } else {
     const T magnitude = std::fabs(value);
-    constexpr int kMaxDigits = std::numeric_limits<T>::max_digits10;
-    Decimal best;
-    for (int places = 1; places <= kMaxDigits && best.digits.empty(); ++places) {
+    // The decimal of `places` digits that reads back as the value, if there is one: the nearest,
+    // or (just above a power of two, where the values below lie closer together than those
+    // above) its neighbour across the value.
+    auto withDigits = [&](int places) -> Decimal {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.*e", places - 1, static_cast<double>(magnitude));
       const Decimal nearest = Parse(buf);
-      if (ReadsBackAs(nearest, magnitude)) {
-        best = nearest;
-        break;
-      }
-      // Just above a power of two the values below lie closer together than those above, so
-      // the nearest decimal of this length can miss while its neighbour across the value reads
-      // back.
+      if (ReadsBackAs(nearest, magnitude)) return nearest;
       for (bool up : {true, false}) {
-        const Decimal other = Step(nearest, static_cast<size_t>(places), up);
-        if (ReadsBackAs(other, magnitude)) {
-          best = other;
-          break;
-        }
+        Decimal other = Step(nearest, static_cast<size_t>(places), up);
+        if (ReadsBackAs(other, magnitude)) return other;
+      }
+      return {};
+    };
+    // A value that reads back from some number of digits reads back from any more, so the fewest
+    // are found by halving the range (max_digits10 always reads back).
+    int lo = 1, hi = std::numeric_limits<T>::max_digits10;
+    Decimal best = withDigits(hi);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      Decimal found = withDigits(mid);
+      if (found.digits.empty()) {
+        lo = mid + 1;
+      } else {
+        best = std::move(found);
+        hi = mid;
       }
     }
     const std::string fixed = Fixed(best, static_cast<double>(magnitude)), scientific = Scientific(best);
