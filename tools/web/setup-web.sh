@@ -14,8 +14,16 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then as_root=(sudo); else as_root=(false); fi
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    as_root=(need_root)
+  fi
 fi
+need_root() {
+  echo "setup-web: this needs root or sudo: $*" >&2
+  exit 1
+}
 
 # ---- Debian packages ----
 packages=(emscripten chromium vorbis-tools dpkg-dev cmake ninja-build python3 nodejs npm fonts-dejavu-core
