@@ -19,6 +19,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
 #include "engine/loop/FrameLoop.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/PreferencesAutosave.h"
@@ -38,7 +39,11 @@ App::~App() {
 }
 
 int App::Fail(const std::string& reason) {
-  std::fprintf(stderr, "retrograde: %s\n", reason.c_str());
+  // One line, whatever a file's name or a damaged field put into the reason.
+  std::string line = reason;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "retrograde: %s\n", line.c_str());
   return 2;
 }
 
@@ -81,6 +86,9 @@ int App::Run() {
   engine::ProcessState::ResetAll();
   try {
     engine::Project::Load();
+    // Read before any scene names a material: a damaged file is refused as itself, not later as
+    // the scene whose collider names one of its materials.
+    engine::PhysicsMaterial::LoadLibrary();
     // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
     engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
         engine::SimulatedAdvertProvider::Knobs::FromSettings()));
@@ -118,11 +126,15 @@ int App::Run() {
 
 int App::Finish() {
   engine::Preferences::Save();
+  if (!failed_.empty()) return Fail(failed_);
+  std::string error;
   if (!cl_.screenshot.empty()) {
-    std::string error;
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
   }
+  // A trace or a recording cut short (a full disk) is not a run that ended normally.
+  if (!input_->FinishRecording(&error)) return Fail(error);
+  if (!engine::Trace::Finish(&error)) return Fail(error);
   return 0;
 }
 
@@ -150,6 +162,12 @@ bool App::Step() {
   }
   loop_->RunFrame(dt);
   ++frame_;
+  // A headless run cannot go on as it was meant to once a scene has failed to load: it stops
+  // with the reason rather than sit on the loading screen until its time is up.
+  if (cl_.headless && engine_->scenes().failedLoads() > 0) {
+    failed_ = engine_->scenes().failedLoadReason();
+    return false;
+  }
   if (engine_->quitRequested()) return false;
   if (!fixedStep_ && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) return false;
   return true;

@@ -30,7 +30,8 @@ class App {
   int Fail(const std::string& reason);
   bool AddServices(std::string* error);
   // The frames of the run: StartFrames before the first, Step for each (false once the run is
-  // over), Finish after the last (the save and the screenshot; returns the exit status).
+  // over, or a headless run's scene failed to load), Finish after the last (the save and the
+  // screenshot; returns the exit status).
   void StartFrames();
   bool Step();
   int Finish();
@@ -46,6 +47,7 @@ class App {
   int64_t frame_ = 0;
   uint64_t lastCounter_ = 0;
   int status_ = 0;
+  std::string failed_;  // why a headless run stopped at a failed load, naming the file
 };
 
 // Game-side set-up from the command line (shared state the first scene reads).
