@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include "engine/platform/PreferencesAutosave.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndALoad) {
   Preferences::DeleteKey("GONE");
   ASSERT_TRUE(Preferences::Save());
 
-  auto j = nlohmann::json::parse(ReadText(MainFile()));
-  EXPECT_EQ(j,
-            nlohmann::json::parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
+  using testing_support::JsonValue;
+  EXPECT_EQ(JsonValue::Parse(ReadText(MainFile())),
+            JsonValue::Parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
 
   Preferences::Open(dir.path());
   EXPECT_EQ(Preferences::GetInt("LIVES"), 2);
@@ -110,7 +110,7 @@ TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldValuesLoadable) {
     ASSERT_TRUE(Preferences::Save());
     Preferences::Open(here.path());
     EXPECT_EQ(Preferences::GetInt("LIVES", -1), 0);
-    EXPECT_EQ(nlohmann::json::parse(ReadText(here.file("preferences.json.bak")))["ints"]["LIVES"], 2);
+    EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(here.file("preferences.json.bak")))["ints"]["LIVES"].num(), 2);
   }
 }
 
