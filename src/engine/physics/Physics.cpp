@@ -11,6 +11,7 @@
 #include "engine/core/DebugLines.h"
 #include "engine/core/Math.h"
 #include "engine/core/ProcessState.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/Collision.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

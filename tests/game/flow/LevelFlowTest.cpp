@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MethodArg.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
