@@ -8,6 +8,8 @@ ARGS ?=
 UNITY ?=
 # TARGET=NAME builds that target alone instead of everything.
 TARGET ?=
+# CMAKE_ARGS="-DNAME=VALUE ..." configures the build with these settings as well.
+CMAKE_ARGS ?=
 
 .PHONY: setup configure build play test test-asan test-tsan bench fuzz pictures format format-check clean
 
@@ -15,8 +17,8 @@ setup:
 	@./tools/setup-deps.sh
 
 configure: setup
-	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(UNITY)" ]; then \
-	  cmake --preset $(PRESET) $(if $(UNITY),-DCMAKE_UNITY_BUILD=$(UNITY)); fi
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(UNITY)$(CMAKE_ARGS)" ]; then \
+	  cmake --preset $(PRESET) $(if $(UNITY),-DCMAKE_UNITY_BUILD=$(UNITY)) $(CMAKE_ARGS); fi
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) $(if $(TARGET),--target $(TARGET))
@@ -28,7 +30,7 @@ test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x720x24" env RETRO_REQUIRE_DISPLAY=1 ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=asan TARGET=$(TARGET)
 
 # The ThreadSanitizer build, with only the tests that run threads (the job system, the sound
 # device, the simulated adverts, loading scenes in the background).
