@@ -45,7 +45,7 @@ bench: build
 FUZZ_SECONDS ?= 300
 fuzz:
 	@./tools/setup-deps.sh --fuzz
-	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
+	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(UNITY)
 
 # The README's picture of each level (docs/levels/level_N.png), from the first view of its tour.
 pictures: build
