@@ -40,9 +40,12 @@ printf '%s' '{"version": 1, "ints": {"LIVES": 2, "LEVEL_1": 1}, "floats": {"SLID
 fuzz_one() {
   local target=$1 kept=fuzz/corpus/$1
   mkdir -p "$kept"
-  # The working corpus first (new inputs go there), then the kept inputs.
+  # The working corpus first (new inputs go there), then the kept inputs. A target with a
+  # dictionary of its format's words (fuzz/TARGET.dict) is given it.
+  local dict=()
+  if [ -f fuzz/$target.dict ]; then dict=(-dict=fuzz/$target.dict); fi
   ASAN_OPTIONS=detect_leaks=1 $build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$kept/" \
+    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$kept/" "${dict[@]}" \
     $build/corpus/$target "$kept" 2>$build/fuzz_$target.log
 }
 

@@ -61,7 +61,7 @@ struct FullCopyFrame {
   rewind_reference::FullCopyTimeline timeline;
   float recordInterval, rewindSpeed;
   float intervalCounter;
-  float cursor = 0;
+  double cursor = 0;
   bool rewinding = false;
   bool interpolated = false;
   std::vector<engine::WorldPose> poses;
