@@ -20,7 +20,8 @@ class VorbisClipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(dir.file("audio"));
-    std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "tone.ogg", dir.file("audio/tone.ogg"));
+    std::filesystem::copy_file(std::string(RETRO_SOURCE_ASSETS) + "/../tests/engine/audio/tone.ogg",
+                               dir.file("audio/tone.ogg"));
     engine::Assets::SetGeneratedRoot(dir.path());
     engine::AudioClip::ClearCache();
   }
