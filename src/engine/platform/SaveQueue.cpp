@@ -4,17 +4,15 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/platform/Platform.h"
 #include "engine/platform/PreferencesFiles.h"
 
 namespace engine {
 
 namespace {
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch kLaunch = std::launch::deferred;
-#else
-constexpr std::launch kLaunch = std::launch::async;
-#endif
+// Without threads a batch waits for the Collect that runs it on the main thread.
+constexpr std::launch kLaunch = Platform::kThreads ? std::launch::async : std::launch::deferred;
 
 std::vector<SaveQueue::Outcome> WriteAll(std::vector<SaveQueue::File> files, std::shared_future<void> gate) {
   if (gate.valid()) gate.wait();
@@ -52,6 +50,12 @@ std::vector<SaveQueue::Outcome> SaveQueue::Collect(bool wait) {
     const auto status = running_.wait_for(std::chrono::seconds(0));
     if (!wait && status == std::future_status::timeout) break;
     std::vector<Outcome> done = running_.get();
+    // The browser keeps the files only once they are copied to its storage.
+    for (const Outcome& o : done)
+      if (o.ok) {
+        Platform::PersistFiles(PreferencesFiles::FolderOf(o.path));
+        break;
+      }
     out.insert(out.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
     StartNext();
     if (!wait) break;

@@ -4,8 +4,9 @@
 // trace stays in frame order). Batches asked for while one is being written wait their turn; a
 // file asked for twice before its turn is written once, with the later contents.
 //
-// Where there are no threads (the browser build without shared memory) a batch is written on the
-// main thread when it is collected, in the frame after it was asked for.
+// Where there are no threads (Platform::kThreads false: the browser build without shared memory) a
+// batch is written on the main thread when it is collected, in the frame after it was asked for.
+// A batch written is handed to Platform::PersistFiles (the browser copies it to its storage).
 //
 // Collect(wait) with wait true blocks until everything asked for is written: a headless run does
 // so every frame, so that its trace is the same however long the disk takes; the destructor does
