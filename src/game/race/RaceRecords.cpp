@@ -193,9 +193,21 @@ GhostEntry& ReadGhostEntry(State& s, const std::string& level) {
   bool backupUnreadable = false;
   if (Files::KindOf(path + ".bak") == Files::Kind::Regular)
     e.run = ReadGhost(path + ".bak", level, &backupWhy, &backupUnreadable);
-  engine::Log::Error("ghost file " + path + " is damaged (" + why + "); " +
-                     (e.run ? "its backup is shown" : "no ghost is shown") + ", and the next clear of " + level +
-                     " replaces it");
+  // Set aside as the preferences are: the file as it was stays the player's to look at, and the
+  // next save neither copies it over the sound backup nor needs it gone. Where it cannot be moved
+  // (another copy of the game holds the folder, or the move fails) it is replaced in place.
+  std::string aside;
+  if (!engine::Preferences::FolderHeldElsewhere()) {
+    std::string failed;
+    aside = Files::SetAside(path, path + ".damaged", &failed);
+    if (aside.empty())
+      aside = "; setting it aside failed (" + failed + ")";
+    else
+      aside = "; set aside as " + aside;
+  }
+  const std::string next = e.run ? "; its backup is shown until a faster clear of " + level + " replaces it"
+                                 : "; no ghost is shown until the next clear of " + level;
+  engine::Log::Error("ghost file " + path + " is damaged (" + why + ")" + aside + next);
   return e;
 }
 

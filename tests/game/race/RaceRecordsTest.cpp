@@ -142,14 +142,15 @@ TEST_F(RaceRecordsTest, AGhostThatIsDamagedForeignOrOfAnotherVersionOfTheLevelIs
   foreign.levelHash = hash;
   foreign.level = "level_2";
   const Case cases[] = {
-      {"damaged", damaged, "is damaged (its checksum does not match); no ghost is shown"},
-      {"of another level", foreign.Encode(), "is damaged (a ghost of \"level_2\", not of level_1)"},
+      {"damaged", damaged, "is damaged (its checksum does not match); set aside as "},
+      {"of another level", foreign.Encode(), "is damaged (a ghost of \"level_2\", not of level_1); set aside as "},
       {"made on another version of the level", older.Encode(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteText(Ghost(), c.bytes);
     fs::remove(Ghost() + ".bak");
+    fs::remove(Ghost() + ".damaged");
     Relaunch(dir);
     engine::LogCapture log;
     {
@@ -159,6 +160,9 @@ TEST_F(RaceRecordsTest, AGhostThatIsDamagedForeignOrOfAnotherVersionOfTheLevelIs
       EXPECT_FALSE(RaceRecords::Ghost("level_1", hash));
     }
     EXPECT_EQ(log.Count(LogLevel::Error), *c.logged ? 1 : 0) << "said once";
+    if (*c.logged) {
+      EXPECT_EQ(ReadText(Ghost() + ".damaged"), c.bytes) << "the file as it was is kept aside";
+    }
     // Slower than the best time, it is still the best run of this level as it is.
     RaceRecords::Outcome o = RaceRecords::Submit(Clear(25.0));
     EXPECT_FALSE(o.newBest);
@@ -169,6 +173,32 @@ TEST_F(RaceRecordsTest, AGhostThatIsDamagedForeignOrOfAnotherVersionOfTheLevelIs
     EXPECT_EQ(ghost->clearTime, 25.0);
     EXPECT_EQ(RaceRecords::Best("level_1"), 20.0);
   }
+}
+
+TEST_F(RaceRecordsTest, ADamagedGhostWithASoundBackupRacesTheBackupUntilAFasterClear) {
+  const uint64_t hash = RaceRecords::LevelHash("level_1");
+  RaceRecords::Submit(Clear(30.0));
+  RaceRecords::Poll(true);
+  RaceRecords::Submit(Clear(20.0));
+  RaceRecords::Poll(true);  // the 30 s run is the backup now
+  std::string damaged = ReadText(Ghost());
+  damaged.resize(damaged.size() / 2);
+  WriteText(Ghost(), damaged);
+  Relaunch(dir);
+  {
+    ExpectLoggedError said("its backup is shown until a faster clear of level_1 replaces it");
+    auto shown = RaceRecords::Ghost("level_1", hash);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->clearTime, 30.0);
+  }
+  EXPECT_FALSE(RaceRecords::Submit(Clear(35.0)).ghostReplaced) << "the backup is the faster run";
+  EXPECT_TRUE(RaceRecords::Submit(Clear(25.0)).ghostReplaced);
+  RaceRecords::Poll(true);
+  Relaunch(dir);
+  EXPECT_EQ(RaceRecords::Ghost("level_1", hash)->clearTime, 25.0);
+  GhostRun backup;
+  ASSERT_TRUE(GhostRun::Decode(ReadText(Ghost() + ".bak"), backup, nullptr)) << "never the damaged file";
+  EXPECT_EQ(ReadText(Ghost() + ".damaged"), damaged);
 }
 
 TEST_F(RaceRecordsTest, WhatCannotBeReadOrIsNoFileIsNeverSavedOver) {
