@@ -60,18 +60,23 @@ void LogOutcomes(const std::vector<engine::SaveQueue::Outcome>& outcomes) {
   }
 }
 
+// Everything read from the data folder `dir` is forgotten (the saves under way are the caller's).
+void Forget(State& s, const std::string& dir) {
+  s.dir = dir;
+  s.recordsRead = false;
+  s.best.clear();
+  s.recordsBlocked.clear();
+  s.folderSaid = false;
+  s.ghosts.clear();
+}
+
 // The state of the data folder the preferences use now; a new folder is read afresh.
 State& Current() {
   State& s = S();
   const std::string& dir = engine::Preferences::DataDir();
   if (s.dir != dir) {
     LogOutcomes(s.queue.Collect(true));
-    s.dir = dir;
-    s.recordsRead = false;
-    s.best.clear();
-    s.recordsBlocked.clear();
-    s.folderSaid = false;
-    s.ghosts.clear();
+    Forget(s, dir);
   }
   return s;
 }
@@ -296,12 +301,7 @@ void RaceRecords::Reset() {
   State& s = S();
   Poll(true);
   s.queue.HoldWritesUntil({});
-  s.dir.clear();
-  s.recordsRead = false;
-  s.best.clear();
-  s.recordsBlocked.clear();
-  s.folderSaid = false;
-  s.ghosts.clear();
+  Forget(s, {});
 }
 
 void RaceRecords::HoldSavesUntil(std::shared_future<void> gate) { S().queue.HoldWritesUntil(std::move(gate)); }
