@@ -33,7 +33,7 @@
 #include "support/LevelRuns.h"
 #include "support/LevelWorld.h"
 
-namespace {
+namespace race_scenario_test {
 
 using testing_support::LevelWorld;
 using testing_support::ReadText;
@@ -214,4 +214,4 @@ TEST(RaceScenarioTest, TheGhostRunsTheBestClearAndASlowerClearKeepsItWhileAFaste
   EXPECT_NEAR(stored.clearTime, three.result.time, 1e-6);
 }
 
-}  // namespace
+}  // namespace race_scenario_test

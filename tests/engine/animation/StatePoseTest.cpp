@@ -11,7 +11,7 @@
 #include "engine/core/Transform.h"
 #include "support/TestWorld.h"
 
-namespace {
+namespace state_pose_test {
 
 using engine::HumanBone;
 
@@ -119,4 +119,4 @@ TEST(StatePoseTest, AFadeIsTheTwoStatesWeightedByItsProgress) {
   EXPECT_EQ(nothing, 0.0f);
 }
 
-}  // namespace
+}  // namespace state_pose_test

@@ -9,7 +9,7 @@
 
 #include "game/race/GhostRun.h"
 
-namespace {
+namespace ghost_run_test {
 
 // A run of `seconds` at 25 samples a second: running round a wide circle, climbing a state after
 // state, fading between them now and then, the blend parameters moving.
@@ -174,4 +174,4 @@ TEST(GhostRunTest, AMomentBetweenSamplesIsInterpolatedAndStatesAreNotBlendedAcro
   EXPECT_EQ(run.duration(), 1.04);
 }
 
-}  // namespace
+}  // namespace ghost_run_test

@@ -10,7 +10,7 @@
 #include "support/Refused.h"
 #include "support/TestWorld.h"
 
-namespace {
+namespace level_medals_test {
 
 TEST(LevelMedalsTest, AClearWinsTheBestMedalWhoseMarkItIsWithin) {
   const LevelMedals::Marks marks{20.0f, 25.0f, 40.0f};
@@ -74,4 +74,4 @@ TEST(LevelMedalsTest, MarksThatAreMissingOrOutOfOrderAreRefusedNamingTheFileAndT
       {"bad_level.json", "LevelMedals", "gold"}));
 }
 
-}  // namespace
+}  // namespace level_medals_test

@@ -9,7 +9,7 @@
 #include "game/race/RaceRecords.h"
 #include "support/LevelWorld.h"
 
-namespace {
+namespace race_controller_test {
 
 using testing_support::LevelWorld;
 using Varnhal::ThirdPersonSystem::EventsRegister;
@@ -50,4 +50,4 @@ TEST(RaceControllerTest, TheClockOfPlayStandsInAPauseGoesOnOverAReviveAndARevive
   EXPECT_FALSE(RaceRecords::Best("level_1")) << "a clear timed from a revive is no best";
 }
 
-}  // namespace
+}  // namespace race_controller_test

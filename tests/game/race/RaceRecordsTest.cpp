@@ -20,7 +20,7 @@
 #include "support/RaceRuns.h"
 #include "support/TestWorld.h"
 
-namespace {
+namespace race_records_test {
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -244,4 +244,4 @@ TEST_F(RaceRecordsTest, ClearTimesReadAsMinutesSecondsAndHundredths) {
   EXPECT_EQ(RaceRecords::FormatTime(3725.0), "62:05.00") << "the minutes in total";
 }
 
-}  // namespace
+}  // namespace race_records_test

@@ -20,7 +20,7 @@
 #include "support/RaceRuns.h"
 #include "support/TestWorld.h"
 
-namespace {
+namespace race_screens_test {
 
 std::shared_ptr<GhostRun> Clear(const std::string& level, double seconds) {
   return testing_support::MadeClear(level, seconds, 250);
@@ -80,4 +80,4 @@ TEST(RaceScreensTest, TheGhostSwitchTakesTheGhostAwayAndBringsItBackAtOnce) {
   EXPECT_TRUE(ghost->shown());
 }
 
-}  // namespace
+}  // namespace race_screens_test
