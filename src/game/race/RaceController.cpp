@@ -221,17 +221,21 @@ void RaceController::Sample() {
 void RaceController::Keep(const GhostSample& next) {
   // Every moment is measured; one is kept when the moments since the last kept one are not where a
   // line from that one to the next would put them (a landing, a jump's start, a turn into a
-  // wall), when the animation changes state, and at least every m_SampleInterval.
+  // wall), when the animation changes state, and at least every m_SampleInterval (or the rewind
+  // timeline's interval, when that is shorter).
   lastMeasured_ = next.time;
   std::vector<GhostSample>& kept = run_->samples;
+  // Never sparser than the rewind timeline of this level, whatever rate its designer gave it.
+  double interval = m_SampleInterval;
+  if (m_RewindController && m_RewindController->recordInterval > 0.0f)
+    interval = std::min(interval, static_cast<double>(m_RewindController->recordInterval));
   if (kept.empty()) {
     kept.push_back(next);
     return;
   }
   if (pending_) {
     const GhostSample& from = kept.back();
-    bool keep =
-        next.time - from.time > m_SampleInterval + 1e-6 || next.state != from.state || next.fadeFrom != from.fadeFrom;
+    bool keep = next.time - from.time > interval + 1e-6 || next.state != from.state || next.fadeFrom != from.fadeFrom;
     const double span = next.time - from.time;
     auto off = [&](const GhostSample& m) {
       const float k = span > 0 ? static_cast<float>((m.time - from.time) / span) : 1.0f;

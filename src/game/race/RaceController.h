@@ -8,8 +8,9 @@
 // the recorded run forgets what the rewind undid and the ghost goes back with everything else.
 //
 // The run: the character's place, turn and animation, measured at every moment of play and kept
-// at least every m_SampleInterval (more often than the rewind timeline records) and wherever a
-// line between kept moments would stray more than a centimetre from the path (a landing, a jump).
+// at least every m_SampleInterval and never less often than the level's rewind timeline records,
+// and wherever a line between kept moments would stray more than a centimetre from the path (a
+// landing, a jump).
 // A clean clear (the level played from its start, without a revive) is handed to RaceRecords with
 // the clear time the level-cleared screen shows (LevelCleared::shownClearTime), which keeps it if
 // it is a new best; the medal and the outcome are kept for the race card (result()). A revived
