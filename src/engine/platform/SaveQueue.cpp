@@ -25,9 +25,27 @@ std::vector<SaveQueue::Outcome> WriteAll(std::vector<SaveQueue::File> files, std
   return out;
 }
 
+// The queues alive, for FinishAll; made and ended on the main thread only.
+std::vector<SaveQueue*>& LiveQueues() {
+  static std::vector<SaveQueue*> live;
+  return live;
+}
+
 }  // namespace
 
-SaveQueue::~SaveQueue() { Collect(true); }
+SaveQueue::SaveQueue() { LiveQueues().push_back(this); }
+
+SaveQueue::~SaveQueue() {
+  Collect(true);
+  std::erase(LiveQueues(), this);
+}
+
+void SaveQueue::FinishAll() {
+  for (SaveQueue* q : LiveQueues()) {
+    std::vector<Outcome> done = q->Collect(true);
+    q->finished_.insert(q->finished_.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
+  }
+}
 
 void SaveQueue::Write(std::vector<File> files) {
   for (File& f : files) {
@@ -44,7 +62,7 @@ void SaveQueue::StartNext() {
 }
 
 std::vector<SaveQueue::Outcome> SaveQueue::Collect(bool wait) {
-  std::vector<Outcome> out;
+  std::vector<Outcome> out = std::exchange(finished_, {});
   while (running_.valid()) {
     // A deferred batch (no threads) is written here, on the calling thread.
     const auto status = running_.wait_for(std::chrono::seconds(0));

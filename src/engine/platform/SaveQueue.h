@@ -10,7 +10,9 @@
 //
 // Collect(wait) with wait true blocks until everything asked for is written: a headless run does
 // so every frame, so that its trace is the same however long the disk takes; the destructor does
-// so too, so that nothing asked for is lost when the game ends.
+// so too, so that nothing asked for is lost when the game ends. FinishAll does it for every queue
+// when the page leaves the screen (it may get no frame again), keeping the outcomes for the next
+// Collect.
 #pragma once
 
 #include <future>
@@ -34,7 +36,7 @@ class SaveQueue {
     std::vector<std::string> unflushed;  // folders that could not be flushed to disk
   };
 
-  SaveQueue() = default;
+  SaveQueue();
   ~SaveQueue();
   SaveQueue(const SaveQueue&) = delete;
   SaveQueue& operator=(const SaveQueue&) = delete;
@@ -44,6 +46,8 @@ class SaveQueue {
   std::vector<Outcome> Collect(bool wait);
   // Something asked for is not written yet.
   bool busy() const { return running_.valid() || !next_.empty(); }
+  // Writes everything every queue was asked for, now (main thread).
+  static void FinishAll();
 
   // For tests: the worker waits for `gate` before it writes anything (a disk that takes its time).
   void HoldWritesUntil(std::shared_future<void> gate) { gate_ = std::move(gate); }
@@ -53,6 +57,7 @@ class SaveQueue {
 
   std::future<std::vector<Outcome>> running_;
   std::vector<File> next_;
+  std::vector<Outcome> finished_;  // written by FinishAll, not yet collected
   std::shared_future<void> gate_;
 };
 
