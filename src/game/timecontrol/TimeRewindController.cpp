@@ -296,6 +296,7 @@ void TimeRewindController::OnFrame() {
   }
   if (input.released && currentState == EControllerState::REWINDING) {
     if (TimeEffect* effect = _effect.get()) effect->DeactivateIt();
+    SettleOnSample();
     ReturnToRecording();
   }
   if (currentState == EControllerState::RECORDING)
@@ -344,6 +345,7 @@ void TimeRewindController::RewindOneStep() {
   currentTime -= rewindSpeed * engine::Time::deltaTime();
   if (timeline_.empty() || currentTime < timeline_.oldestTime()) {
     if (TimeEffect* effect = _effect.get()) effect->DeactivateIt();
+    SettleOnSample();
     ReturnToRecording();
     return;
   }
@@ -426,6 +428,19 @@ void TimeRewindController::RestoreStates() {
     if (r->type == ERewindableType::RUN_TIME && r->creationTimeStamp >= currentTime - kCreationReach)
       DestroyForGood(*r);
   }
+}
+
+void TimeRewindController::SettleOnSample() {
+  if (timeline_.empty()) return;
+  // Between two samples the world shown is an interpolation; play goes on from the earlier one,
+  // where everything was at one tick (the cursor before the oldest goes to the oldest).
+  const int n = static_cast<int>(timeline_.size());
+  const int a = std::clamp(static_cast<int>(timeline_.UpperBound(currentTime)) - 1, 0, n - 1);
+  currentTime = timeline_.time(a);
+  toIndex = a;
+  fromIndex = a + 1 < n ? a + 1 : -1;
+  Interpolate();
+  RestoreStates();
 }
 
 void TimeRewindController::ReturnToRecording() {

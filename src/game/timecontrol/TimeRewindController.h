@@ -15,7 +15,10 @@
 //   sample ends the rewind by itself;
 // - objects taken out of play are destroyed once their mark is older than the oldest sample; a
 //   run-time object a rewind removes takes its rewindable children with it.
-// Returning to recording discards the history: the next rewind reaches back only to that moment.
+// A rewind ends on a sample: let go between two, the cursor goes back to the earlier one and every
+// object is put there, so that play goes on from a moment that was (poses, states and whatever
+// an object records besides, all of one tick). Returning to recording discards the history: the
+// next rewind reaches back only to that moment.
 //
 // Cost: a recording tick writes one row of the timeline and a rewind frame reads two, whatever
 // the length of the history (RewindTimeline.h); finding the samples around the cursor is a
@@ -121,6 +124,8 @@ class TimeRewindController : public engine::Component {
   void RewindOneStep();
   void Interpolate();
   void RestoreStates();
+  // The cursor onto the earlier sample around it, and every object put there.
+  void SettleOnSample();
   void ReturnToRecording();
   void RunDeferredDestructions();
   void DestroyForGood(TimeRewindable& r);

@@ -1,8 +1,9 @@
 // The controller against the plain full-copy algorithm, frame for frame, on random scenes: the
 // same time stamps and samples, the same bracket, the same poses and the same states handed back
-// in the same order.
+// in the same order, the last frame of each rewind settling on the sample it ends at included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -64,6 +65,7 @@ struct FullCopyFrame {
   float cursor = 0;
   bool rewinding = false;
   bool interpolated = false;
+  bool settled = false;  // the interpolation was the rewind's last: objects move on after it
   std::vector<engine::WorldPose> poses;
 
   FullCopyFrame(float length, float interval, float speed)
@@ -71,12 +73,12 @@ struct FullCopyFrame {
 
   void Frame(bool pressed, bool released, std::vector<engine::Transform*>& transforms,
              const std::vector<Wanderer*>& objects) {
-    interpolated = false;
+    interpolated = settled = false;
     if (pressed && !rewinding && Globals::gRewindUsage <= 3 && !timeline.timeStamps.empty()) {
       rewinding = true;
       cursor = timeline.timeStamps.back() - 0.01f;
     }
-    if (released && rewinding) Stop();
+    if (released && rewinding) Stop(transforms);
     if (!rewinding) {
       intervalCounter += engine::Time::deltaTime();
       if (intervalCounter > recordInterval) {
@@ -87,15 +89,30 @@ struct FullCopyFrame {
     }
     cursor -= rewindSpeed * engine::Time::deltaTime();
     if (cursor < timeline.timeStamps.front()) {
-      Stop();
+      Stop(transforms);
       return;
     }
+    InterpolateAt(cursor, transforms);
+  }
+  void InterpolateAt(float t, std::vector<engine::Transform*>& transforms) {
     std::vector<engine::WorldPose> current;
-    for (engine::Transform* t : transforms) current.push_back({t->position(), t->rotation()});
-    timeline.Interpolate(cursor, current, poses);
+    for (engine::Transform* tr : transforms) current.push_back({tr->position(), tr->rotation()});
+    timeline.Interpolate(t, current, poses);
     interpolated = true;
   }
-  void Stop() {
+  // A rewind ends on the earlier sample around the cursor (the oldest once the cursor is past it).
+  void Stop(std::vector<engine::Transform*>& transforms) {
+    const auto& stamps = timeline.timeStamps;
+    if (!stamps.empty()) {
+      const int n = static_cast<int>(stamps.size());
+      const int a = std::clamp(
+          static_cast<int>(std::upper_bound(stamps.begin(), stamps.end(), cursor) - stamps.begin()) - 1, 0, n - 1);
+      cursor = stamps[a];
+      timeline.toIndex = a;
+      timeline.fromIndex = a + 1 < n ? a + 1 : -1;
+      InterpolateAt(cursor, transforms);
+      settled = true;
+    }
     rewinding = false;
     timeline.Flush();
     intervalCounter = 0;
@@ -226,8 +243,11 @@ void RunRandomLevel(unsigned seed) {
     ASSERT_EQ(controller.fromIndex, reference.timeline.fromIndex);
     std::vector<Call> expected;
     for (size_t i = objects.size(); i-- > 0;) {
-      ASSERT_EQ(transforms[i]->position(), reference.poses[i].position) << "object " << i;
-      ASSERT_EQ(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation)) << "object " << i;
+      // Let go, everything plays on from the settled poses within the same frame.
+      if (!reference.settled) {
+        ASSERT_EQ(transforms[i]->position(), reference.poses[i].position) << "object " << i;
+        ASSERT_EQ(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation)) << "object " << i;
+      }
       int state = reference.timeline.finalStates[i];
       if (state != DESTRUCTION_STATE) expected.push_back({objects[i]->id, state});
     }

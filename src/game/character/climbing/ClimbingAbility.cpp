@@ -231,41 +231,7 @@ void ClimbingAbility::OnEnterAbility() {
   timeWithoutFoundLedge = 0.0f;
 }
 
-void ClimbingAbility::OnPhysicsStep() {
-  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
-  ThirdPersonAbstractClimbing::OnPhysicsStep();
-}
-
-void ClimbingAbility::OnFrame() {
-  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
-  ThirdPersonAbstractClimbing::OnFrame();
-}
-
-void ClimbingAbility::TakeHoldAfterRewind() {
-  m_PlayedBack = false;
-  // The rewind hands the body back falling under gravity; holding on it stays off.
-  if (m_System && m_System->m_Rigidbody) {
-    m_System->m_Rigidbody->SetUseGravity(false);
-    m_System->m_Rigidbody->SetVelocity(glm::vec3(0.0f));
-  }
-  if (m_System && m_System->m_Capsule) m_System->m_Capsule->SetEnabled(true);
-  m_FinishOnAnimationEnd = false;
-  m_HasJumpFromLedge = false;
-  m_ClimbJumpType = ClimbJumpType::Back;
-  m_FixingSidePosition = false;
-  startState.clear();
-  timeWithoutFoundLedge = 0.0f;
-  if (HasFoundLedge(frontHit, true)) {
-    m_UpdatePosition = true;
-    m_IsPositionating = false;
-  }
-  WallOnFeet();
-  // At once: a cross-fade would still carry the motion of the move the rewind cut short.
-  SetState(IdleState(), 0.0f);
-}
-
 void ClimbingAbility::FixedUpdateAbility() {
-  if (m_PlayedBack) TakeHoldAfterRewind();
   UpdateCharPosition();
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
   characterOffset = bWallOnFoot ? m_CharacterOffsetFromLedge : m_CharacterOffsetOnHang;
@@ -645,6 +611,95 @@ void ClimbingAbility::ReleaseTurnHold() {
   m_HoldsSequenceFlag = false;
   if (m_RootMotionSaved) m_UseRootMotion = m_SavedRootMotion;
   m_RootMotionSaved = false;
+}
+
+// ---- the rewind ----
+
+namespace {
+constexpr uint8_t kBraced = 1, kClimbingUp = 2, kLeaving = 4, kTurning = 64, kPlacing = 128;
+constexpr int kLeavingShift = 3;
+}  // namespace
+
+void ClimbingAbility::RecordMove(MoveRecord& record) const {
+  engine::Transform* ledge = m_CurrentLedgeTransform.get();
+  record.hold = ledge ? ledge->object().GetComponent<engine::Collider>() : nullptr;
+  record.holdPoint = topHit.collider ? topHit.point : frontHit.point;
+  uint8_t phase = bWallOnFoot ? kBraced : 0;
+  if (m_HasJumpFromLedge)
+    phase |= static_cast<uint8_t>(kLeaving | ((static_cast<int>(m_ClimbJumpType) & 7) << kLeavingShift));
+  else if (m_FinishOnAnimationEnd)
+    phase |= kClimbingUp;
+  if (m_SideAdjustment || m_HoldsSequenceFlag) phase |= kTurning;
+  if (m_UpdatePosition) phase |= kPlacing;
+  record.phase = phase;
+}
+
+void ClimbingAbility::ForgetForRewind() {
+  // Leaving the ledge for the rewind starts no climb jump.
+  m_HasJumpFromLedge = false;
+  m_FinishOnAnimationEnd = false;
+}
+
+bool ClimbingAbility::IsGrabState(const std::string& state) const {
+  return state == m_EnterState || state == m_BraceGrabTopState || state == m_HangGrabState ||
+         state == m_HopUpEndState || state == GetSideState(m_RightSubState, m_HopSideEndState) ||
+         state == GetSideState(m_LeftSubState, m_HopSideEndState);
+}
+
+bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* ledge = move.record.hold;
+  if (!m_System || !Holdable(ledge)) return false;
+  const uint8_t phase = move.record.phase;
+  const bool climbingUp = (phase & kClimbingUp) != 0;
+  const bool leaving = (phase & kLeaving) != 0;
+  bWallOnFoot = (phase & kBraced) != 0;
+  characterOffset = bWallOnFoot ? m_CharacterOffsetFromLedge : m_CharacterOffsetOnHang;
+  if (climbingUp) {
+    // On the way up the hands are over the top: the ledge is where it was held.
+    topHit = RaycastHit{};
+    topHit.collider = ledge;
+    topHit.transform = &ledge->transform();
+    topHit.point = move.record.holdPoint;
+  } else {
+    // Hanging, the ledge is found again from the restored pose, and it must be the one held then.
+    if (!HasFoundLedge(frontHit, true) || topHit.collider.get() != ledge) return false;
+  }
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_CurrentLedgeTransform = &ledge->transform();
+  // Placed already; held without gravity, moved by the hang's root motion.
+  m_UpdatePosition = false;
+  m_IsPositionating = false;
+  if (m_System->m_Rigidbody) {
+    m_System->m_Rigidbody->SetKinematic(false);
+    m_System->m_Rigidbody->SetUseGravity(false);
+  }
+  m_FinishOnAnimationEnd = climbingUp || leaving;
+  m_HasJumpFromLedge = leaving;
+  m_ClimbJumpType = leaving ? static_cast<ClimbJumpType>((phase >> kLeavingShift) & 7) : ClimbJumpType::Back;
+  const engine::Transform& t = transform();
+  switch (m_ClimbJumpType) {
+    case ClimbJumpType::Up: m_JumpDirection = t.forward(); break;
+    case ClimbJumpType::Right: m_JumpDirection = t.right(); break;
+    case ClimbJumpType::Left: m_JumpDirection = -t.right(); break;
+    case ClimbJumpType::Back: m_JumpDirection = leaving ? -t.forward() : glm::vec3(0.0f); break;
+    default: m_JumpDirection = glm::vec3(0.0f); break;
+  }
+  m_SideAdjustment = false;
+  m_FixingSidePosition = false;
+  timeWithoutFoundLedge = 0.0f;
+  m_MoveMultiplier = 1.0f;
+  // Still in the grab it started with: input waits for it as it did.
+  startState = move.timeInMove < 1.0f && IsGrabState(move.abilityState) ? move.abilityState : std::string();
+  if ((phase & kTurning) != 0 && !climbingUp && !leaving) SetState(IdleState(), 0.0f);
+  // Caught the ledge a moment ago: the placement onto it goes on.
+  if ((phase & kPlacing) != 0 && !climbingUp) ResumePlacement(move.timeInMove);
+  if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
+  return true;
+}
+
+void ClimbingAbility::AfterRewind(const RewoundMove& move) {
+  // In a climb jump off this ledge, the ledge just left is not taken again, as it was not then.
+  if (!Active) m_HasJumpFromLedge = m_ClimbJump && move.ability == m_ClimbJump && move.lastAbility == this;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -161,4 +161,21 @@ void WallRun::OnExitAbility() {
     m_System->m_Rigidbody->AddForce(-wallHit.normal * 10.0f, engine::ForceMode::Force);
 }
 
+void WallRun::RecordMove(MoveRecord& record) const {
+  record.hold = wallHit.collider.get();
+  record.holdPoint = wallHit.point;
+  record.phase = wallDirection == WallDirection::Right ? 1 : 0;
+}
+
+bool WallRun::ResumeAfterRewind(const RewoundMove& move) {
+  if (!m_System || !move.record.hold) return false;
+  wallDirection = (move.record.phase & 1) != 0 ? WallDirection::Right : WallDirection::Left;
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  if (!FoundWall()) {
+    Active = false;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

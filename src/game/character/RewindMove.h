@@ -1,0 +1,80 @@
+// The character's move as the rewind keeps it. With every sample of the rewind timeline the
+// character system records, in a few bytes, what the pose alone does not say: the velocity, the
+// active ability and what it holds on to, how long it has been in it, the capsule's shape and the
+// animation it shows.
+// When a rewind ends, the samples around the cursor are read back into a RewoundMove, the body
+// gets its velocity and its capsule back, and the ability that was active then takes its move up
+// again from the restored pose
+// (ThirdPersonAbility::ResumeAfterRewind).
+//
+// What one ability keeps of its own move (MoveRecord) is its business: a byte of phase bits, two
+// small numbers, and the collider it holds with the point it holds it at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Collider;
+}
+
+namespace Varnhal::ThirdPersonSystem {
+
+class ThirdPersonAbility;
+
+// What an ability says of its move for one sample.
+struct MoveRecord {
+  uint8_t phase = 0;                 // bits of the ability's own
+  int16_t memo[2] = {0, 0};          // small numbers of the ability's own (a height in centimetres ...)
+  engine::Collider* hold = nullptr;  // the ledge, ladder or wall held, if any
+  glm::vec3 holdPoint{0.0f};         // where it is held, world space
+};
+
+// One sample of the character's move: 40 bytes, the time stamp included. The animation's time is
+// kept whole: a move that ends when its animation reaches a point must reach it at the same step.
+struct RewindMoveSample {
+  float time = 0.0f;                   // the timeline's stamp of the sample
+  float animTime = 0.0f;               // normalized time of the base layer's state (its fraction, for a loop)
+  int16_t velocity[3] = {0, 0, 0};     // centimetres per second
+  uint16_t moveTime = 0;               // centiseconds in the ability (it saturates)
+  int16_t memo[2] = {0, 0};            // the ability's own
+  uint8_t ability = 0;                 // 1 + index among the character's abilities; 0 none
+  uint8_t lastAbility = 0;             // the one before it, the same way
+  uint8_t flags = 0;                   // kGrounded, kMirror, kCapsuleOn
+  uint8_t animState = 0;               // 1 + index of the base layer's state the animator shows; 0 none
+  uint8_t abilityState = 0;            // 1 + index of the state the ability last asked for; 0 none
+  int8_t params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal (1/127), multiplier (1/32)
+  uint8_t phase = 0;                   // the ability's own
+  uint8_t hold = 0;                    // slot of the held collider in the character's table; 0 none
+  int8_t holdPoint[3] = {0, 0, 0};     // relative to the root, 2 cm
+  uint8_t capsuleHeight = 0;           // centimetres
+  uint8_t capsuleRadius = 0;           // half centimetres
+
+  static constexpr uint8_t kGrounded = 1;
+  static constexpr uint8_t kMirror = 2;
+  static constexpr uint8_t kCapsuleOn = 4;
+};
+static_assert(sizeof(RewindMoveSample) == 40);
+
+// The move at the rewind's cursor, read back from the samples around it.
+struct RewoundMove {
+  ThirdPersonAbility* ability = nullptr;  // null: no ability was active
+  ThirdPersonAbility* lastAbility = nullptr;
+  float timeInMove = 0.0f;  // seconds in it
+  glm::vec3 velocity{0.0f};
+  bool grounded = false;
+  std::string animState;              // what the animator showed ("" unknown) ...
+  float animTime = 0.0f;              // ... and how far into it
+  std::string abilityState;           // the state the ability last asked for
+  float params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal, multiplier
+  bool mirror = false;
+  // The capsule as it was (height 0: not recorded).
+  float capsuleHeight = 0.0f;
+  float capsuleRadius = 0.0f;
+  bool capsuleOn = true;
+  MoveRecord record;  // the ability's own, hold in world space
+};
+
+}  // namespace Varnhal::ThirdPersonSystem

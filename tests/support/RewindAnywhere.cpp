@@ -1,0 +1,686 @@
+#include "support/RewindAnywhere.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "engine/animation/Animator.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputScriptPlayer.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Preferences.h"
+#include "game/character/ThirdPersonAbility.h"
+#include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/ClimbingAbility.h"
+#include "game/character/climbing/DropToClimbAbility.h"
+#include "game/character/climbing/LadderAbility.h"
+#include "game/character/climbing/LowerClimbAbility.h"
+#include "game/character/climbing/StepUpAbility.h"
+#include "game/character/climbing/VaultAbility.h"
+#include "game/character/climbing/WallClimb.h"
+#include "game/events/Globals.h"
+#include "game/flow/EGameState.h"
+#include "game/gameplay/hazards/Projectile.h"
+#include "game/gameplay/hazards/laser.h"
+#include "game/timecontrol/TimeRewindController.h"
+#include "support/LevelRuns.h"
+
+namespace testing_support {
+
+using engine::InputAction;
+using Varnhal::ThirdPersonSystem::ThirdPersonAbility;
+using Varnhal::ThirdPersonSystem::ThirdPersonSystem;
+namespace climbing = Varnhal::ThirdPersonSystem::ClimbingSystem;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// A replay from the first frame follows the original exactly; a chain of replays that has
+// drifted this far from it is played afresh.
+constexpr float kInSync = 0.03f;
+// How much thinner than the character's capsule the test for being inside something is: resting
+// on the floor or against a wall the capsule touches it, and a landing or a grab presses it a few
+// centimetres in before the contact pushes it out (metres).
+constexpr float kSolidSkin = 0.06f;
+// The rewind button as the player presses it.
+const std::string kRewindButton = "TimeRewind";
+const std::string kRewindKey = "T";
+
+std::string Fixed(double v, int decimals = 2) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// What the player holds at a moment: buttons, keys and axes as the script's actions left them.
+struct Held {
+  std::set<std::string> buttons, keys;
+  std::map<std::string, float> axes;
+
+  void Take(const InputAction& a) {
+    switch (a.kind) {
+      case InputAction::Kind::Press: buttons.insert(a.name); break;
+      case InputAction::Kind::Release: buttons.erase(a.name); break;
+      case InputAction::Kind::KeyDown: keys.insert(a.name); break;
+      case InputAction::Kind::KeyUp: keys.erase(a.name); break;
+      case InputAction::Kind::Axis: axes[a.name] = a.value; break;
+      default: break;
+    }
+  }
+  // The actions that turn `from` into this.
+  std::vector<InputAction> From(const Held& from) const {
+    std::vector<InputAction> out;
+    auto make = [&](InputAction::Kind kind, const std::string& name, float value = 0.0f) {
+      InputAction a;
+      a.kind = kind;
+      a.name = name;
+      a.value = value;
+      out.push_back(a);
+    };
+    for (const std::string& b : from.buttons)
+      if (!buttons.count(b) && b != kRewindButton) make(InputAction::Kind::Release, b);
+    for (const std::string& b : buttons)
+      if (!from.buttons.count(b) && b != kRewindButton) make(InputAction::Kind::Press, b);
+    for (const std::string& k : from.keys)
+      if (!keys.count(k) && k != kRewindKey) make(InputAction::Kind::KeyUp, k);
+    for (const std::string& k : keys)
+      if (!from.keys.count(k) && k != kRewindKey) make(InputAction::Kind::KeyDown, k);
+    for (const auto& [axis, value] : from.axes)
+      if (!axes.count(axis)) make(InputAction::Kind::Axis, axis, 0.0f);
+    for (const auto& [axis, value] : axes) {
+      auto it = from.axes.find(axis);
+      if (it == from.axes.end() || it->second != value) make(InputAction::Kind::Axis, axis, value);
+    }
+    return out;
+  }
+};
+
+// The original run, frame by frame.
+struct Original {
+  struct Frame {
+    double fixed = 0;  // the physics clock after the frame
+    glm::vec3 position{0.0f};
+    std::string ability;
+    std::string anim;  // what the animator shows, for the debugging trace
+    // Running, alive, not rewinding, nothing broken, and the camera not blending between views:
+    // the stick moves the character relative to the camera, and a blend's progress is the
+    // camera's own, which a rewind does not take back.
+    bool playable = false;
+    bool rewinding = false;
+    std::vector<std::vector<float>> world;  // per check
+  };
+  double startFixed = 0;
+  std::vector<Frame> frames;
+  // Each script action's frame, and the moment of play from which it acts: an axis is read by
+  // every physics step, so from the start of its frame's steps; a button is read once a frame,
+  // after the frame's steps, so from their end.
+  std::vector<int64_t> actionFrame;
+  std::vector<double> actionTime;
+
+  // The frame after which the physics clock first reached t (the last frame for later times).
+  size_t FrameAt(double t) const {
+    auto it =
+        std::lower_bound(frames.begin(), frames.end(), t - 1e-6, [](const Frame& f, double v) { return f.fixed < v; });
+    return it == frames.end() ? frames.size() - 1 : static_cast<size_t>(it - frames.begin());
+  }
+  // The character where it was at physics time t, between the frames around it.
+  glm::vec3 PositionAt(double t) const {
+    size_t b = FrameAt(t);
+    if (b == 0 || frames[b].fixed <= t) return frames[b].position;
+    size_t a = b - 1;
+    while (a > 0 && frames[a].fixed == frames[b].fixed) --a;
+    const double span = frames[b].fixed - frames[a].fixed;
+    const float k = span > 0 ? static_cast<float>((t - frames[a].fixed) / span) : 1.0f;
+    return engine::math::Lerp(frames[a].position, frames[b].position, std::clamp(k, 0.0f, 1.0f));
+  }
+};
+
+std::string ActiveName(ThirdPersonSystem* s) {
+  ThirdPersonAbility* a = s ? s->ActiveAbility() : nullptr;
+  return a ? a->TypeName() : "none";
+}
+
+std::string Where(const glm::vec3& p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ")"; }
+
+std::string AnimOf(ThirdPersonSystem* s) {
+  if (!s || !s->m_Animator) return "";
+  const glm::vec3 f = s->transform().forward();
+  const std::string yaw = "yaw " + Fixed(std::atan2(f.x, f.z) * 57.29578f, 1) + " v " +
+                          Where(s->m_Rigidbody->velocity()) + (s->IsGrounded ? " G " : " A ") +
+                          (s->m_Rigidbody->useGravity() ? "g " : "- ") + (s->m_Capsule->enabled() ? "c " : "- ");
+  const engine::AnimatorStateInfo c = s->m_Animator->GetCurrentAnimatorStateInfo(0);
+  std::string out = yaw + c.fullPath + "@" + Fixed(c.normalizedTime, 3);
+  if (s->m_Animator->IsInTransition(0)) {
+    const engine::AnimatorStateInfo n = s->m_Animator->GetNextAnimatorStateInfo(0);
+    out +=
+        ">" + n.fullPath + "@" + Fixed(n.normalizedTime, 3) + "~" + Fixed(s->m_Animator->GetTransitionProgress(0), 2);
+  }
+  return out;
+}
+
+// One world playing the run: from its first frame with the script's frames, and after a rewind
+// with the original's moments of play.
+class Replay {
+ public:
+  Replay(const RewindRun& run, const engine::InputScript& script, const Original* original)
+      : script_(script), original_(original) {
+    world_ = std::make_unique<LevelWorld>();
+    engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+    // The camera stays where it is turned, as in the recorded runs: its own recentring is not
+    // something a rewind takes back.
+    engine::Preferences::SetInt("CAMERA_RECENTER", 0);
+    if (run.level > 0) {
+      PrepareForLevel(run.level);
+      engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+      world_->Load(run.scene, false);
+    } else {
+      world_->Load(run.scene, true);
+    }
+    if (engine::SceneObject* player = world_->scene().FindWithTag("Player"))
+      system_ = player->GetComponent<ThirdPersonSystem>();
+    controller_ = world_->scene().FindObjectOfType<TimeRewindController>();
+    brain_ = world_->scene().FindObjectOfType<engine::CameraBrain>();
+    game_ = world_->scene().FindObjectOfType<GameController>();
+    if (run.setUp) run.setUp(*world_);
+    Globals::gRewindUsage = 0;
+  }
+
+  LevelWorld& world() { return *world_; }
+  ThirdPersonSystem* system() const { return system_; }
+  TimeRewindController* controller() const { return controller_; }
+  const engine::CameraBrain* brain() const { return brain_.get(); }
+  const GameController* game() const { return game_.get(); }
+  int64_t frame() const { return frame_; }
+  double Fixed() const { return engine::Time::fixedTime(); }
+  // The moment of the original run this world is at.
+  double Moment() const { return Fixed() + offset_; }
+  bool Rewound() const { return rewound_; }
+
+  // One frame of the run: the script's actions that are due, then the frame.
+  void Frame() {
+    const auto& actions = script_.actions();
+    if (!rewound_) {
+      // From the first frame, by the script's own frames.
+      while (next_ < actions.size() && original_->actionFrame[next_] <= frame_) Give(actions[next_++]);
+    } else {
+      if (catchUp_) {
+        // Whatever the player held at the moment the rewind reached is held again.
+        Held then;
+        for (size_t i = 0; i < next_; ++i) then.Take(actions[i]);
+        for (const InputAction& a : then.From(held_)) Give(a);
+        catchUp_ = false;
+      }
+      // After a rewind the frames fall otherwise among the physics steps than they did: each
+      // action goes in the frame that has it act from the same step as it did then.
+      const double start = Moment(), end = FixedAfterNextFrame() + offset_;
+      while (next_ < actions.size() &&
+             original_->actionTime[next_] <= (actions[next_].kind == InputAction::Kind::Axis ? start : end) + 1e-6) {
+        const InputAction& a = actions[next_++];
+        if (a.name != kRewindButton && a.name != kRewindKey) Give(a);
+      }
+    }
+    world_->Step();
+    ++frame_;
+  }
+
+  // A frame without the script, for the rewind button's own frames.
+  void StepAlone() {
+    world_->Step();
+    ++frame_;
+  }
+  void Press() { world_->input->Press(kRewindButton); }
+  void Release() { world_->input->Release(kRewindButton); }
+  // Holds what the player held at `moment` of the original run (the physics clock of this world
+  // plus the offset so far): the frame the rewind ends in already plays with it.
+  void HoldAsAt(double moment) {
+    const auto& actions = script_.actions();
+    const size_t upTo = InEffectAt(moment);
+    Held then;
+    for (size_t i = 0; i < upTo; ++i) then.Take(actions[i]);
+    for (const InputAction& a : then.From(held_)) Give(a);
+  }
+  double Offset() const { return offset_; }
+
+  // The rewind has ended in this frame at `cursor` (the physics clock of the moment it shows):
+  // from now on the world is at that moment of the original run.
+  void Rewound(double cursor) {
+    const double moment = cursor + offset_;
+    offset_ = moment - Fixed();
+    rewound_ = true;
+    catchUp_ = true;
+    next_ = InEffectAt(moment);
+  }
+
+ private:
+  // How many of the script's actions (in order) act by `moment`.
+  size_t InEffectAt(double moment) const {
+    size_t i = 0;
+    while (i < original_->actionTime.size() && original_->actionTime[i] <= moment + 1e-6) ++i;
+    return i;
+  }
+  // The physics clock after the next frame, stepped as the frame loop steps it.
+  static double FixedAfterNextFrame() {
+    const engine::Time::State& t = engine::Time::state();
+    const float delta = static_cast<float>(std::min<double>(kFrame, t.maximumDeltaTime) * t.timeScale);
+    const double time = t.time + delta;
+    double fixed = t.fixedTime;
+    while (time - fixed >= t.fixedDeltaTime - 1e-7) fixed += t.fixedDeltaTime;
+    return fixed;
+  }
+
+  void Give(const InputAction& a) {
+    held_.Take(a);
+    world_->input->Apply(a);
+  }
+
+  const engine::InputScript& script_;
+  const Original* original_;
+  std::unique_ptr<LevelWorld> world_;
+  ThirdPersonSystem* system_ = nullptr;
+  TimeRewindController* controller_ = nullptr;
+  engine::Ref<engine::CameraBrain> brain_;
+  engine::Ref<GameController> game_;
+  int64_t frame_ = 0;
+  size_t next_ = 0;
+  Held held_;
+  double offset_ = 0;
+  bool rewound_ = false;
+  bool catchUp_ = false;
+};
+
+bool Playable(Replay& r, const RewindRun& run) {
+  ThirdPersonSystem* s = r.system();
+  if (!s || !s->enabled() || s->m_CurrentRewindState != Varnhal::ThirdPersonSystem::ERewindState::ALIVE) return false;
+  if (Globals::s_Rewinding) return false;
+  if (const engine::CameraBrain* brain = r.brain(); brain && brain->IsBlending()) return false;
+  const GameController* game = r.game();
+  return run.level == 0 || (game && game->m_CurrentGameState == EGameState::RUNNING);
+}
+
+// Whether every check reads, after this frame, what the original read within a frame of `frame`.
+std::string WorldMiss(engine::Scene& scene, const std::vector<RewindWorldCheck>& checks, const Original& original,
+                      size_t frame) {
+  for (size_t c = 0; c < checks.size(); ++c) {
+    const std::vector<float> now = checks[c].read(scene);
+    for (size_t item = 0; item < now.size(); ++item) {
+      bool found = false;
+      float nearest = 0;
+      for (size_t f = frame > 0 ? frame - 1 : 0; f <= std::min(frame + 1, original.frames.size() - 1) && !found; ++f) {
+        const std::vector<float>& then = original.frames[f].world[c];
+        const float was = item < then.size() ? then[item] : std::nanf("");
+        found = std::fabs(now[item] - was) <= checks[c].tolerance;
+        if (f == frame) nearest = was;
+      }
+      if (!found)
+        return checks[c].name + " [" + std::to_string(item) + "] reads " + Fixed(now[item], 3) + " where it read " +
+               Fixed(nearest, 3);
+    }
+  }
+  return "";
+}
+
+struct Moment {
+  double press = 0;   // the original run's physics clock
+  double length = 0;  // seconds of play to rewind
+};
+
+uint32_t Hash(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+void RewindAnywhereFigures::Add(const RewindAnywhereFigures& o) {
+  tried += o.tried;
+  matched += o.matched;
+  broken.insert(broken.end(), o.broken.begin(), o.broken.end());
+  offPath.insert(offPath.end(), o.offPath.begin(), o.offPath.end());
+  unfair.insert(unfair.end(), o.unfair.begin(), o.unfair.end());
+}
+
+std::string RewindAnywhereFigures::Figure(const std::string& name) const {
+  return name + ": " + std::to_string(tried) + " moments tried, " + std::to_string(matched) + " paths as they were (" +
+         Fixed(100.0 * MatchedShare(), 1) + " %)";
+}
+
+std::string ImpossibleCharacterState(ThirdPersonSystem& s) {
+  if (std::getenv("RETRO_REWIND_NOCHECK")) return "";
+  using engine::Physics;
+  using engine::QueryTriggers;
+  if (!s.enabled() || s.m_CurrentRewindState != Varnhal::ThirdPersonSystem::ERewindState::ALIVE) return "";
+  const glm::vec3 root = s.transform().position();
+  const float standing = s.CapsuleOriginalHeight() > 0 ? s.CapsuleOriginalHeight() : 1.8f;
+  // The character's own colliders, shots flying through it and loose bodies (falling pieces) are
+  // no geometry to be inside.
+  auto ignored = [&](const engine::Collider* c) {
+    if (c->object().CompareTag("Player") || c->object().GetComponentInParent<ThirdPersonSystem>() == &s) return true;
+    if (c->object().GetComponentInParent<Projectile>() || c->object().GetComponentInParent<laser>()) return true;
+    const engine::Rigidbody* body = c->object().GetComponentInParent<engine::Rigidbody>();
+    return body && !body->isKinematic();
+  };
+  if (engine::CapsuleCollider* capsule = s.m_Capsule; capsule && capsule->enabled()) {
+    glm::vec3 bottom, top;
+    capsule->WorldEndPoints(bottom, top);
+    const float r = capsule->radius() - kSolidSkin;
+    if (r > 0.01f)
+      for (engine::Collider* c : Physics::OverlapCapsule(bottom, top, r, Physics::kAllLayers, QueryTriggers::Ignore))
+        if (!ignored(c)) {
+          // How deep: the thinnest capsule that still overlaps it.
+          float depth = kSolidSkin;
+          while (depth + 0.01f < capsule->radius() &&
+                 Physics::CheckCapsule(bottom, top, capsule->radius() - depth - 0.01f, 1 << c->object().layer(),
+                                       QueryTriggers::Ignore))
+            depth += 0.01f;
+          return "inside \"" + c->object().name() + "\" by " + Fixed(depth) + " m at " + Where(root);
+        }
+  }
+  // Whether `hold` is within `reach` of the body.
+  auto inReach = [&](const engine::Collider* hold, float reach) {
+    if (!hold || hold->destroyed() || !hold->enabled() || !hold->object().activeInHierarchy()) return false;
+    const auto near = Physics::OverlapCapsule(root + engine::math::kUp * 0.1f, root + engine::math::kUp * standing,
+                                              reach, Physics::kAllLayers, QueryTriggers::Collide);
+    return std::find(near.begin(), near.end(), hold) != near.end();
+  };
+  // How far the body is from it, for the message.
+  auto name = [&](const engine::Collider* c) {
+    if (!c) return std::string("nothing");
+    float d = 1e9f;
+    for (int i = 0; i <= 8; ++i) {
+      const glm::vec3 p = root + engine::math::kUp * (standing * static_cast<float>(i) / 8.0f);
+      d = std::min(d, glm::distance(p, c->ClosestPoint(p)));
+    }
+    return "\"" + c->object().name() + "\" (" + Fixed(d) + " m away)";
+  };
+  ThirdPersonAbility* active = s.ActiveAbility();
+  if (auto* ledge = dynamic_cast<climbing::ClimbingAbility*>(active)) {
+    engine::Transform* held = ledge->CurrentLedgeTransform();
+    const engine::Collider* c = held ? held->object().GetComponent<engine::Collider>() : nullptr;
+    // Still gliding onto the hold from where it caught it, the body may be a little further off.
+    const float reach = ledge->m_IsPositionating || ledge->m_UpdatePosition ? 1.2f : 0.7f;
+    if (!inReach(c, reach)) return "hanging from " + name(c) + " out of reach at " + Where(root);
+    const bool climbingUp = ledge->CurrentStatePlaying() == ledge->m_BraceClimbUpState ||
+                            ledge->CurrentStatePlaying() == ledge->m_HangClimbUpState;
+    glm::vec3 lo, hi;
+    c->GetBounds(lo, hi);
+    if (climbingUp && !(hi.y > root.y - 0.5f && hi.y < root.y + standing + 0.5f))
+      return "climbing up onto " + name(c) + " whose top is out of reach at " + Where(root);
+  } else if (auto* ladder = dynamic_cast<climbing::LadderAbility*>(active)) {
+    if (!inReach(ladder->m_CurrentLadderCollider.get(), 0.8f))
+      return "on the ladder " + name(ladder->m_CurrentLadderCollider.get()) + " out of reach at " + Where(root);
+  } else if (auto* wall = dynamic_cast<climbing::WallClimb*>(active)) {
+    const engine::Collider* c = wall->CurrentCollider.get();
+    if (c && !inReach(c, 0.8f)) return "climbing the wall " + name(c) + " out of reach at " + Where(root);
+    // Before it first holds the wall it glides onto it from as far as it looks for one.
+    if (!c && Physics::OverlapCapsule(root, root + engine::math::kUp * standing, wall->m_MaxDistanceToFindWall + 0.1f,
+                                      wall->m_ClimbableMask, QueryTriggers::Collide)
+                  .empty())
+      return "climbing a wall with none in reach at " + Where(root);
+  } else if (auto* over = dynamic_cast<climbing::ThirdPersonAbstractClimbing*>(active)) {
+    // Vault, step up, lower climb: over or onto the obstacle they found as far ahead as they look.
+    const engine::Collider* c = over->frontHit.collider.get();
+    const float reach = over->m_MaxDistanceToFindLedge + 2.0f * over->m_CastCapsuleRadius + 0.3f;
+    if (!inReach(c, reach)) return active->TypeName() + " over " + name(c) + " out of reach at " + Where(root);
+  } else if (auto* drop = dynamic_cast<climbing::DropToClimbAbility*>(active)) {
+    if (Physics::OverlapCapsule(root, root + engine::math::kUp * standing, 1.2f, drop->m_DroppableLayer,
+                                QueryTriggers::Collide)
+            .empty())
+      return "dropping over an edge with none in reach at " + Where(root);
+  }
+  return "";
+}
+
+RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings,
+                                     const std::vector<RewindWorldCheck>& checks) {
+  RewindAnywhereFigures out;
+  const engine::InputScript script = engine::InputScript::Load(
+      std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.script, engine::Input::map());
+  Original original;
+  int64_t last = 0;
+  for (const InputAction& a : script.actions()) {
+    // An action never goes before those listed ahead of it.
+    last = std::max(last, a.atTime ? engine::InputScriptPlayer::FrameAt(a.time, kFrame) : a.frame);
+    original.actionFrame.push_back(last);
+  }
+  auto note = [](std::vector<std::string>& list, const std::string& what) {
+    if (list.size() < 40) list.push_back(what);
+  };
+
+  // The original run.
+  {
+    Replay r(run, script, &original);
+    original.startFixed = r.Fixed();
+    const double seconds = run.seconds > 0 ? run.seconds : std::min(180.0, (last + 1) * kFrame + 3.0);
+    const int64_t frames = std::llround(seconds / kFrame);
+    while (r.frame() < frames) {
+      r.Frame();
+      Original::Frame f;
+      f.fixed = r.Fixed();
+      ThirdPersonSystem* s = r.system();
+      if (s) f.position = s->transform().position();
+      f.ability = ActiveName(s);
+      if (std::getenv("RETRO_REWIND_DEBUG")) f.anim = AnimOf(s);
+      f.rewinding = Globals::s_Rewinding;
+      const std::string impossible = s ? ImpossibleCharacterState(*s) : "";
+      if (!impossible.empty())
+        note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
+      f.playable = Playable(r, run) && impossible.empty();
+      for (const RewindWorldCheck& c : checks) f.world.push_back(c.read(r.world().scene()));
+      original.frames.push_back(std::move(f));
+      if (run.level > 0 && r.game() && r.game()->m_CurrentGameState == EGameState::LEVEL_CLEARED) break;
+    }
+  }
+  for (size_t i = 0; i < original.actionFrame.size(); ++i) {
+    const int64_t frame = original.actionFrame[i];
+    const bool axis = script.actions()[i].kind == InputAction::Kind::Axis;
+    const int64_t after = axis ? frame - 1 : frame;  // the frame whose steps' end it acts from
+    const double t = after < 0 || original.frames.empty()
+                         ? original.startFixed
+                         : original.frames[std::min(static_cast<size_t>(after), original.frames.size() - 1)].fixed;
+    original.actionTime.push_back(t);
+  }
+  if (original.frames.size() < 10) return out;
+  if (std::getenv("RETRO_REWIND_DEBUG")) {
+    Replay r(run, script, &original);
+    for (size_t f = 0; f < original.frames.size(); ++f) {
+      r.Frame();
+      const glm::vec3 p = r.system()->transform().position();
+      if (glm::distance(p, original.frames[f].position) > 1e-4f) {
+        std::printf("first difference at frame %zu: %s vs %s (%s vs %s)\n", f, Where(p).c_str(),
+                    Where(original.frames[f].position).c_str(), ActiveName(r.system()).c_str(),
+                    original.frames[f].ability.c_str());
+        break;
+      }
+    }
+  }
+
+  // The moments: wherever the rewind, the release and the replay after it fall in plain play.
+  auto eligible = [&](const Moment& m) {
+    const size_t from = original.FrameAt(m.press - m.length - 0.3);
+    const size_t to = original.FrameAt(m.press + settings.follow + 0.3);
+    if (m.press - m.length - 0.3 < original.startFixed || to + 1 >= original.frames.size()) return false;
+    for (size_t f = from; f <= to; ++f)
+      if (!original.frames[f].playable || original.frames[f].rewinding) return false;
+    return true;
+  };
+  // Picked along the run, each a random while after the replay of the one before has ended, so
+  // that one replay goes on from moment to moment.
+  std::mt19937 rng(settings.seed ^ Hash(run.name));
+  auto uniform = [&] { return static_cast<double>(rng()) / 4294967296.0; };
+  const double end = original.frames.back().fixed - settings.follow - 0.5;
+  std::vector<Moment> moments;
+  double next = original.startFixed + 0.5;
+  while (next < end && (settings.moments <= 0 || static_cast<int>(moments.size()) < settings.moments)) {
+    const double length = settings.lengths[rng() % settings.lengths.size()];
+    const Moment m{next + length + settings.gap * uniform(), length};
+    if (eligible(m)) {
+      moments.push_back(m);
+      next = m.press - m.length + settings.follow + 0.05;
+    } else {
+      next += 0.2;
+    }
+  }
+
+  // The replays.
+  std::unique_ptr<Replay> chain;
+  // A replay that has gone on after a rewind follows the original within kInSync, or the moments
+  // it is used for are unfair to the next rewind: `offStep` is the last moment it did not.
+  double offStep = -1e9;
+  auto inStep = [&](Replay& r) {
+    ThirdPersonSystem* s = r.system();
+    if (!s) return false;
+    const size_t f = r.Rewound() ? original.FrameAt(r.Moment()) : static_cast<size_t>(r.frame() - 1);
+    const glm::vec3 was = r.Rewound() ? original.PositionAt(r.Moment()) : original.frames[f].position;
+    return glm::distance(s->transform().position(), was) <= kInSync &&
+           WorldMiss(r.world().scene(), checks, original, f).empty();
+  };
+  auto frame = [&] {
+    chain->Frame();
+    if (chain->Rewound() && !inStep(*chain)) offStep = chain->Moment();
+  };
+  auto fresh = [&] {
+    if (std::getenv("RETRO_REWIND_DEBUG") && chain)
+      std::printf("fresh replay (was at frame %lld)\n", static_cast<long long>(chain->frame()));
+    chain.reset();
+    chain = std::make_unique<Replay>(run, script, &original);
+    offStep = -1e9;
+  };
+  for (const Moment& m : moments) {
+    // The history the rewind will play back must be the original's.
+    const double history = m.press - m.length - 0.2;
+    if (!chain || chain->Moment() > m.press + 1e-9 || offStep > history) fresh();
+    while (chain->Moment() < m.press - 1e-9) frame();
+    if (offStep > history) {
+      fresh();
+      while (chain->Moment() < m.press - 1e-9) frame();
+    }
+    if (!inStep(*chain)) {
+      note(out.unfair,
+           run.name + ": a replay from the first frame is not the original run at " + Fixed(m.press) + " s");
+      continue;
+    }
+    ThirdPersonSystem* s = chain->system();
+    TimeRewindController* rewind = chain->controller();
+    if (!s || !rewind) {
+      note(out.unfair, run.name + ": no character or no rewind in the scene");
+      return out;
+    }
+    const std::string pressedIn = ActiveName(s);
+    const double pressed = chain->Moment();
+
+    if (std::getenv("RETRO_REWIND_SAMPLES") && !chain->Rewound()) {
+      const RewindTimeline& tl = rewind->timeline();
+      for (size_t i = tl.size() >= 6 ? tl.size() - 6 : 0; i < tl.size(); ++i)
+        std::printf("sample %.4f %s vs original %s\n", tl.time(i), Where(s->positions()[i]).c_str(),
+                    Where(original.PositionAt(tl.time(i))).c_str());
+    }
+    // Hold the rewind button for the length of play, then let go.
+    Globals::gRewindUsage = 0;
+    chain->Press();
+    // The button's record may be read before the controller or after it within a frame.
+    for (int i = 0; i < 3 && !rewind->mIsRewinding(); ++i) chain->StepAlone();
+    if (!rewind->mIsRewinding()) {
+      note(out.unfair, run.name + ": the rewind did not start at " + Fixed(pressed) + " s" +
+                           (rewind->m_Enabled ? "" : " (rewinding is off)") + ", " +
+                           std::to_string(rewind->timeline().size()) + " samples");
+      chain->Release();
+      chain.reset();
+      continue;
+    }
+    double cursor = rewind->currentTime;
+    const int hold = std::max(1, static_cast<int>(std::lround(m.length / (rewind->rewindSpeed * kFrame))));
+    bool ended = false;
+    for (int i = 1; i < hold; ++i) {
+      chain->StepAlone();
+      if (!rewind->mIsRewinding()) {
+        ended = true;
+        break;
+      }
+      cursor = rewind->currentTime;
+    }
+    if (std::getenv("RETRO_REWIND_SAMPLES")) {
+      const RewindTimeline& tl = rewind->timeline();
+      const size_t up = tl.UpperBound(cursor);
+      for (size_t i = up >= 2 ? up - 2 : 0; i < std::min(up + 2, tl.size()); ++i)
+        std::printf("at %.4f (+%.4f): sample %.4f %s vs original %s; now %s\n", cursor, chain->Offset(), tl.time(i),
+                    Where(s->positions()[i]).c_str(), Where(original.PositionAt(tl.time(i) + chain->Offset())).c_str(),
+                    Where(s->transform().position()).c_str());
+    }
+    chain->Release();
+    chain->HoldAsAt(cursor + chain->Offset());
+    for (int i = 0; i < 3 && !ended; ++i) {
+      chain->StepAlone();
+      ended = !rewind->mIsRewinding();
+    }
+    // Where it ended: the sample the cursor settled on.
+    cursor = rewind->currentTime;
+    chain->Rewound(cursor);
+    const double reached = chain->Moment();
+    const std::string what = run.name + ": rewound at " + Fixed(pressed) + " s (" + pressedIn + ") to " +
+                             Fixed(reached) + " s (" + original.frames[original.FrameAt(reached)].ability + "), " +
+                             ActiveName(s) + " on release: ";
+
+    std::string impossible = ImpossibleCharacterState(*s);
+    const bool debug = std::getenv("RETRO_REWIND_DEBUG") != nullptr;
+    std::string trace;
+    if (debug)
+      trace = "    release " + Where(s->transform().position()) + " v " + Where(s->m_Rigidbody->velocity()) + " " +
+              ActiveName(s) + " " + AnimOf(s) + " | " + Where(original.PositionAt(reached)) + " " +
+              original.frames[original.FrameAt(reached)].anim + " @" +
+              Fixed(original.frames[original.FrameAt(reached)].fixed, 3) + " reached " + Fixed(reached, 3) + "\n";
+    float worst = 0;
+    double worstAfter = 0;
+    std::string worldMiss;
+    while (chain->Moment() < reached + settings.follow - 1e-9) {
+      frame();
+      if (impossible.empty()) impossible = ImpossibleCharacterState(*s);
+      const float off = glm::distance(s->transform().position(), original.PositionAt(chain->Moment()));
+      if (debug) {
+        const Original::Frame& was = original.frames[original.FrameAt(chain->Moment())];
+        trace += "    +" + Fixed(chain->Moment() - reached) + " " + Where(s->transform().position()) + " " +
+                 ActiveName(s) + " " +
+                 (s->ActiveAbility() ? s->ActiveAbility()->CurrentStatePlaying() : std::string()) + " | " +
+                 Where(was.position) + " " + was.ability + " " + AnimOf(s) + " | " + was.anim +
+                 (impossible.empty() ? "" : " !! " + impossible) + "\n";
+      }
+      if (off > worst) {
+        worst = off;
+        worstAfter = chain->Moment() - reached;
+      }
+      if (worldMiss.empty()) {
+        worldMiss = WorldMiss(chain->world().scene(), checks, original, original.FrameAt(chain->Moment()));
+        if (!worldMiss.empty()) worldMiss += " " + Fixed(chain->Moment() - reached) + " s after the release";
+      }
+    }
+    ++out.tried;
+    if (debug && (!impossible.empty() || worst > settings.pathTolerance || !worldMiss.empty()))
+      std::printf("%s%s\n%s", what.c_str(), impossible.c_str(), trace.c_str());
+    if (!impossible.empty()) note(out.broken, what + impossible);
+    if (impossible.empty() && worst <= settings.pathTolerance && worldMiss.empty()) {
+      ++out.matched;
+    } else if (impossible.empty()) {
+      note(out.offPath, what + (worst > settings.pathTolerance ? "off the path by " + Fixed(worst) + " m " +
+                                                                     Fixed(worstAfter) + " s after the release"
+                                                               : worldMiss));
+    }
+  }
+  return out;
+}
+
+}  // namespace testing_support
