@@ -6,9 +6,15 @@
 // Each scene prints its figure.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 
 #include "support/LevelRuns.h"
 #include "support/RewindAnywhere.h"
@@ -31,10 +37,27 @@ void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<Re
   EXPECT_GE(all.MatchedShare(), 0.95) << all.Figure(scene);
 }
 
+// Places the character at a station of a gym, facing `yaw` degrees about up (0: +z).
+std::function<void(testing_support::LevelWorld&)> At(const glm::vec3& position, float yaw = 0.0f) {
+  return [=](testing_support::LevelWorld& world) {
+    if (engine::SceneObject* player = world.scene().FindWithTag("Player"))
+      player->transform().SetPositionAndRotation(position, engine::math::AngleAxis(yaw, engine::math::kUp));
+  };
+}
+
 TEST(RewindAnywhere, ClimbingGym) {
-  ExpectRewindsPutTheSceneBack("climbing_gym", {
-                                                   {"grab and climb", "climbing_gym", "gym_grab_and_climb.json"},
-                                               });
+  const std::string gym = "climbing_gym";
+  ExpectRewindsPutTheSceneBack(
+      gym, {
+               {"grab and climb", gym, "gym_grab_and_climb.json"},
+               {"low ledge", gym, "gym_ledge_heights.json", 0, At({-8.5f, 0, 3.4f})},
+               {"fast shimmy and drop", gym, "gym_fast_shimmy.json", 0, At({14.5f, 0, 0.5f})},
+               {"hops along the ledges", gym, "gym_hop_ledges.json", 0, At({24.5f, 0, 0.5f})},
+               {"hop up the stacked ledges", gym, "gym_stacked_hop_up.json", 0, At({-23.0f, 0, 0.5f})},
+               {"free hang, drop and climb", gym, "gym_overhang.json", 0, At({-31.0f, 0, 0.5f})},
+               {"look back and leap", gym, "gym_look_back.json", 0, At({0.0f, 0, 0.5f})},
+               {"climb jump over the pit", gym, "gym_climb_jump_pit.json", 0, At({42.5f, 0, 0.0f}, 90.0f)},
+           });
 }
 
 class LevelRewindAnywhere : public ::testing::TestWithParam<testing_support::ClearingRun> {};

@@ -247,9 +247,9 @@ class Replay {
   void Release() { world_->input->Release(kRewindButton); }
   // Holds what the player held at `moment` of the original run (the physics clock of this world
   // plus the offset so far): the frame the rewind ends in already plays with it.
-  void HoldAsAt(double moment) {
+  void HoldAsAt(double moment, bool withPresses) {
     const auto& actions = script_.actions();
-    const size_t upTo = InEffectAt(moment);
+    const size_t upTo = InEffectAt(moment, withPresses);
     Held then;
     for (size_t i = 0; i < upTo; ++i) then.Take(actions[i]);
     for (const InputAction& a : then.From(held_)) Give(a);
@@ -258,19 +258,26 @@ class Replay {
 
   // The rewind has ended in this frame at `cursor` (the physics clock of the moment it shows):
   // from now on the world is at that moment of the original run.
-  void Rewound(double cursor) {
+  void Rewound(double cursor, bool pressesGiven) {
     const double moment = cursor + offset_;
     offset_ = moment - Fixed();
     rewound_ = true;
     catchUp_ = true;
-    next_ = InEffectAt(moment);
+    next_ = InEffectAt(moment, pressesGiven);
   }
 
  private:
-  // How many of the script's actions (in order) act by `moment`.
-  size_t InEffectAt(double moment) const {
+  // How many of the script's actions (in order) act by `moment`. A button pressed in the frame
+  // that ends at `moment` is read after it, by the steps to come: it counts only `withPresses`.
+  size_t InEffectAt(double moment, bool withPresses) const {
+    const auto& actions = script_.actions();
     size_t i = 0;
-    while (i < original_->actionTime.size() && original_->actionTime[i] <= moment + 1e-6) ++i;
+    while (i < original_->actionTime.size()) {
+      const double t = original_->actionTime[i];
+      const bool axis = actions[i].kind == InputAction::Kind::Axis;
+      if (!(axis || withPresses ? t <= moment + 1e-6 : t < moment - 1e-6)) break;
+      ++i;
+    }
     return i;
   }
   // The physics clock after the next frame, stepped as the frame loop steps it.
@@ -468,6 +475,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     original.startFixed = r.Fixed();
     const double seconds = run.seconds > 0 ? run.seconds : std::min(180.0, (last + 1) * kFrame + 3.0);
     const int64_t frames = std::llround(seconds / kFrame);
+    std::string lastState;
     while (r.frame() < frames) {
       r.Frame();
       Original::Frame f;
@@ -481,6 +489,13 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       if (!impossible.empty())
         note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
       f.playable = Playable(r, run) && impossible.empty();
+      if (std::getenv("RETRO_REWIND_ABILITIES") &&
+          (original.frames.empty() || original.frames.back().ability != f.ability ||
+           (s && s->ActiveAbility() && s->ActiveAbility()->CurrentStatePlaying() != lastState)))
+        std::printf("%s %.2f %s %s %s\n", run.name.c_str(), f.fixed, f.ability.c_str(),
+                    s && s->ActiveAbility() ? s->ActiveAbility()->CurrentStatePlaying().c_str() : "",
+                    Where(f.position).c_str());
+      if (s && s->ActiveAbility()) lastState = s->ActiveAbility()->CurrentStatePlaying();
       for (const RewindWorldCheck& c : checks) f.world.push_back(c.read(r.world().scene()));
       original.frames.push_back(std::move(f));
       if (run.level > 0 && r.game() && r.game()->m_CurrentGameState == EGameState::LEVEL_CLEARED) break;
@@ -622,15 +637,29 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
                     Where(s->positions()[i]).c_str(), Where(original.PositionAt(tl.time(i) + chain->Offset())).c_str(),
                     Where(s->transform().position()).c_str());
     }
+    // The button's record is read once a frame: where the controller comes before the character,
+    // it sees the release a frame after it was made, and the frame it sees it in already reads
+    // the buttons the player holds then, at the sample the cursor will settle on.
     chain->Release();
-    chain->HoldAsAt(cursor + chain->Offset());
-    for (int i = 0; i < 3 && !ended; ++i) {
+    bool pressesGiven = false;
+    if (!ended) {
       chain->StepAlone();
       ended = !rewind->mIsRewinding();
+      if (!ended) {
+        const RewindTimeline& timeline = rewind->timeline();
+        const size_t at = timeline.UpperBound(rewind->currentTime);
+        const double settle = timeline.time(at > 0 ? at - 1 : 0);
+        chain->HoldAsAt(settle + chain->Offset(), true);
+        pressesGiven = true;
+        for (int i = 0; i < 3 && !ended; ++i) {
+          chain->StepAlone();
+          ended = !rewind->mIsRewinding();
+        }
+      }
     }
     // Where it ended: the sample the cursor settled on.
     cursor = rewind->currentTime;
-    chain->Rewound(cursor);
+    chain->Rewound(cursor, pressesGiven);
     const double reached = chain->Moment();
     const std::string what = run.name + ": rewound at " + Fixed(pressed) + " s (" + pressedIn + ") to " +
                              Fixed(reached) + " s (" + original.frames[original.FrameAt(reached)].ability + "), " +

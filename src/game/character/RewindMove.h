@@ -51,6 +51,7 @@ struct RewindMoveSample {
   int8_t holdPoint[3] = {0, 0, 0};     // relative to the root, 2 cm
   uint8_t capsuleHeight = 0;           // centimetres
   uint8_t capsuleRadius = 0;           // half centimetres
+  uint8_t lastHold = 0;                // slot of what was held before the present hold, or last (a ledge just left)
 
   static constexpr uint8_t kGrounded = 1;
   static constexpr uint8_t kMirror = 2;
@@ -62,6 +63,7 @@ static_assert(sizeof(RewindMoveSample) == 40);
 struct RewoundMove {
   ThirdPersonAbility* ability = nullptr;  // null: no ability was active
   ThirdPersonAbility* lastAbility = nullptr;
+  engine::Collider* lastHold = nullptr;  // what was held before the present hold, or last
   float timeInMove = 0.0f;  // seconds in it
   glm::vec3 velocity{0.0f};
   bool grounded = false;

@@ -574,13 +574,13 @@ ThirdPersonAbility* ThirdPersonSystem::AbilityInSlot(uint8_t slot) const {
 
 uint8_t ThirdPersonSystem::HoldSlot(engine::Collider* hold) {
   if (!hold) return 0;
-  if (m_LastHold && m_Holds[m_LastHold].get() == hold) return m_LastHold;
+  if (m_LastHoldSlot && m_Holds[m_LastHoldSlot].get() == hold) return m_LastHoldSlot;
   for (size_t i = 1; i < m_Holds.size(); ++i)
-    if (m_Holds[i].get() == hold) return m_LastHold = static_cast<uint8_t>(i);
+    if (m_Holds[i].get() == hold) return m_LastHoldSlot = static_cast<uint8_t>(i);
   // The next slot round the table.
-  m_LastHold = static_cast<uint8_t>(m_LastHold == 255 ? 1 : m_LastHold + 1);
-  m_Holds[m_LastHold] = hold;
-  return m_LastHold;
+  m_LastHoldSlot = static_cast<uint8_t>(m_LastHoldSlot == 255 ? 1 : m_LastHoldSlot + 1);
+  m_Holds[m_LastHoldSlot] = hold;
+  return m_LastHoldSlot;
 }
 
 void ThirdPersonSystem::RecordMove() {
@@ -619,7 +619,13 @@ void ThirdPersonSystem::RecordMove() {
     const glm::vec3 d = record.holdPoint - transform().position();
     if (s.hold)
       for (int i = 0; i < 3; ++i) s.holdPoint[i] = Scaled8(d[i], 0.02f);
+    if (record.hold && record.hold != m_Holding.get()) {
+      m_HeldBefore = m_Holding;
+      m_Holding = record.hold;
+    }
   }
+  // Holding something, what was held before it; else what was held last (a ledge just left).
+  s.lastHold = HoldSlot(s.hold ? m_HeldBefore.get() : m_Holding.get());
   if (m_Animator && m_Animator->graph()) {
     const int base = AnimatorManager::BaseLayerIndex;
     // What the animator is fading to is what it shows from now on.
@@ -674,6 +680,7 @@ bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
   move.record.memo[0] = a.memo[0];
   move.record.memo[1] = a.memo[1];
   move.record.hold = a.hold ? m_Holds[a.hold].get() : nullptr;
+  move.lastHold = a.lastHold ? m_Holds[a.lastHold].get() : nullptr;
   move.record.holdPoint = transform().position() + glm::vec3(a.holdPoint[0], a.holdPoint[1], a.holdPoint[2]) * 0.02f;
   move.mirror = (a.flags & RewindMoveSample::kMirror) != 0;
   move.capsuleOn = (a.flags & RewindMoveSample::kCapsuleOn) != 0;
@@ -708,6 +715,8 @@ void ThirdPersonSystem::TakeUpRewoundMove() {
   const bool found = controller && RewoundMoveAt(controller->currentTime, move);
   m_RewindMoves.clear();
   if (!found || m_CurrentRewindState != ERewindState::ALIVE) return;
+  m_Holding = move.record.hold ? move.record.hold : move.lastHold;
+  m_HeldBefore = move.record.hold ? move.lastHold : nullptr;
 
   // Out of the present move, starting nothing it was about to start.
   for (ThirdPersonAbility* a : m_Abilities) a->ForgetForRewind();

@@ -220,7 +220,10 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The colliders held in the recorded moves: a sample names one by its slot, and a slot is given
   // again only after 255 other holds (a resume finds its hold again from the pose anyway).
   std::array<engine::Ref<engine::Collider>, 256> m_Holds;
-  uint8_t m_LastHold = 0;
+  uint8_t m_LastHoldSlot = 0;
+  // The last hold an ability reported, and the one before it.
+  engine::Ref<engine::Collider> m_Holding;
+  engine::Ref<engine::Collider> m_HeldBefore;
 
   // How far the capsule can move straight down before it touches the ground found by the check.
   float m_GroundClearance = 0.0f;

@@ -698,8 +698,10 @@ bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
 }
 
 void ClimbingAbility::AfterRewind(const RewoundMove& move) {
-  // In a climb jump off this ledge, the ledge just left is not taken again, as it was not then.
-  if (!Active) m_HasJumpFromLedge = m_ClimbJump && move.ability == m_ClimbJump && move.lastAbility == this;
+  if (Active) return;
+  // In a climb jump off a ledge, the ledge just left is not taken again, as it was not then.
+  m_HasJumpFromLedge = m_ClimbJump && move.ability == m_ClimbJump && move.lastAbility == this;
+  if (m_HasJumpFromLedge && move.lastHold) m_CurrentLedgeTransform = &move.lastHold->transform();
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

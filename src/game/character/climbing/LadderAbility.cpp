@@ -289,4 +289,9 @@ bool LadderAbility::ResumeAfterRewind(const RewoundMove& move) {
   return true;
 }
 
+void LadderAbility::AfterRewind(const RewoundMove& move) {
+  // Just left (hopped off), the ladder is not taken again until the character lands, as then.
+  if (!Active) m_LastLadderCollider = move.lastAbility == this && !move.grounded ? move.lastHold : nullptr;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

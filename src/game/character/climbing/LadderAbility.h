@@ -88,6 +88,7 @@ class LadderAbility : public ThirdPersonAbility {
   void RecordMove(MoveRecord& record) const override;
   void ForgetForRewind() override;
   bool ResumeAfterRewind(const RewoundMove& move) override;
+  void AfterRewind(const RewoundMove& move) override;
   void OnEnable() override;
   void OnDisable() override;
 

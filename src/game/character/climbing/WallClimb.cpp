@@ -301,4 +301,9 @@ bool WallClimb::ResumeAfterRewind(const RewoundMove& move) {
   return true;
 }
 
+void WallClimb::AfterRewind(const RewoundMove& move) {
+  // Just left (hopped off), the wall is not taken again until the character lands, as then.
+  if (!Active) CurrentCollider = move.lastAbility == this && !move.grounded ? move.lastHold : nullptr;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

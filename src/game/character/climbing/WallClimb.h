@@ -70,6 +70,7 @@ class WallClimb : public ThirdPersonAbility {
   void RecordMove(MoveRecord& record) const override;
   void ForgetForRewind() override;
   bool ResumeAfterRewind(const RewoundMove& move) override;
+  void AfterRewind(const RewoundMove& move) override;
   void OnEnable() override;
   void OnDisable() override;
 
