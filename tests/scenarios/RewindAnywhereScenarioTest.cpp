@@ -60,6 +60,44 @@ TEST(RewindAnywhere, ClimbingGym) {
            });
 }
 
+TEST(RewindAnywhere, ClimbMovesGym) {
+  const std::string gym = "climb_moves_gym";
+  ExpectRewindsPutTheSceneBack(
+      gym, {
+               {"vault", gym, "gym_vault.json", 0, At({0.0f, 0, 1.5f})},
+               {"step up", gym, "gym_step_up.json", 0, At({10.0f, 0, 1.5f})},
+               {"lower climb", gym, "gym_lower_climb.json", 0, At({20.0f, 0, 2.3f})},
+               {"drop to the ledge below", gym, "gym_drop_to_ledge.json", 0, At({29.0f, 3.0f, 3.45f}, 200.0f)},
+               {"ladder up and off", gym, "gym_ladder.json", 0, At({35.0f, 0, 2.0f})},
+               {"ladder hop", gym, "gym_ladder_hop.json", 0, At({35.0f, 0, 2.0f})},
+               {"wall climb and pull over", gym, "gym_wall_climb.json", 0, At({46.0f, 0, 1.5f})},
+               {"wall climb hop and let go", gym, "gym_wall_climb_hop.json", 0, At({46.0f, 0, 1.5f})},
+           });
+}
+
+TEST(RewindAnywhere, ClimbTurnsGym) {
+  const std::string gym = "climb_turns_gym";
+  ExpectRewindsPutTheSceneBack(gym, {
+                                        {"outside corner", gym, "gym_corner_turns.json", 0, At({8.0f, 0, 1.0f})},
+                                        {"inside corner", gym, "gym_corner_in.json", 0, At({-10.0f, 0, 1.0f})},
+                                        {"posture switch", gym, "gym_posture_switch.json", 0, At({17.5f, 0, 1.0f})},
+                                        {"wall run", gym, "gym_wall_run.json", 0, At({27.0f, 0, 4.35f})},
+                                        {"hop into a wall run", gym, "gym_wall_run_hop.json", 0, At({41.5f, 0, 1.0f})},
+                                    });
+}
+
+TEST(RewindAnywhere, MovesGym) {
+  const std::string gym = "moves_gym";
+  ExpectRewindsPutTheSceneBack(gym, {
+                                        {"roll", gym, "gym_roll.json"},
+                                        {"strafe", gym, "gym_strafe.json"},
+                                        {"crouch", gym, "gym_crouch.json"},
+                                        {"crawl", gym, "gym_crawl.json"},
+                                        {"slide", gym, "gym_slide.json"},
+                                        {"ladder", gym, "gym_ladder.json", 0, At({8.0f, 30.0f, 24.0f})},
+                                    });
+}
+
 class LevelRewindAnywhere : public ::testing::TestWithParam<testing_support::ClearingRun> {};
 
 TEST_P(LevelRewindAnywhere, TheClearingRun) {

@@ -535,20 +535,24 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     return true;
   };
   // Picked along the run, each a random while after the replay of the one before has ended, so
-  // that one replay goes on from moment to moment.
+  // that one replay goes on from moment to moment; each pass goes along the run once.
   std::mt19937 rng(settings.seed ^ Hash(run.name));
   auto uniform = [&] { return static_cast<double>(rng()) / 4294967296.0; };
   const double end = original.frames.back().fixed - settings.follow - 0.5;
   std::vector<Moment> moments;
-  double next = original.startFixed + 0.5;
-  while (next < end && (settings.moments <= 0 || static_cast<int>(moments.size()) < settings.moments)) {
-    const double length = settings.lengths[rng() % settings.lengths.size()];
-    const Moment m{next + length + settings.gap * uniform(), length};
-    if (eligible(m)) {
-      moments.push_back(m);
-      next = m.press - m.length + settings.follow + 0.05;
-    } else {
-      next += 0.2;
+  for (int pass = 0; pass < settings.passes; ++pass) {
+    double next = original.startFixed + 0.5;
+    int taken = 0;
+    while (next < end && (settings.moments <= 0 || taken < settings.moments)) {
+      const double length = settings.lengths[rng() % settings.lengths.size()];
+      const Moment m{next + length + settings.gap * uniform(), length};
+      if (eligible(m)) {
+        moments.push_back(m);
+        ++taken;
+        next = m.press - m.length + settings.follow + 0.05;
+      } else {
+        next += 0.2;
+      }
     }
   }
 

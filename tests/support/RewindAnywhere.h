@@ -63,10 +63,11 @@ struct RewindWorldCheck {
 
 // The moments are picked along the run by a generator seeded with `seed` and the run's name: each
 // a random while (up to `gap` seconds) after the replay of the one before has ended, rewound for
-// one of `lengths` picked at random.
+// one of `lengths` picked at random; `passes` times along the run.
 struct RewindAnywhereSettings {
   uint32_t seed = 25;
-  int moments = 0;                             // at most so many per run; 0: as many as fit
+  int passes = 2;                              // times along the run, each with moments of its own
+  int moments = 0;                             // at most so many per pass; 0: as many as fit
   std::vector<double> lengths{0.3, 1.0, 2.2};  // seconds of play rewound
   double gap = 1.0;                            // seconds
   double follow = 2.0;                         // seconds after the release compared

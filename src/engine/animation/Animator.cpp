@@ -263,6 +263,29 @@ void Animator::CrossFade(const std::string& state, float normalizedDuration, int
   StartFade(l, s, normalizedDuration * cur.length, normalizedOffset);
 }
 
+void Animator::Resume(int layer, const std::string& from, float fromTime, const std::string& to, float toTime,
+                      float elapsed, float duration) {
+  int t;
+  int l = ResolveLayer(to, layer, t);
+  if (l < 0) {
+    Log::Warning("animator on \"" + object().name() + "\": no state \"" + to + "\" to resume");
+    return;
+  }
+  LayerRun& run = layers_[l];
+  const int f = from.empty() ? -1 : graph_->FindState(l, from);
+  if (f < 0 || !(duration > 0) || !(elapsed < duration)) {
+    run.entries.assign(1, Entry{t, toTime, toTime, false, 1});
+    run.current = 0;
+    run.next = -1;
+    return;
+  }
+  run.entries = {Entry{f, fromTime, fromTime, false, 1}, Entry{t, toTime, toTime, false, 0}};
+  run.current = 0;
+  run.next = 1;
+  run.duration = duration;
+  run.elapsed = std::max(0.0f, elapsed);
+}
+
 float Animator::EntryWeight(const LayerRun& l, size_t i) const {
   if (l.next < 0) return static_cast<int>(i) == l.current ? 1.0f : 0.0f;
   float s = l.duration > 0 ? math::Clamp01(l.elapsed / l.duration) : 1.0f;
@@ -365,6 +388,10 @@ float Animator::GetTransitionProgress(int layer) const {
   if (!IsInTransition(layer)) return 0.0f;
   const LayerRun& run = layers_[layer];
   return run.duration > 0 ? math::Clamp01(run.elapsed / run.duration) : 1.0f;
+}
+
+float Animator::GetTransitionDuration(int layer) const {
+  return IsInTransition(layer) ? layers_[layer].duration : 0.0f;
 }
 
 // ---- root motion ----

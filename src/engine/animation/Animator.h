@@ -75,6 +75,12 @@ class Animator : public Component {
   void CrossFadeInFixedTime(const std::string& state, float duration, int layer = -1, float fixedTimeOffset = 0);
   // The same with the duration a fraction of the current state's length.
   void CrossFade(const std::string& state, float normalizedDuration, int layer = -1, float normalizedOffset = 0);
+  // Puts `layer` back into a moment it played (a rewind does): `from` at `fromTime` fading out
+  // into `to` at `toTime`, `elapsed` seconds into a fade of `duration` seconds. Nothing plays
+  // anew: the events at those times have been called. An unknown `from` (or no fade) leaves `to`
+  // playing alone; an unknown `to` is a warning and changes nothing.
+  void Resume(int layer, const std::string& from, float fromTime, const std::string& to, float toTime, float elapsed,
+              float duration);
 
   // Parameters. A missing name or a wrong type is a warning (once per name) and reads as 0.
   void SetFloat(const std::string& name, float value);
@@ -94,6 +100,7 @@ class Animator : public Component {
   AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
   bool IsInTransition(int layer) const;
   float GetTransitionProgress(int layer) const;  // 0 to 1, 0 when not in transition
+  float GetTransitionDuration(int layer) const;  // seconds, 0 when not in transition
 
   // Layers.
   int layerCount() const;

@@ -32,32 +32,37 @@ struct MoveRecord {
   glm::vec3 holdPoint{0.0f};         // where it is held, world space
 };
 
-// One sample of the character's move: 40 bytes, the time stamp included. The animation's time is
-// kept whole: a move that ends when its animation reaches a point must reach it at the same step.
+// One sample of the character's move: 48 bytes, the time stamp included. The animation's times
+// are kept whole: a move that ends when its animation reaches a point must reach it at the step
+// it did.
 struct RewindMoveSample {
   float time = 0.0f;                   // the timeline's stamp of the sample
   float animTime = 0.0f;               // normalized time of the base layer's state (its fraction, for a loop)
+  float fadeTime = 0.0f;               // the same of the state it fades out of
   int16_t velocity[3] = {0, 0, 0};     // centimetres per second
   uint16_t moveTime = 0;               // centiseconds in the ability (it saturates)
   int16_t memo[2] = {0, 0};            // the ability's own
   uint8_t ability = 0;                 // 1 + index among the character's abilities; 0 none
   uint8_t lastAbility = 0;             // the one before it, the same way
   uint8_t flags = 0;                   // kGrounded, kMirror, kCapsuleOn
-  uint8_t animState = 0;               // 1 + index of the base layer's state the animator shows; 0 none
+  uint8_t animState = 0;               // 1 + index of the base layer's state the animator shows (or fades to); 0 none
+  uint8_t fadeState = 0;               // 1 + index of the state it fades out of; 0 no fade
+  uint8_t fadeElapsed = 0;             // centiseconds into the fade
+  uint8_t fadeLength = 0;              // centiseconds of the fade
   uint8_t abilityState = 0;            // 1 + index of the state the ability last asked for; 0 none
   int8_t params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal (1/127), multiplier (1/32)
   uint8_t phase = 0;                   // the ability's own
   uint8_t hold = 0;                    // slot of the held collider in the character's table; 0 none
   int8_t holdPoint[3] = {0, 0, 0};     // relative to the root, 2 cm
+  uint8_t lastHold = 0;                // slot of what was held before the present hold, or last (a ledge just left)
   uint8_t capsuleHeight = 0;           // centimetres
   uint8_t capsuleRadius = 0;           // half centimetres
-  uint8_t lastHold = 0;                // slot of what was held before the present hold, or last (a ledge just left)
 
   static constexpr uint8_t kGrounded = 1;
   static constexpr uint8_t kMirror = 2;
   static constexpr uint8_t kCapsuleOn = 4;
 };
-static_assert(sizeof(RewindMoveSample) == 40);
+static_assert(sizeof(RewindMoveSample) == 48);
 
 // The move at the rewind's cursor, read back from the samples around it.
 struct RewoundMove {
@@ -69,6 +74,10 @@ struct RewoundMove {
   bool grounded = false;
   std::string animState;              // what the animator showed ("" unknown) ...
   float animTime = 0.0f;              // ... and how far into it
+  std::string fadeState;              // what it faded out of ("" no fade) ...
+  float fadeTime = 0.0f;              // ... from how far into it
+  float fadeElapsed = 0.0f;           // seconds into the fade
+  float fadeLength = 0.0f;            // seconds of the fade
   std::string abilityState;           // the state the ability last asked for
   float params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal, multiplier
   bool mirror = false;

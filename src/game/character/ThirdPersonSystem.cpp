@@ -628,12 +628,24 @@ void ThirdPersonSystem::RecordMove() {
   s.lastHold = HoldSlot(s.hold ? m_HeldBefore.get() : m_Holding.get());
   if (m_Animator && m_Animator->graph()) {
     const int base = AnimatorManager::BaseLayerIndex;
-    // What the animator is fading to is what it shows from now on.
-    const engine::AnimatorStateInfo info = m_Animator->IsInTransition(base)
-                                               ? m_Animator->GetNextAnimatorStateInfo(base)
-                                               : m_Animator->GetCurrentAnimatorStateInfo(base);
+    // What the animator shows, or fades to, and what it fades out of.
+    const bool fading = m_Animator->IsInTransition(base);
+    const engine::AnimatorStateInfo info =
+        fading ? m_Animator->GetNextAnimatorStateInfo(base) : m_Animator->GetCurrentAnimatorStateInfo(base);
+    const auto fraction = [](const engine::AnimatorStateInfo& i) {
+      return i.loop ? i.normalizedTime - std::floor(i.normalizedTime) : i.normalizedTime;
+    };
     s.animState = StateSlot(m_Animator, info.fullPath);
-    s.animTime = info.loop ? info.normalizedTime - std::floor(info.normalizedTime) : info.normalizedTime;
+    s.animTime = fraction(info);
+    if (fading) {
+      const engine::AnimatorStateInfo out = m_Animator->GetCurrentAnimatorStateInfo(base);
+      const float length = m_Animator->GetTransitionDuration(base);
+      s.fadeState = StateSlot(m_Animator, out.fullPath);
+      s.fadeTime = fraction(out);
+      s.fadeLength = static_cast<uint8_t>(std::lround(math::Clamp(length * 100.0f, 0.0f, 255.0f)));
+      s.fadeElapsed = static_cast<uint8_t>(
+          std::lround(math::Clamp(m_Animator->GetTransitionProgress(base) * length * 100.0f, 0.0f, 255.0f)));
+    }
     if (m_AnimatorManager) {
       const std::string* names[4] = {
           &m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,
@@ -671,6 +683,10 @@ bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
   move.abilityState = StateInSlot(m_Animator, a.abilityState);
   move.animState = StateInSlot(m_Animator, a.animState);
   move.animTime = a.animTime;
+  move.fadeState = StateInSlot(m_Animator, a.fadeState);
+  move.fadeTime = a.fadeTime;
+  move.fadeElapsed = a.fadeElapsed / 100.0f;
+  move.fadeLength = a.fadeLength / 100.0f;
   if (b && b->animState == a.animState && k > 0.0f) {
     float d = b->animTime - a.animTime;
     if (d < 0.0f) d += 1.0f;  // a loop came round
@@ -695,8 +711,10 @@ bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
 
 void ThirdPersonSystem::ShowRewoundAnimation(const RewoundMove& move) {
   if (!m_Animator) return;
-  // At once: a cross-fade would still carry the motion of the move the rewind cut short.
-  if (!move.animState.empty()) m_Animator->Play(move.animState, AnimatorManager::BaseLayerIndex, move.animTime);
+  // As it was, fade and all: nothing of the move the rewind cut short plays on.
+  if (!move.animState.empty())
+    m_Animator->Resume(AnimatorManager::BaseLayerIndex, move.fadeState, move.fadeTime, move.animState, move.animTime,
+                       move.fadeElapsed, move.fadeLength);
   if (m_AnimatorManager) {
     const std::string* names[5] = {
         &m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,

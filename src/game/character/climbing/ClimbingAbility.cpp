@@ -554,6 +554,9 @@ engine::Sequence ClimbingAbility::InternalTurn(float angleDelta, std::string sta
   engine::Transform& t = transform();
   const float clipDuration = current().length;
   const glm::quat desiredRot = math::AngleAxis(YawOf(t.rotation()) + angleDelta, math::kUp);
+  // Where the turn goes, for a rewind into it.
+  m_TurnYaw = YawOf(desiredRot);
+  m_TurnTarget = targetPosition;
   bool updatePos = bWallOnFoot;  // hanging free, the snap after the turn places the body
   // A state of no length turns at once.
   const float turnRate = clipDuration > 1e-4f ? std::min(1.0f, 0.08f / clipDuration) : 1.0f;
@@ -617,6 +620,8 @@ void ClimbingAbility::ReleaseTurnHold() {
 
 namespace {
 constexpr uint8_t kBraced = 1, kClimbingUp = 2, kLeaving = 4, kTurning = 64, kPlacing = 128;
+constexpr int16_t kNoTurn = 0, kCornerOutRight = 1, kCornerOutLeft = 2, kSwitchToHang = 3, kSwitchToBrace = 4,
+                  kInsideTurn = 5;
 constexpr int kLeavingShift = 3;
 }  // namespace
 
@@ -632,6 +637,20 @@ void ClimbingAbility::RecordMove(MoveRecord& record) const {
   if (m_SideAdjustment || m_HoldsSequenceFlag) phase |= kTurning;
   if (m_UpdatePosition) phase |= kPlacing;
   record.phase = phase;
+  // Which turn: round an outside corner (and to which side), the switch between bracing and
+  // hanging, or into an inside corner, with the yaw it turns to (memo 1, tenths of a degree) and,
+  // as the point, where it carries the body.
+  int16_t turn = kNoTurn;
+  if (m_SideAdjustment) {
+    turn = m_CurrentStatePlaying.rfind(m_RightSubState, 0) == 0 ? kCornerOutRight : kCornerOutLeft;
+  } else if (m_HoldsSequenceFlag && !m_RootMotionSaved) {
+    turn = m_CurrentStatePlaying == m_BraceToHangIdleState ? kSwitchToHang : kSwitchToBrace;
+  } else if (m_HoldsSequenceFlag) {
+    turn = kInsideTurn;
+    record.memo[1] = static_cast<int16_t>(std::lround(m_TurnYaw * 10.0f));
+    record.holdPoint = m_TurnTarget;
+  }
+  record.memo[0] = turn;
 }
 
 void ClimbingAbility::ForgetForRewind() {
@@ -661,8 +680,10 @@ bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
     topHit.transform = &ledge->transform();
     topHit.point = move.record.holdPoint;
   } else {
-    // Hanging, the ledge is found again from the restored pose, and it must be the one held then.
-    if (!HasFoundLedge(frontHit, true) || topHit.collider.get() != ledge) return false;
+    // Hanging, the ledge is found again from the restored pose, and it must be the one held then
+    // (turning into an inside corner, the other wall may be the nearer by now).
+    const bool insideTurn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
+    if (!HasFoundLedge(frontHit, true) || (topHit.collider.get() != ledge && !insideTurn)) return false;
   }
   ThirdPersonAbility::ResumeAfterRewind(move);
   m_CurrentLedgeTransform = &ledge->transform();
@@ -690,7 +711,24 @@ bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
   m_MoveMultiplier = 1.0f;
   // Still in the grab it started with: input waits for it as it did.
   startState = move.timeInMove < 1.0f && IsGrabState(move.abilityState) ? move.abilityState : std::string();
-  if ((phase & kTurning) != 0 && !climbingUp && !leaving) SetState(IdleState(), 0.0f);
+  if ((phase & kTurning) != 0 && !climbingUp && !leaving) {
+    // The turn goes on from the animation's restored time; an inside turn ends in the plain hang.
+    switch (move.record.memo[0]) {
+      case kCornerOutRight:
+      case kCornerOutLeft: TurnCharacterOnLedge(move.record.memo[0] == kCornerOutRight ? 1.0f : -1.0f); break;
+      case kSwitchToHang:
+      case kSwitchToBrace:
+        m_TurnSequence = StartSequence(
+            ChangeClimbTypeSequence(move.record.memo[0] == kSwitchToHang ? ClimbType::Hang : ClimbType::Braced));
+        break;
+      case kInsideTurn:
+        m_TurnSequence =
+            StartSequence(InternalTurn(math::DeltaAngle(YawOf(transform().rotation()), move.record.memo[1] / 10.0f),
+                                       m_CurrentStatePlaying, move.record.holdPoint));
+        break;
+      default: SetState(IdleState(), 0.0f); break;
+    }
+  }
   // Caught the ledge a moment ago: the placement onto it goes on.
   if ((phase & kPlacing) != 0 && !climbingUp) ResumePlacement(move.timeInMove);
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);

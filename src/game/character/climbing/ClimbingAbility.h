@@ -132,7 +132,8 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void OnEnable() override;
   void OnDisable() override;
   // The ledge is the hold and the top its point; the phase says braced (bit 0), climbing up (bit
-  // 1), a leaving move under way (bit 2, its kind in bits 3 to 5) and a turn or switch (bit 6).
+  // 1), a leaving move under way (bit 2, its kind in bits 3 to 5), a turn or switch (bit 6, which
+  // one in memo 0) and the placement onto the ledge (bit 7).
   void RecordMove(MoveRecord& record) const override;
   void ForgetForRewind() override;
   bool ResumeAfterRewind(const RewoundMove& move) override;
@@ -161,6 +162,9 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   bool m_HoldsSequenceFlag = false;
   bool m_SavedRootMotion = true;
   bool m_RootMotionSaved = false;
+  // The inside turn under way: the yaw it turns to (degrees) and where it carries the body.
+  float m_TurnYaw = 0.0f;
+  glm::vec3 m_TurnTarget{0.0f};
   ClimbJumpExitListener m_ClimbJumpExit;
 };
 
