@@ -50,6 +50,8 @@ namespace climbing = Varnhal::ThirdPersonSystem::ClimbingSystem;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// Times of play closer than this are one (the clocks sum steps in floats and doubles).
+constexpr double kTick = 1e-4;
 // A replay from the first frame follows the original exactly; a chain of replays that has
 // drifted this far from it is played afresh.
 constexpr float kInSync = 0.03f;
@@ -135,7 +137,7 @@ struct Original {
   // The frame after which the physics clock first reached t (the last frame for later times).
   size_t FrameAt(double t) const {
     auto it =
-        std::lower_bound(frames.begin(), frames.end(), t - 1e-6, [](const Frame& f, double v) { return f.fixed < v; });
+        std::lower_bound(frames.begin(), frames.end(), t - kTick, [](const Frame& f, double v) { return f.fixed < v; });
     return it == frames.end() ? frames.size() - 1 : static_cast<size_t>(it - frames.begin());
   }
   // The character where it was at physics time t, between the frames around it.
@@ -164,7 +166,11 @@ std::string AnimOf(ThirdPersonSystem* s) {
                           Where(s->m_Rigidbody->velocity()) + (s->IsGrounded ? " G " : " A ") +
                           (s->m_Rigidbody->useGravity() ? "g " : "- ") + (s->m_Capsule->enabled() ? "c " : "- ");
   const engine::AnimatorStateInfo c = s->m_Animator->GetCurrentAnimatorStateInfo(0);
-  std::string out = yaw + c.fullPath + "@" + Fixed(c.normalizedTime, 3);
+  engine::SceneObject* cam = s->scene().FindWithTag("MainCamera");
+  const glm::vec3 cf = cam ? cam->transform().forward() : glm::vec3(0.0f);
+  std::string out = yaw + "F " + Fixed(s->m_Animator->GetFloat("Forward"), 4) + "/" +
+                    Fixed(s->m_Animator->GetFloatRate("Forward"), 3) + " cam " +
+                    Fixed(std::atan2(cf.x, cf.z) * 57.29578f, 2) + " " + c.fullPath + "@" + Fixed(c.normalizedTime, 3);
   if (s->m_Animator->IsInTransition(0)) {
     const engine::AnimatorStateInfo n = s->m_Animator->GetNextAnimatorStateInfo(0);
     out +=
@@ -206,7 +212,7 @@ class Replay {
   const engine::CameraBrain* brain() const { return brain_.get(); }
   const GameController* game() const { return game_.get(); }
   int64_t frame() const { return frame_; }
-  double Fixed() const { return engine::Time::fixedTime(); }
+  double Fixed() const { return engine::Time::state().fixedTime; }
   // The moment of the original run this world is at.
   double Moment() const { return Fixed() + offset_; }
   bool Rewound() const { return rewound_; }
@@ -221,18 +227,22 @@ class Replay {
       if (catchUp_) {
         // Whatever the player held at the moment the rewind reached is held again.
         Held then;
-        for (size_t i = 0; i < next_; ++i) then.Take(actions[i]);
+        for (size_t i = 0; i < actions.size(); ++i)
+          if (given_[i]) then.Take(actions[i]);
         for (const InputAction& a : then.From(held_)) Give(a);
         catchUp_ = false;
       }
       // After a rewind the frames fall otherwise among the physics steps than they did: each
-      // action goes in the frame that has it act from the same step as it did then.
+      // action goes in the frame that has it act from the same step as it did then (an axis and a
+      // button of one frame may go in two).
       const double start = Moment(), end = FixedAfterNextFrame() + offset_;
-      while (next_ < actions.size() &&
-             original_->actionTime[next_] <= (actions[next_].kind == InputAction::Kind::Axis ? start : end) + 1e-6) {
-        const InputAction& a = actions[next_++];
-        if (a.name != kRewindButton && a.name != kRewindKey) Give(a);
+      for (size_t i = next_; i < actions.size() && original_->actionTime[i] <= end + 1.0; ++i) {
+        if (given_[i] || original_->actionTime[i] > (actions[i].kind == InputAction::Kind::Axis ? start : end) + kTick)
+          continue;
+        given_[i] = 1;
+        if (actions[i].name != kRewindButton && actions[i].name != kRewindKey) Give(actions[i]);
       }
+      while (next_ < actions.size() && given_[next_]) ++next_;
     }
     world_->Step();
     ++frame_;
@@ -249,9 +259,9 @@ class Replay {
   // plus the offset so far): the frame the rewind ends in already plays with it.
   void HoldAsAt(double moment, bool withPresses) {
     const auto& actions = script_.actions();
-    const size_t upTo = InEffectAt(moment, withPresses);
     Held then;
-    for (size_t i = 0; i < upTo; ++i) then.Take(actions[i]);
+    for (size_t i = 0; i < actions.size(); ++i)
+      if (InEffect(i, moment, withPresses)) then.Take(actions[i]);
     for (const InputAction& a : then.From(held_)) Give(a);
   }
   double Offset() const { return offset_; }
@@ -263,22 +273,19 @@ class Replay {
     offset_ = moment - Fixed();
     rewound_ = true;
     catchUp_ = true;
-    next_ = InEffectAt(moment, pressesGiven);
+    given_.assign(script_.actions().size(), 0);
+    for (size_t i = 0; i < given_.size(); ++i) given_[i] = InEffect(i, moment, pressesGiven) ? 1 : 0;
+    next_ = 0;
+    while (next_ < given_.size() && given_[next_]) ++next_;
   }
 
  private:
-  // How many of the script's actions (in order) act by `moment`. A button pressed in the frame
-  // that ends at `moment` is read after it, by the steps to come: it counts only `withPresses`.
-  size_t InEffectAt(double moment, bool withPresses) const {
-    const auto& actions = script_.actions();
-    size_t i = 0;
-    while (i < original_->actionTime.size()) {
-      const double t = original_->actionTime[i];
-      const bool axis = actions[i].kind == InputAction::Kind::Axis;
-      if (!(axis || withPresses ? t <= moment + 1e-6 : t < moment - 1e-6)) break;
-      ++i;
-    }
-    return i;
+  // Whether the script's action `i` acts by `moment`. A button pressed in the frame that ends at
+  // `moment` is read after it, by the steps to come: it counts only `withPresses`.
+  bool InEffect(size_t i, double moment, bool withPresses) const {
+    const double t = original_->actionTime[i];
+    const bool axis = script_.actions()[i].kind == InputAction::Kind::Axis;
+    return axis || withPresses ? t <= moment + kTick : t < moment - kTick;
   }
   // The physics clock after the next frame, stepped as the frame loop steps it.
   static double FixedAfterNextFrame() {
@@ -291,6 +298,9 @@ class Replay {
   }
 
   void Give(const InputAction& a) {
+    if (std::getenv("RETRO_REWIND_INPUT"))
+      std::printf("give %s %s %.2f at moment %.4f (fixed %.4f, next end %.4f)\n", InputAction::KeyOf(a.kind),
+                  a.name.c_str(), a.value, Moment(), Fixed(), FixedAfterNextFrame() + offset_);
     held_.Take(a);
     world_->input->Apply(a);
   }
@@ -303,7 +313,8 @@ class Replay {
   engine::Ref<engine::CameraBrain> brain_;
   engine::Ref<GameController> game_;
   int64_t frame_ = 0;
-  size_t next_ = 0;
+  size_t next_ = 0;          // the first action not yet given
+  std::vector<char> given_;  // after a rewind: the actions given since the moment it reached
   Held held_;
   double offset_ = 0;
   bool rewound_ = false;
@@ -583,11 +594,11 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
   for (const Moment& m : moments) {
     // The history the rewind will play back must be the original's.
     const double history = m.press - m.length - 0.2;
-    if (!chain || chain->Moment() > m.press + 1e-9 || offStep > history) fresh();
-    while (chain->Moment() < m.press - 1e-9) frame();
+    if (!chain || chain->Moment() > m.press + kTick || offStep > history) fresh();
+    while (chain->Moment() < m.press - kTick) frame();
     if (offStep > history) {
       fresh();
-      while (chain->Moment() < m.press - 1e-9) frame();
+      while (chain->Moment() < m.press - kTick) frame();
     }
     if (!inStep(*chain)) {
       note(out.unfair,
@@ -680,7 +691,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     float worst = 0;
     double worstAfter = 0;
     std::string worldMiss;
-    while (chain->Moment() < reached + settings.follow - 1e-9) {
+    while (chain->Moment() < reached + settings.follow - kTick) {
       frame();
       if (impossible.empty()) impossible = ImpossibleCharacterState(*s);
       const float off = glm::distance(s->transform().position(), original.PositionAt(chain->Moment()));

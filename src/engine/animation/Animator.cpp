@@ -155,6 +155,18 @@ float Animator::GetFloat(const std::string& name) const {
   return p < 0 ? 0.0f : params_[p];
 }
 
+float Animator::GetFloatRate(const std::string& name) const {
+  int p = Parameter(name, PType::Float, "float");
+  return p < 0 ? 0.0f : damping_[p];
+}
+
+void Animator::SetFloatAndRate(const std::string& name, float value, float rate) {
+  int p = Parameter(name, PType::Float, "float");
+  if (p < 0) return;
+  params_[p] = value;
+  damping_[p] = rate;
+}
+
 void Animator::SetBool(const std::string& name, bool value) {
   int p = Parameter(name, PType::Bool, "bool");
   if (p >= 0) params_[p] = value ? 1.0f : 0.0f;

@@ -87,6 +87,10 @@ class Animator : public Component {
   // Critically damped: moves part of the way toward `value`, as if followed for dampTime seconds.
   void SetFloat(const std::string& name, float value, float dampTime, float deltaTime);
   float GetFloat(const std::string& name) const;
+  // The rate a damped float is moving at (per second), as the damped SetFloat keeps it; and a float
+  // set back to a value and rate it had.
+  float GetFloatRate(const std::string& name) const;
+  void SetFloatAndRate(const std::string& name, float value, float rate);
   void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;
   void SetInteger(const std::string& name, int value);

@@ -32,7 +32,7 @@ struct MoveRecord {
   glm::vec3 holdPoint{0.0f};         // where it is held, world space
 };
 
-// One sample of the character's move: 48 bytes, the time stamp included. The animation's times
+// One sample of the character's move: 60 bytes, the time stamp included. The animation's times
 // are kept whole: a move that ends when its animation reaches a point must reach it at the step
 // it did.
 struct RewindMoveSample {
@@ -50,7 +50,8 @@ struct RewindMoveSample {
   uint8_t fadeElapsed = 0;             // centiseconds into the fade
   uint8_t fadeLength = 0;              // centiseconds of the fade
   uint8_t abilityState = 0;            // 1 + index of the state the ability last asked for; 0 none
-  int8_t params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal (1/127), multiplier (1/32)
+  int16_t params[5] = {0, 0, 0, 0, 0};      // forward, turn, vertical, horizontal, multiplier: 1/8192
+  int16_t paramRates[5] = {0, 0, 0, 0, 0};  // their damped rates: 1/512 a second
   uint8_t phase = 0;                   // the ability's own
   uint8_t hold = 0;                    // slot of the held collider in the character's table; 0 none
   int8_t holdPoint[3] = {0, 0, 0};     // relative to the root, 2 cm
@@ -62,7 +63,7 @@ struct RewindMoveSample {
   static constexpr uint8_t kMirror = 2;
   static constexpr uint8_t kCapsuleOn = 4;
 };
-static_assert(sizeof(RewindMoveSample) == 48);
+static_assert(sizeof(RewindMoveSample) == 60);
 
 // The move at the rewind's cursor, read back from the samples around it.
 struct RewoundMove {
@@ -80,6 +81,7 @@ struct RewoundMove {
   float fadeLength = 0.0f;            // seconds of the fade
   std::string abilityState;           // the state the ability last asked for
   float params[5] = {0, 0, 0, 0, 0};  // forward, turn, vertical, horizontal, multiplier
+  float paramRates[5] = {0, 0, 0, 0, 0};  // and how fast they were moving (damped)
   bool mirror = false;
   // The capsule as it was (height 0: not recorded).
   float capsuleHeight = 0.0f;

@@ -546,6 +546,12 @@ int ThirdPersonSystem::GetState() {
 namespace {
 int16_t Centi(float v) { return static_cast<int16_t>(std::lround(math::Clamp(v * 100.0f, -32767.0f, 32767.0f))); }
 int8_t Scaled8(float v, float unit) { return static_cast<int8_t>(std::lround(math::Clamp(v / unit, -127.0f, 127.0f))); }
+int16_t Fixed16(float v, float unit) {
+  return static_cast<int16_t>(std::lround(math::Clamp(v / unit, -32767.0f, 32767.0f)));
+}
+// The animation parameters (a blend's position, a speed) and the rates their damping moves them at.
+constexpr float kParameterUnit = 1.0f / 8192.0f;
+constexpr float kParameterRateUnit = 1.0f / 512.0f;
 // A state's index in the base layer of the animator's graph, plus one; 0 for none.
 uint8_t StateSlot(const engine::Animator* animator, const std::string& state) {
   const engine::AnimatorGraph* graph = animator ? animator->graph() : nullptr;
@@ -561,6 +567,13 @@ const std::string& StateInSlot(const engine::Animator* animator, uint8_t slot) {
   return slot <= states.size() ? states[slot - 1].path : none;
 }
 }  // namespace
+
+std::array<const std::string*, 5> ThirdPersonSystem::MoveParameters() const {
+  if (!m_AnimatorManager) return {};
+  return {&m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,
+          &m_AnimatorManager->m_VerticalAnimatorParameter, &m_AnimatorManager->m_HorizontalAnimatorParameter,
+          &m_AnimatorManager->m_AnimationMultiplierParameter};
+}
 
 uint8_t ThirdPersonSystem::AbilitySlot(const ThirdPersonAbility* ability) const {
   for (size_t i = 0; i < m_Abilities.size() && i < 254; ++i)
@@ -646,15 +659,12 @@ void ThirdPersonSystem::RecordMove() {
       s.fadeElapsed = static_cast<uint8_t>(
           std::lround(math::Clamp(m_Animator->GetTransitionProgress(base) * length * 100.0f, 0.0f, 255.0f)));
     }
-    if (m_AnimatorManager) {
-      const std::string* names[4] = {
-          &m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,
-          &m_AnimatorManager->m_VerticalAnimatorParameter, &m_AnimatorManager->m_HorizontalAnimatorParameter};
-      for (int i = 0; i < 4; ++i)
-        if (m_Animator->HasParameter(*names[i])) s.params[i] = Scaled8(m_Animator->GetFloat(*names[i]), 1.0f / 127.0f);
-      if (m_Animator->HasParameter(m_AnimatorManager->m_AnimationMultiplierParameter))
-        s.params[4] = Scaled8(m_Animator->GetFloat(m_AnimatorManager->m_AnimationMultiplierParameter), 1.0f / 32.0f);
-    }
+    const auto names = MoveParameters();
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] && m_Animator->HasParameter(*names[i])) {
+        s.params[i] = Fixed16(m_Animator->GetFloat(*names[i]), kParameterUnit);
+        s.paramRates[i] = Fixed16(m_Animator->GetFloatRate(*names[i]), kParameterRateUnit);
+      }
     if (m_Animator->HasParameter("Mirror") && m_Animator->GetBool("Mirror")) s.flags |= RewindMoveSample::kMirror;
   }
   m_RewindMoves.push_back(s);
@@ -703,8 +713,8 @@ bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
   move.capsuleHeight = a.capsuleHeight / 100.0f;
   move.capsuleRadius = a.capsuleRadius / 200.0f;
   for (int i = 0; i < 5; ++i) {
-    const float unit = i < 4 ? 1.0f / 127.0f : 1.0f / 32.0f;
-    move.params[i] = math::Lerp(a.params[i] * unit, (b ? b->params[i] : a.params[i]) * unit, k);
+    move.params[i] = math::Lerp(a.params[i] * kParameterUnit, (b ? b->params[i] : a.params[i]) * kParameterUnit, k);
+    move.paramRates[i] = a.paramRates[i] * kParameterRateUnit;
   }
   return true;
 }
@@ -715,14 +725,10 @@ void ThirdPersonSystem::ShowRewoundAnimation(const RewoundMove& move) {
   if (!move.animState.empty())
     m_Animator->Resume(AnimatorManager::BaseLayerIndex, move.fadeState, move.fadeTime, move.animState, move.animTime,
                        move.fadeElapsed, move.fadeLength);
-  if (m_AnimatorManager) {
-    const std::string* names[5] = {
-        &m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,
-        &m_AnimatorManager->m_VerticalAnimatorParameter, &m_AnimatorManager->m_HorizontalAnimatorParameter,
-        &m_AnimatorManager->m_AnimationMultiplierParameter};
-    for (int i = 0; i < 5; ++i)
-      if (m_Animator->HasParameter(*names[i])) m_Animator->SetFloat(*names[i], move.params[i]);
-  }
+  const auto names = MoveParameters();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] && m_Animator->HasParameter(*names[i]))
+      m_Animator->SetFloatAndRate(*names[i], move.params[i], move.paramRates[i]);
   if (m_Animator->HasParameter("Mirror")) m_Animator->SetBool("Mirror", move.mirror);
 }
 

@@ -215,6 +215,8 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void ShowRewoundAnimation(const RewoundMove& move);
   uint8_t HoldSlot(engine::Collider* hold);
   uint8_t AbilitySlot(const ThirdPersonAbility* ability) const;
+  // The animator's float parameters a move drives, as the sample keeps them.
+  std::array<const std::string*, 5> MoveParameters() const;
   ThirdPersonAbility* AbilityInSlot(uint8_t slot) const;
   std::deque<RewindMoveSample> m_RewindMoves;
   // The colliders held in the recorded moves: a sample names one by its slot, and a slot is given

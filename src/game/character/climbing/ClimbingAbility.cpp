@@ -651,6 +651,9 @@ void ClimbingAbility::RecordMove(MoveRecord& record) const {
     record.holdPoint = m_TurnTarget;
   }
   record.memo[0] = turn;
+  // Otherwise memo 1 holds what is left of the fast shimmy a jump press gives (centiseconds).
+  const float fast = m_MoveMultiplier > 1.5f ? m_MultiplierLastTime - engine::Time::fixedTime() : 0.0f;
+  if (turn != kInsideTurn) record.memo[1] = static_cast<int16_t>(std::lround(std::clamp(fast, 0.0f, 300.0f) * 100.0f));
 }
 
 void ClimbingAbility::ForgetForRewind() {
@@ -682,8 +685,8 @@ bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
   } else {
     // Hanging, the ledge is found again from the restored pose, and it must be the one held then
     // (turning into an inside corner, the other wall may be the nearer by now).
-    const bool insideTurn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
-    if (!HasFoundLedge(frontHit, true) || (topHit.collider.get() != ledge && !insideTurn)) return false;
+    const bool turningIn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
+    if (!HasFoundLedge(frontHit, true) || (topHit.collider.get() != ledge && !turningIn)) return false;
   }
   ThirdPersonAbility::ResumeAfterRewind(move);
   m_CurrentLedgeTransform = &ledge->transform();
@@ -708,7 +711,10 @@ bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
   m_SideAdjustment = false;
   m_FixingSidePosition = false;
   timeWithoutFoundLedge = 0.0f;
-  m_MoveMultiplier = 1.0f;
+  const bool insideTurn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
+  const float fast = insideTurn ? 0.0f : move.record.memo[1] / 100.0f;
+  m_MoveMultiplier = fast > 0.0f ? 2.0f : 1.0f;
+  m_MultiplierLastTime = engine::Time::fixedTime() + fast;
   // Still in the grab it started with: input waits for it as it did.
   startState = move.timeInMove < 1.0f && IsGrabState(move.abilityState) ? move.abilityState : std::string();
   if ((phase & kTurning) != 0 && !climbingUp && !leaving) {
