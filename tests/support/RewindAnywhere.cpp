@@ -118,7 +118,7 @@ struct Original {
     double fixed = 0;  // the physics clock after the frame
     glm::vec3 position{0.0f};
     std::string ability;
-    std::string anim;  // what the animator shows, for the debugging trace
+    std::string move;  // for the trace (RETRO_REWIND_TRACE)
     // Running, alive, not rewinding, nothing broken, and the camera not blending between views:
     // the stick moves the character relative to the camera, and a blend's progress is the
     // camera's own, which a rewind does not take back.
@@ -159,22 +159,19 @@ std::string ActiveName(ThirdPersonSystem* s) {
 
 std::string Where(const glm::vec3& p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ")"; }
 
-std::string AnimOf(ThirdPersonSystem* s) {
-  if (!s || !s->m_Animator) return "";
+// The character's move as the trace shows it: facing, velocity, ground, gravity, capsule and the
+// animation's state (and the one it fades to).
+std::string MoveOf(ThirdPersonSystem* s) {
+  if (!s || !s->m_Animator || !s->m_Rigidbody || !s->m_Capsule) return "";
   const glm::vec3 f = s->transform().forward();
-  const std::string yaw = "yaw " + Fixed(std::atan2(f.x, f.z) * 57.29578f, 1) + " v " +
-                          Where(s->m_Rigidbody->velocity()) + (s->IsGrounded ? " G " : " A ") +
-                          (s->m_Rigidbody->useGravity() ? "g " : "- ") + (s->m_Capsule->enabled() ? "c " : "- ");
   const engine::AnimatorStateInfo c = s->m_Animator->GetCurrentAnimatorStateInfo(0);
-  engine::SceneObject* cam = s->scene().FindWithTag("MainCamera");
-  const glm::vec3 cf = cam ? cam->transform().forward() : glm::vec3(0.0f);
-  std::string out = yaw + "F " + Fixed(s->m_Animator->GetFloat("Forward"), 4) + "/" +
-                    Fixed(s->m_Animator->GetFloatRate("Forward"), 3) + " cam " +
-                    Fixed(std::atan2(cf.x, cf.z) * 57.29578f, 2) + " " + c.fullPath + "@" + Fixed(c.normalizedTime, 3);
+  std::string out =
+      "yaw " + Fixed(std::atan2(f.x, f.z) * engine::math::kRad2Deg, 1) + " v " + Where(s->m_Rigidbody->velocity()) +
+      (s->IsGrounded ? " grounded" : " airborne") + (s->m_Rigidbody->useGravity() ? "" : " weightless") +
+      (s->m_Capsule->enabled() ? "" : " no capsule") + " " + c.fullPath + "@" + Fixed(c.normalizedTime, 3);
   if (s->m_Animator->IsInTransition(0)) {
     const engine::AnimatorStateInfo n = s->m_Animator->GetNextAnimatorStateInfo(0);
-    out +=
-        ">" + n.fullPath + "@" + Fixed(n.normalizedTime, 3) + "~" + Fixed(s->m_Animator->GetTransitionProgress(0), 2);
+    out += " > " + n.fullPath + "@" + Fixed(n.normalizedTime, 3);
   }
   return out;
 }
@@ -298,9 +295,6 @@ class Replay {
   }
 
   void Give(const InputAction& a) {
-    if (std::getenv("RETRO_REWIND_INPUT"))
-      std::printf("give %s %s %.2f at moment %.4f (fixed %.4f, next end %.4f)\n", InputAction::KeyOf(a.kind),
-                  a.name.c_str(), a.value, Moment(), Fixed(), FixedAfterNextFrame() + offset_);
     held_.Take(a);
     world_->input->Apply(a);
   }
@@ -379,7 +373,6 @@ std::string RewindAnywhereFigures::Figure(const std::string& name) const {
 }
 
 std::string ImpossibleCharacterState(ThirdPersonSystem& s) {
-  if (std::getenv("RETRO_REWIND_NOCHECK")) return "";
   using engine::Physics;
   using engine::QueryTriggers;
   if (!s.enabled() || s.m_CurrentRewindState != Varnhal::ThirdPersonSystem::ERewindState::ALIVE) return "";
@@ -486,7 +479,6 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     original.startFixed = r.Fixed();
     const double seconds = run.seconds > 0 ? run.seconds : std::min(180.0, (last + 1) * kFrame + 3.0);
     const int64_t frames = std::llround(seconds / kFrame);
-    std::string lastState;
     while (r.frame() < frames) {
       r.Frame();
       Original::Frame f;
@@ -494,19 +486,12 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       ThirdPersonSystem* s = r.system();
       if (s) f.position = s->transform().position();
       f.ability = ActiveName(s);
-      if (std::getenv("RETRO_REWIND_DEBUG")) f.anim = AnimOf(s);
+      if (std::getenv("RETRO_REWIND_TRACE")) f.move = MoveOf(s);
       f.rewinding = Globals::s_Rewinding;
       const std::string impossible = s ? ImpossibleCharacterState(*s) : "";
       if (!impossible.empty())
         note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
       f.playable = Playable(r, run) && impossible.empty();
-      if (std::getenv("RETRO_REWIND_ABILITIES") &&
-          (original.frames.empty() || original.frames.back().ability != f.ability ||
-           (s && s->ActiveAbility() && s->ActiveAbility()->CurrentStatePlaying() != lastState)))
-        std::printf("%s %.2f %s %s %s\n", run.name.c_str(), f.fixed, f.ability.c_str(),
-                    s && s->ActiveAbility() ? s->ActiveAbility()->CurrentStatePlaying().c_str() : "",
-                    Where(f.position).c_str());
-      if (s && s->ActiveAbility()) lastState = s->ActiveAbility()->CurrentStatePlaying();
       for (const RewindWorldCheck& c : checks) f.world.push_back(c.read(r.world().scene()));
       original.frames.push_back(std::move(f));
       if (run.level > 0 && r.game() && r.game()->m_CurrentGameState == EGameState::LEVEL_CLEARED) break;
@@ -522,19 +507,6 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     original.actionTime.push_back(t);
   }
   if (original.frames.size() < 10) return out;
-  if (std::getenv("RETRO_REWIND_DEBUG")) {
-    Replay r(run, script, &original);
-    for (size_t f = 0; f < original.frames.size(); ++f) {
-      r.Frame();
-      const glm::vec3 p = r.system()->transform().position();
-      if (glm::distance(p, original.frames[f].position) > 1e-4f) {
-        std::printf("first difference at frame %zu: %s vs %s (%s vs %s)\n", f, Where(p).c_str(),
-                    Where(original.frames[f].position).c_str(), ActiveName(r.system()).c_str(),
-                    original.frames[f].ability.c_str());
-        break;
-      }
-    }
-  }
 
   // The moments: wherever the rewind, the release and the replay after it fall in plain play.
   auto eligible = [&](const Moment& m) {
@@ -585,8 +557,6 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     if (chain->Rewound() && !inStep(*chain)) offStep = chain->Moment();
   };
   auto fresh = [&] {
-    if (std::getenv("RETRO_REWIND_DEBUG") && chain)
-      std::printf("fresh replay (was at frame %lld)\n", static_cast<long long>(chain->frame()));
     chain.reset();
     chain = std::make_unique<Replay>(run, script, &original);
     offStep = -1e9;
@@ -614,12 +584,6 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     const std::string pressedIn = ActiveName(s);
     const double pressed = chain->Moment();
 
-    if (std::getenv("RETRO_REWIND_SAMPLES") && !chain->Rewound()) {
-      const RewindTimeline& tl = rewind->timeline();
-      for (size_t i = tl.size() >= 6 ? tl.size() - 6 : 0; i < tl.size(); ++i)
-        std::printf("sample %.4f %s vs original %s\n", tl.time(i), Where(s->positions()[i]).c_str(),
-                    Where(original.PositionAt(tl.time(i))).c_str());
-    }
     // Hold the rewind button for the length of play, then let go.
     Globals::gRewindUsage = 0;
     chain->Press();
@@ -643,14 +607,6 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
         break;
       }
       cursor = rewind->currentTime;
-    }
-    if (std::getenv("RETRO_REWIND_SAMPLES")) {
-      const RewindTimeline& tl = rewind->timeline();
-      const size_t up = tl.UpperBound(cursor);
-      for (size_t i = up >= 2 ? up - 2 : 0; i < std::min(up + 2, tl.size()); ++i)
-        std::printf("at %.4f (+%.4f): sample %.4f %s vs original %s; now %s\n", cursor, chain->Offset(), tl.time(i),
-                    Where(s->positions()[i]).c_str(), Where(original.PositionAt(tl.time(i) + chain->Offset())).c_str(),
-                    Where(s->transform().position()).c_str());
     }
     // The button's record is read once a frame: where the controller comes before the character,
     // it sees the release a frame after it was made, and the frame it sees it in already reads
@@ -681,13 +637,16 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
                              ActiveName(s) + " on release: ";
 
     std::string impossible = ImpossibleCharacterState(*s);
-    const bool debug = std::getenv("RETRO_REWIND_DEBUG") != nullptr;
+    // With RETRO_REWIND_TRACE set, a moment that goes wrong prints the replay beside the original,
+    // frame by frame.
+    const bool tracing = std::getenv("RETRO_REWIND_TRACE") != nullptr;
     std::string trace;
-    if (debug)
-      trace = "    release " + Where(s->transform().position()) + " v " + Where(s->m_Rigidbody->velocity()) + " " +
-              ActiveName(s) + " " + AnimOf(s) + " | " + Where(original.PositionAt(reached)) + " " +
-              original.frames[original.FrameAt(reached)].anim + " @" +
-              Fixed(original.frames[original.FrameAt(reached)].fixed, 3) + " reached " + Fixed(reached, 3) + "\n";
+    const auto traceLine = [&](const std::string& when) {
+      const Original::Frame& was = original.frames[original.FrameAt(chain->Moment())];
+      trace += "    " + when + " " + Where(s->transform().position()) + " " + ActiveName(s) + " " + MoveOf(s) +
+               "\n      was " + Where(original.PositionAt(chain->Moment())) + " " + was.ability + " " + was.move + "\n";
+    };
+    if (tracing) traceLine("release");
     float worst = 0;
     double worstAfter = 0;
     std::string worldMiss;
@@ -695,14 +654,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       frame();
       if (impossible.empty()) impossible = ImpossibleCharacterState(*s);
       const float off = glm::distance(s->transform().position(), original.PositionAt(chain->Moment()));
-      if (debug) {
-        const Original::Frame& was = original.frames[original.FrameAt(chain->Moment())];
-        trace += "    +" + Fixed(chain->Moment() - reached) + " " + Where(s->transform().position()) + " " +
-                 ActiveName(s) + " " +
-                 (s->ActiveAbility() ? s->ActiveAbility()->CurrentStatePlaying() : std::string()) + " | " +
-                 Where(was.position) + " " + was.ability + " " + AnimOf(s) + " | " + was.anim +
-                 (impossible.empty() ? "" : " !! " + impossible) + "\n";
-      }
+      if (tracing) traceLine("+" + Fixed(chain->Moment() - reached) + (impossible.empty() ? "" : " !! " + impossible));
       if (off > worst) {
         worst = off;
         worstAfter = chain->Moment() - reached;
@@ -713,7 +665,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       }
     }
     ++out.tried;
-    if (debug && (!impossible.empty() || worst > settings.pathTolerance || !worldMiss.empty()))
+    if (tracing && (!impossible.empty() || worst > settings.pathTolerance || !worldMiss.empty()))
       std::printf("%s%s\n%s", what.c_str(), impossible.c_str(), trace.c_str());
     if (!impossible.empty()) note(out.broken, what + impossible);
     if (impossible.empty() && worst <= settings.pathTolerance && worldMiss.empty()) {
