@@ -1,7 +1,8 @@
 // The level clock. It sits on the character's object, counts the remaining seconds down while the
-// game is RUNNING and shows them, as whole seconds, on a 3D text over the character. Hurts take
-// time off (EVENT_DAMAGE_IMPACT carries the seconds), pickups add time, each with a floating
-// "-N" or "+N" mark from the shared pool; at zero the clock stops and publishes
+// game is RUNNING and the player has control (not while a message holds the player still) and
+// shows them, as whole seconds, on a 3D text the character carries on its back. Hurts take time off
+// (EVENT_DAMAGE_IMPACT carries the seconds), pickups add time, each with a floating "-N" or "+N"
+// mark from the shared pool; at zero the clock stops and publishes
 // ON_RAN_OUT_OF_TIME once. Its value is handed over a revive: saved on DO_SETUP_FOR_REVIVE and
 // given back (or topped up by 30 s when under 30 s) on REVIVE_PLAYER_ON_SPAWN_POSITION.
 //
@@ -61,4 +62,6 @@ class CountdownTimer : public TimeRewindable {
  private:
   void SpawnMark(const glm::vec4& color, const std::string& text);
   void ShowTime();
+
+  bool inputHeld_ = false;  // the player's input is switched off (EVENT_DISABLE_INPUT)
 };

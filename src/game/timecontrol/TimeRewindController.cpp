@@ -65,6 +65,9 @@ void TimeRewindController::Describe(engine::Fields& f) {
 void TimeRewindController::OnCreate() {
   // A level never starts in the middle of a rewind, whatever scene change cut the last one short.
   Globals::s_Rewinding = false;
+  // Every scene starts with its full allowance of rewinds: the count a level's statistics reset
+  // must not carry over (or start at the program's initial value) into a scene without them.
+  Globals::gRewindUsage = 0;
 
   if (!std::isfinite(recordInterval) || !(recordInterval > 0) || !std::isfinite(timelineLength) ||
       !(timelineLength > 0)) {

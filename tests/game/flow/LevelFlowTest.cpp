@@ -12,6 +12,8 @@
 #include "game/flow/ChangeLevel.h"
 #include "game/flow/FinishPoint.h"
 #include "game/flow/GameController.h"
+#include "game/tutorial/TutorialManager.h"
+#include "support/LevelWorld.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
 
@@ -93,3 +95,35 @@ TEST(ChangeLevelTest, AButtonLoadsTheNamedSceneOnTheNextFrame) {
 }
 
 }  // namespace
+
+// Each level shows its camera tour the first time it is played in a run of the game, however the
+// player came to it: the tutorial's tour (it has no legs) does not count for level 1, and a tour
+// seen in level 1 does not count for level 2 chosen from the level selection afterwards.
+TEST(LevelTourTest, EachLevelShowsItsOwnTourTheFirstTimeItIsPlayed) {
+  testing_support::LevelWorld world;
+  auto play = [&](int level) {
+    Globals::currentLevelIndex = level;
+    Globals::nextSceneName = "level_" + std::to_string(level);
+    world.LoadScene("LoadingScene");
+    EXPECT_TRUE(world.StepUntilScene(Globals::nextSceneName, 30));
+    world.Step();
+    return world.state();
+  };
+  world.Load("tutorial_level", false);
+  world.Step(3);
+  ASSERT_EQ(world.state(), EGameState::RUNNING) << "the tutorial's empty tour is over at once";
+  world.scene().FindObjectOfType<TutorialManager>()->SkipTutorial();
+  ASSERT_TRUE(world.StepUntilScene("LevelSelection", 30));
+
+  EXPECT_EQ(play(1), EGameState::LEVEL_OVERVIEW) << "level 1's tour, after the tutorial";
+  world.Tap("SkipButton");
+  world.StepSeconds(1.0);
+  ASSERT_EQ(world.state(), EGameState::RUNNING);
+  GlobalEvents::ExecuteEvent(EventsRegister::ON_RESTART_LEVEL);
+  ASSERT_TRUE(world.StepUntilScene("level_1"));
+  world.Step();
+  EXPECT_EQ(world.state(), EGameState::RUNNING) << "a restart does not show it again";
+
+  EXPECT_EQ(play(2), EGameState::LEVEL_OVERVIEW) << "level 2 chosen after level 1's tour shows its own";
+  EXPECT_EQ(play(1), EGameState::RUNNING) << "level 1 again: its tour was seen";
+}

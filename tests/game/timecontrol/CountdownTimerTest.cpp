@@ -10,6 +10,10 @@
 #include "engine/core/Time.h"
 #include "game/flow/GameController.h"
 #include "game/timecontrol/TimeOpText.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "support/LevelWorld.h"
 
 namespace {
 
@@ -193,3 +197,23 @@ TEST_F(CountdownTimerTest, AReviveResumesTheSavedTimeOrTopsUpALowOne) {
 }
 
 }  // namespace
+
+// The level's clock rides on the character's back, not over its head where it would hide the
+// pickups' numbers and hints ahead: on the chest, standing or crouched, and below the head.
+TEST(LevelClockPlacementTest, TheClockRidesOnTheCharactersBack) {
+  testing_support::LevelWorld world;
+  world.Load("level_1");
+  world.Step(3);
+  engine::SceneObject& player = *world.scene().FindWithTag("Player");
+  const engine::Transform& head = *player.transform().Find("Head");
+  const engine::Transform& chest = *player.transform().Find("Chest");
+  const engine::Transform& clock = world.scene().Find("Clock")->transform();
+  EXPECT_LT(clock.position().y, head.position().y);
+  EXPECT_LT(glm::dot(clock.position() - chest.position(), player.transform().forward()), 0.0f) << "behind";
+  EXPECT_LT(glm::distance(clock.position(), chest.position()), 0.35f);
+  world.input->Press("Crouch");
+  world.Step(2);
+  world.input->Release("Crouch");
+  world.StepSeconds(1.0);
+  EXPECT_LT(glm::distance(clock.position(), chest.position()), 0.35f) << "it bends with the body";
+}

@@ -125,7 +125,6 @@ void RunRandomLevel(unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<Call> calls;
   engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
-  Globals::gRewindUsage = -1000000;  // the limit has its own test: here every press counts
   engine::Scene& scene = world.scene();
 
   std::vector<Wanderer*> objects;
@@ -174,6 +173,7 @@ void RunRandomLevel(unsigned seed) {
   controller.SetRewindInputSource([&] { return TimeRewindController::RewindInput{press, release}; });
 
   world.Step();
+  Globals::gRewindUsage = -1000000;  // the limit has its own test: here every press counts
   Varnhal::ThirdPersonSystem::GlobalEvents::ExecuteEvent(
       Varnhal::ThirdPersonSystem::EventsRegister::GAME_CONTROLLER_STATE_CHANGED, nullptr,
       Varnhal::ThirdPersonSystem::EventParam(EGameState::RUNNING));

@@ -9,9 +9,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigator.h"
+#include "engine/ui/PointerInput.h"
 #include "game/character/input/InputManager.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
 #include "game/flow/GameController.h"
+#include "game/gameplay/DamageSys.h"
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/tutorial/SeqTutor.h"
 #include "game/tutorial/TutorialManager.h"
@@ -171,16 +176,43 @@ TEST_F(TutorialTest, TheExitMessageAndTheSkipButtonEndTheTutorialForGood) {
   }
 }
 
+// The tutorial never kills: an empty clock gives more time, without a game over or a ragdoll.
 TEST_F(TutorialTest, AnEmptyClockGivesMoreTimeInsteadOfEndingTheTutorial) {
   world.StepSeconds(4.5);
   box->OnOK();
   auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
   auto* controller = world.scene().FindObjectOfType<GameController>();
+  std::vector<EGameState> states;
+  Varnhal::ThirdPersonSystem::GlobalEvents::AddEvent(
+      Varnhal::ThirdPersonSystem::EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
+      [&](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam& p) {
+        states.push_back(p.Get<EGameState>(EGameState::INITIALIZING));
+      });
   clock->m_RemainingTime = 0.05f;
-  world.StepSeconds(0.2);
+  world.StepSeconds(0.5);
+  EXPECT_TRUE(states.empty()) << "no game over, not even for a frame";
   EXPECT_EQ(controller->m_CurrentGameState, EGameState::RUNNING);
-  EXPECT_GT(clock->m_RemainingTime, 50.0f);
+  EXPECT_GT(clock->m_RemainingTime, 59.0f);
+  EXPECT_LT(clock->m_RemainingTime, 60.0f) << "and it runs on";
   EXPECT_TRUE(input->m_InputAllowed);
+  EXPECT_FALSE(player->GetComponent<DamageSys>()->dead());
+  EXPECT_TRUE(player->GetComponent<Varnhal::ThirdPersonSystem::ThirdPersonSystem>()->enabled());
+}
+
+// Time a message holds the player still is not taken from the clock; it runs again after OK.
+TEST_F(TutorialTest, TheClockHoldsWhileAMessageHoldsThePlayerStill) {
+  auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
+  world.StepSeconds(1.0);
+  ASSERT_TRUE(box->isOpen());
+  const float held = clock->m_RemainingTime;
+  world.StepSeconds(3.0);
+  EXPECT_EQ(clock->m_RemainingTime, held);
+  box->OnOK();
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
+  manager->OpenSkipDialog();  // the question before skipping holds it too
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
 }
 
 TEST_F(TutorialTest, LeavingTheTutorialAnyOtherWayStillClearsItsFlag) {
@@ -222,6 +254,30 @@ TEST_F(TutorialTest, TheHintShowsWhileThePlayerStandsInItsZone) {
   PutPlayer({2.5f, 0, 20});
   world.StepSeconds(0.1);
   EXPECT_FALSE(hint->activeSelf());
+}
+
+// On the touch controls a message that speaks of the joystick leaves it in sight: the controls
+// stay on the screen, greyed and out of reach, and the box moves to the top, clear of them.
+TEST(TutorialTouchTest, AMessageLeavesTheTouchControlsInSightAndClearOfTheBox) {
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(true);
+  testing_support::TestWorld world;
+  world.LoadScene("tutorial_level");
+  world.StepSeconds(1.0);
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  auto* touch = world.scene().FindObjectOfType<Varnhal::ThirdPersonSystem::MobileInputController>();
+  ASSERT_TRUE(box && touch);
+  ASSERT_TRUE(box->isOpen());
+  EXPECT_TRUE(touch->held());
+  EXPECT_TRUE(world.scene().Find("Joystick") && world.scene().Find("Jump")) << "in sight";
+  EXPECT_FALSE(world.scene().FindWithTag("Player")->GetComponent<InputManager>()->m_InputAllowed);
+  const auto boxRect = engine::PointerInput::FindElement(world.scene(), "Message Box");
+  const auto stick = engine::PointerInput::FindElement(world.scene(), "Joystick");
+  ASSERT_TRUE(boxRect && stick);
+  EXPECT_GT(boxRect->min.y, stick->max.y) << "above the stick (y up)";
+  box->OnOK();
+  EXPECT_FALSE(touch->held());
+  EXPECT_TRUE(touch->shown());
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(false);
 }
 
 TEST(TutorialLedgeTest, TheLedgeStationsWallIsGrabbedAndClimbedOntoTheUpperFloor) {
