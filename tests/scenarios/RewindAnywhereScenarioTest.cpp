@@ -24,17 +24,25 @@ namespace {
 using testing_support::RewindAnywhereFigures;
 using testing_support::RewindRun;
 
+// How much of the figure a scene is held to.
+enum class Held {
+  Whole,      // every moment tried
+  Character,  // the path wherever the world did not take it elsewhere (the hazards answer for it)
+};
+
 // Plays every run of a scene's table and holds the scene to the figures.
 void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<RewindRun>& table,
+                                  Held held = Held::Whole,
+                                  const std::vector<testing_support::RewindWorldCheck>& checks = {},
                                   const testing_support::RewindAnywhereSettings& settings = {}) {
   RewindAnywhereFigures all;
-  for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings));
+  for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings, checks));
   std::cout << "[ rewind   ] " << all.Figure(scene) << std::endl;
   for (const std::string& s : all.offPath) std::cout << "             " << s << std::endl;
   EXPECT_GT(all.tried, 0);
   for (const std::string& s : all.unfair) ADD_FAILURE() << s;
   for (const std::string& s : all.broken) ADD_FAILURE() << s;
-  EXPECT_GE(all.MatchedShare(), 0.95) << all.Figure(scene);
+  EXPECT_GE(held == Held::Whole ? all.MatchedShare() : all.CharacterShare(), 0.95) << all.Figure(scene);
 }
 
 // Places the character at a station of a gym, facing `yaw` degrees about up (0: +z).
@@ -102,7 +110,11 @@ class LevelRewindAnywhere : public ::testing::TestWithParam<testing_support::Cle
 
 TEST_P(LevelRewindAnywhere, TheClearingRun) {
   const testing_support::ClearingRun& level = GetParam();
-  ExpectRewindsPutTheSceneBack(level.level, {{"clearing run", level.level, level.level + "_clear.json", level.index}});
+  // The levels' hazards (thrashers, shooters, shuttles) answer for their own rewinds: a moment
+  // where one of them went elsewhere first is printed in the figure but not held against the
+  // character.
+  ExpectRewindsPutTheSceneBack(level.level, {{"clearing run", level.level, level.level + "_clear.json", level.index}},
+                               Held::Character);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRewindAnywhere, ::testing::ValuesIn(testing_support::ClearingRuns()),

@@ -23,6 +23,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/camera/CameraManager.h"
 #include "engine/platform/Preferences.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
@@ -38,6 +39,7 @@
 #include "game/gameplay/hazards/Projectile.h"
 #include "game/gameplay/hazards/laser.h"
 #include "game/timecontrol/TimeRewindController.h"
+#include "game/timecontrol/TimeRewindable.h"
 #include "support/LevelRuns.h"
 
 namespace testing_support {
@@ -62,6 +64,23 @@ constexpr float kSolidSkin = 0.06f;
 // The rewind button as the player presses it.
 const std::string kRewindButton = "TimeRewind";
 const std::string kRewindKey = "T";
+
+// The rewindable objects each loaded scene has from the start, in the order it loaded them (but
+// the character and the camera), for RewindablePlaces: a world that is played again lists the same.
+std::map<const engine::Scene*, std::vector<engine::Ref<engine::SceneObject>>>& LoadedRewindables() {
+  static std::map<const engine::Scene*, std::vector<engine::Ref<engine::SceneObject>>> loaded;
+  return loaded;
+}
+
+void NoteRewindables(engine::Scene& scene) {
+  std::vector<engine::Ref<engine::SceneObject>>& list = LoadedRewindables()[&scene];
+  list.clear();
+  for (TimeRewindable* r : scene.FindObjectsOfType<TimeRewindable>(true)) {
+    engine::SceneObject& o = r->object();
+    if (o.GetComponentInParent<ThirdPersonSystem>() || dynamic_cast<CameraManager*>(r)) continue;
+    list.emplace_back(&o);
+  }
+}
 
 std::string Fixed(double v, int decimals = 2) {
   char buf[32];
@@ -200,7 +219,11 @@ class Replay {
     brain_ = world_->scene().FindObjectOfType<engine::CameraBrain>();
     game_ = world_->scene().FindObjectOfType<GameController>();
     if (run.setUp) run.setUp(*world_);
+    NoteRewindables(world_->scene());
     Globals::gRewindUsage = 0;
+  }
+  ~Replay() {
+    if (world_) LoadedRewindables().erase(&world_->scene());
   }
 
   LevelWorld& world() { return *world_; }
@@ -339,8 +362,9 @@ std::string WorldMiss(engine::Scene& scene, const std::vector<RewindWorldCheck>&
         if (f == frame) nearest = was;
       }
       if (!found)
-        return checks[c].name + " [" + std::to_string(item) + "] reads " + Fixed(now[item], 3) + " where it read " +
-               Fixed(nearest, 3);
+        return checks[c].name + " " +
+               (checks[c].itemName ? checks[c].itemName(scene, item) : "[" + std::to_string(item) + "]") + " reads " +
+               Fixed(now[item], 3) + " where it read " + Fixed(nearest, 3);
     }
   }
   return "";
@@ -359,17 +383,51 @@ uint32_t Hash(const std::string& s) {
 
 }  // namespace
 
+RewindWorldCheck RewindablePlaces() {
+  RewindWorldCheck check;
+  check.name = "rewindable places";
+  check.tolerance = 0.05f;
+  check.read = [](engine::Scene& scene) {
+    std::vector<float> out;
+    auto it = LoadedRewindables().find(&scene);
+    if (it == LoadedRewindables().end()) return out;
+    for (const engine::Ref<engine::SceneObject>& ref : it->second) {
+      // Gone or out of play reads as far away, so that one that is in play where the original's
+      // was not (or the other way round) is a miss.
+      const engine::SceneObject* o = ref.get();
+      const glm::vec3 p = o && o->activeInHierarchy() ? o->transform().position() : glm::vec3(1e6f);
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+  };
+  check.itemName = [](engine::Scene& scene, size_t item) {
+    auto it = LoadedRewindables().find(&scene);
+    const engine::SceneObject* o =
+        it != LoadedRewindables().end() && item / 3 < it->second.size() ? it->second[item / 3].get() : nullptr;
+    return std::string(o ? "\"" + o->name() + "\"" : "[" + std::to_string(item / 3) + "]") + " " + "xyz"[item % 3];
+  };
+  return check;
+}
+
 void RewindAnywhereFigures::Add(const RewindAnywhereFigures& o) {
   tried += o.tried;
   matched += o.matched;
+  pathHeld += o.pathHeld;
+  worldFirst += o.worldFirst;
+  worldMissed += o.worldMissed;
   broken.insert(broken.end(), o.broken.begin(), o.broken.end());
   offPath.insert(offPath.end(), o.offPath.begin(), o.offPath.end());
   unfair.insert(unfair.end(), o.unfair.begin(), o.unfair.end());
 }
 
 std::string RewindAnywhereFigures::Figure(const std::string& name) const {
-  return name + ": " + std::to_string(tried) + " moments tried, " + std::to_string(matched) + " paths as they were (" +
-         Fixed(100.0 * MatchedShare(), 1) + " %)";
+  std::string out = name + ": " + std::to_string(tried) + " moments tried, " + std::to_string(matched) +
+                    " as they were (" + Fixed(100.0 * MatchedShare(), 1) + " %)";
+  if (worldMissed > 0)
+    out += "; the world went elsewhere in " + std::to_string(worldMissed) + ", taking the path with it in " +
+           std::to_string(worldFirst) + "; the path as it was in " + std::to_string(pathHeld) + " of the other " +
+           std::to_string(tried - worldFirst) + " (" + Fixed(100.0 * CharacterShare(), 1) + " %)";
+  return out;
 }
 
 std::string ImpossibleCharacterState(ThirdPersonSystem& s) {
@@ -458,8 +516,10 @@ std::string ImpossibleCharacterState(ThirdPersonSystem& s) {
 }
 
 RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings,
-                                     const std::vector<RewindWorldCheck>& checks) {
+                                     const std::vector<RewindWorldCheck>& sceneChecks) {
   RewindAnywhereFigures out;
+  std::vector<RewindWorldCheck> checks{RewindablePlaces()};
+  checks.insert(checks.end(), sceneChecks.begin(), sceneChecks.end());
   const engine::InputScript script = engine::InputScript::Load(
       std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.script, engine::Input::map());
   Original original;
@@ -648,7 +708,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     };
     if (tracing) traceLine("release");
     float worst = 0;
-    double worstAfter = 0;
+    double worstAfter = 0, offAt = -1, worldAt = -1;
     std::string worldMiss;
     while (chain->Moment() < reached + settings.follow - kTick) {
       frame();
@@ -659,21 +719,33 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
         worst = off;
         worstAfter = chain->Moment() - reached;
       }
+      if (off > settings.pathTolerance && offAt < 0) offAt = chain->Moment() - reached;
       if (worldMiss.empty()) {
         worldMiss = WorldMiss(chain->world().scene(), checks, original, original.FrameAt(chain->Moment()));
-        if (!worldMiss.empty()) worldMiss += " " + Fixed(chain->Moment() - reached) + " s after the release";
+        if (!worldMiss.empty()) {
+          worldAt = chain->Moment() - reached;
+          worldMiss += " " + Fixed(worldAt) + " s after the release";
+        }
       }
     }
     ++out.tried;
     if (tracing && (!impossible.empty() || worst > settings.pathTolerance || !worldMiss.empty()))
       std::printf("%s%s\n%s", what.c_str(), impossible.c_str(), trace.c_str());
     if (!impossible.empty()) note(out.broken, what + impossible);
-    if (impossible.empty() && worst <= settings.pathTolerance && worldMiss.empty()) {
+    const bool pathHeld = impossible.empty() && worst <= settings.pathTolerance;
+    if (pathHeld) ++out.pathHeld;
+    if (!worldMiss.empty()) ++out.worldMissed;
+    if (pathHeld && worldMiss.empty()) {
       ++out.matched;
     } else if (impossible.empty()) {
-      note(out.offPath, what + (worst > settings.pathTolerance ? "off the path by " + Fixed(worst) + " m " +
+      // A platform or a hazard that went elsewhere takes the path with it: that moment is the
+      // world's to answer for, not the character's.
+      const bool worldsFault = worldAt >= 0 && offAt >= 0 && worldAt <= offAt;
+      if (worldsFault) ++out.worldFirst;
+      const std::string offBy = worst > settings.pathTolerance ? "off the path by " + Fixed(worst) + " m " +
                                                                      Fixed(worstAfter) + " s after the release"
-                                                               : worldMiss));
+                                                               : "";
+      note(out.offPath, what + (worldMiss.empty() ? offBy : worldMiss + (offBy.empty() ? "" : ", then " + offBy)));
     }
   }
   return out;

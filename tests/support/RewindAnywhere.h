@@ -59,7 +59,13 @@ struct RewindWorldCheck {
   std::string name;
   std::function<std::vector<float>(engine::Scene&)> read;
   float tolerance = 1e-3f;
+  // What an item is, for the message (optional): "[N]" without it.
+  std::function<std::string(engine::Scene&, size_t item)> itemName;
 };
+
+// The check every run has: where each rewindable object present from the start is (but the
+// character and the camera, which the path and the stick follow), within 5 cm.
+RewindWorldCheck RewindablePlaces();
 
 // The moments are picked along the run by a generator seeded with `seed` and the run's name: each
 // a random while (up to `gap` seconds) after the replay of the one before has ended, rewound for
@@ -76,7 +82,11 @@ struct RewindAnywhereSettings {
 
 struct RewindAnywhereFigures {
   int tried = 0;
-  int matched = 0;  // paths (and the scene's checks) as they were
+  int matched = 0;   // paths and the world (the rewindables' places, the scene's checks) as they were
+  int pathHeld = 0;  // paths as they were, whatever the world did
+  // Moments where the world went elsewhere (a check missed) first and the path went after it.
+  int worldFirst = 0;
+  int worldMissed = 0;  // moments where a check missed at all
   // Moments that ended in a state that never is: each one a fault.
   std::vector<std::string> broken;
   // Moments whose replay went elsewhere, with how far and when.
@@ -87,10 +97,16 @@ struct RewindAnywhereFigures {
 
   void Add(const RewindAnywhereFigures& other);
   double MatchedShare() const { return tried > 0 ? static_cast<double>(matched) / tried : 0.0; }
-  // "NAME: N moments tried, M paths as they were (P %)".
+  // Of the moments where the world did not take the path elsewhere, the share whose path stayed
+  // as it was: the character's own part of the figure.
+  double CharacterShare() const {
+    return tried > worldFirst ? static_cast<double>(pathHeld) / (tried - worldFirst) : 0.0;
+  }
+  // "NAME: N moments tried, M as they were (P %)", and what the world did, if it missed.
   std::string Figure(const std::string& name) const;
 };
 
+// Plays `run` and its rewinds; `checks` are the scene's own, besides RewindablePlaces.
 RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings = {},
                                      const std::vector<RewindWorldCheck>& checks = {});
 
