@@ -53,7 +53,9 @@ void CameraBrain::ManualUpdate(float dt, const std::vector<VirtualCameraBase*>& 
   } else {
     blender_.SwitchTo(best, m_DefaultBlend);
   }
-  if (!blender_.Update(dt, output_)) return;
+  CameraState out = output_;
+  if (!blender_.Update(dt, out) || !out.IsFinite()) return;
+  output_ = out;
   transform().SetPositionAndRotation(output_.position, output_.rotation);
   if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = output_.fieldOfView;
 }

@@ -77,6 +77,12 @@ glm::vec3 DrawnPosition(const Transform& t) { return glm::vec3(Physics::RenderMa
 }  // namespace
 
 void FreeLookCamera::UpdateCameraState(float dt) {
+  // What the frame starts from, kept should the frame's numbers not be finite (a target at a
+  // position beyond a float, an axis set from code to infinity).
+  const CameraState before = state_;
+  const glm::vec3 pivotBefore = pivot_, lastCentreBefore = lastCentre_;
+  const float distanceBefore = distance_, headingBefore = m_XAxis.Value, pitchBefore = m_YAxis.Value;
+  const bool validBefore = stateValid_;
   m_XAxis.Update(dt);
   m_YAxis.Update(dt);
   m_YAxis.Value = std::clamp(m_YAxis.Value, -89.0f, 89.0f);
@@ -118,6 +124,16 @@ void FreeLookCamera::UpdateCameraState(float dt) {
   const glm::vec3 aim = aimPoint - state_.position;
   state_.rotation = glm::length(aim) > 1e-4f ? math::LookRotation(aim, math::kUp) : orbit;
   state_.fieldOfView = m_FieldOfView;
+  if (!state_.IsFinite() || !math::IsFinite(pivot_) || !std::isfinite(distance_)) {
+    state_ = before;
+    pivot_ = pivotBefore;
+    lastCentre_ = lastCentreBefore;
+    distance_ = distanceBefore;
+    m_XAxis.Value = headingBefore;
+    m_YAxis.Value = pitchBefore;
+    stateValid_ = validBefore;
+    return;
+  }
   stateValid_ = true;
   ApplyStateToTransform();
 }

@@ -7,7 +7,7 @@ void RewindTimeline::Reserve(size_t rows, size_t columns) {
 }
 
 void RewindTimeline::Relayout(size_t rows, size_t columns) {
-  std::vector<float> times(rows);
+  std::vector<double> times(rows);
   std::vector<glm::vec3> pos(rows * columns);
   std::vector<glm::quat> rot(rows * columns);
   std::vector<int> state(rows * columns);
@@ -28,7 +28,7 @@ void RewindTimeline::Relayout(size_t rows, size_t columns) {
   head_ = 0;
 }
 
-void RewindTimeline::PushRow(float t) {
+void RewindTimeline::PushRow(double t) {
   if (count_ == rowCap_) Relayout(std::max<size_t>(8, rowCap_ * 2), std::max<size_t>(1, colCap_));
   times_[Phys(count_)] = t;
   ++count_;
@@ -45,7 +45,7 @@ void RewindTimeline::Clear() {
   count_ = 0;
 }
 
-size_t RewindTimeline::UpperBound(float t) const {
+size_t RewindTimeline::UpperBound(double t) const {
   size_t lo = 0, hi = count_;
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
@@ -76,7 +76,7 @@ void RewindTimeline::RemoveColumn(int column) {
 }
 
 size_t RewindTimeline::bytesAllocated() const {
-  return times_.capacity() * sizeof(float) + pos_.capacity() * sizeof(glm::vec3) +
-         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) +
-         freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity();
+  return times_.capacity() * sizeof(double) + pos_.capacity() * sizeof(glm::vec3) +
+         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) + freeColumns_.capacity() * sizeof(int) +
+         columnUsed_.capacity();
 }

@@ -43,16 +43,17 @@ class RewindTimeline {
   // Rows.
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  float time(size_t i) const { return times_[Phys(i)]; }
-  float oldestTime() const { return time(0); }
-  float newestTime() const { return time(count_ - 1); }
+  // Stamps are seconds of game time, in double: they grow for the whole session.
+  double time(size_t i) const { return times_[Phys(i)]; }
+  double oldestTime() const { return time(0); }
+  double newestTime() const { return time(count_ - 1); }
   // Appends a row stamped t; its cells hold whatever was there until they are written.
-  void PushRow(float t);
+  void PushRow(double t);
   void PopOldest();
   // Drops every row; columns stay handed out.
   void Clear();
   // The first row stamped later than t (size() if none).
-  size_t UpperBound(float t) const;
+  size_t UpperBound(double t) const;
 
   // Columns.
   int AddColumn();
@@ -85,7 +86,7 @@ class RewindTimeline {
   }
   void Relayout(size_t rows, size_t columns);
 
-  std::vector<float> times_;
+  std::vector<double> times_;
   std::vector<glm::vec3> pos_;
   std::vector<glm::quat> rot_;
   std::vector<int> state_;

@@ -261,7 +261,7 @@ void TimeRewindController::DestroyForGood(TimeRewindable& r) {
 
 void TimeRewindController::RunDeferredDestructions() {
   LoopGuard guard(loopDepth_);
-  const float oldest = timeline_.oldestTime();
+  const double oldest = timeline_.oldestTime();
   for (int i = static_cast<int>(m_MarkedForDestruction.size()) - 1; i >= 0; --i) {
     if (i >= static_cast<int>(m_MarkedForDestruction.size())) continue;
     TimeRewindable* r = m_MarkedForDestruction[i];
@@ -315,7 +315,7 @@ void TimeRewindController::Record() {
   if (!(intervalCounter > recordInterval)) return;
   // Bodies are moved by the physics steps, so the poses are those of the physics clock, which
   // lags the frame's time by up to a step: the sample is stamped with the time its poses belong to.
-  const float t = engine::Time::fixedTime();
+  const double t = engine::Time::fixedTime();
   intervalCounter = 0.0f;  // the overshoot is dropped
   if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
   timeline_.PushRow(t);
@@ -378,11 +378,12 @@ void TimeRewindController::Interpolate() {
   }
 
   const bool fromCurrent = fromIndex == -1;
-  const float fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
-  const float toTime = timeline_.time(toIndex);
+  const double fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
+  const double toTime = timeline_.time(toIndex);
   // The fraction of the way from the later sample back to the earlier one. Two samples at one
   // time (the cursor on the only sample) would divide by zero: the earlier sample is the pose.
-  const float k = fromTime == toTime ? 1.0f : std::fabs((currentTime - fromTime) / (fromTime - toTime));
+  const float k =
+      fromTime == toTime ? 1.0f : static_cast<float>(std::fabs((currentTime - fromTime) / (fromTime - toTime)));
 
   const size_t count = m_Objects.size();
   if (fromCurrent) {

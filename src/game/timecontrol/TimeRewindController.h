@@ -61,7 +61,7 @@ class TimeRewindController : public engine::Component {
   float recordInterval = 0.05f;   // seconds; samples are taken when more than this has built up
   float intervalCounter = 0.0f;   // seconds since the last sample
   float rewindSpeed = 1.0f;       // timeline seconds rewound per second of frame time
-  float currentTime = 0.0f;       // the cursor, seconds of game time
+  double currentTime = 0.0;       // the cursor, seconds of game time
   int toIndex = 0;                // the earlier sample around the cursor
   int fromIndex = -1;             // the later sample around the cursor
   // Capacity in samples that the level's settings call for (a multiple of 10 per second of
@@ -84,7 +84,7 @@ class TimeRewindController : public engine::Component {
   void RemoveChildren(std::span<const engine::Ref<TimeRewindable>> children);
   void RemoveChildren(std::span<TimeRewindable* const> children);
 
-  float GetCurrentTime() const { return currentTime; }
+  double GetCurrentTime() const { return currentTime; }
   bool mIsRewinding() const { return currentState == EControllerState::REWINDING; }
 
   // Every adopted object, in adoption order.

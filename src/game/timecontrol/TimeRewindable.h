@@ -78,9 +78,9 @@ class TimeRewindable : public engine::Component {
   // The parent the object had before its first frame; a rewind unparents and re-attaches to it.
   engine::Ref<engine::Transform> parent;
   // Game time (seconds) of the request for destruction, stamped by the controller.
-  float destructionTimeStamp = 0.0f;
+  double destructionTimeStamp = 0.0;
   // Game time (seconds) of adoption during play; -1 for objects present at level start.
-  float creationTimeStamp = -1.0f;
+  double creationTimeStamp = -1.0;
 
   // This object's samples, oldest first (empty while not adopted). Valid until the next sample.
   RewindTimeline::Column<glm::vec3> positions() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "CameraRig.h"
@@ -59,6 +61,42 @@ TEST_F(FreeLookCameraTest, AxisInputTurnsTheOrbitAndTheCameraKeepsLookingAtTheTa
   orbit.m_XAxis.m_InputAxisValue = 1;
   rig.world.StepSeconds(2.0);
   EXPECT_NEAR(orbit.m_XAxis.Value, -135, 0.01);  // 45 + 180 = 225, wrapped
+}
+
+TEST_F(FreeLookCameraTest, AnInputTooLargeToIntegrateLeavesTheCameraWhereItWas) {
+  rig.world.Step();
+  orbit.m_XAxis.m_InputAxisValue = 1;
+  rig.world.StepSeconds(0.5);
+  const glm::vec3 before = rig.cameraPosition();
+  const float heading = orbit.m_XAxis.Value;
+  // What code may write (a touch drag scaled by a wild sensitivity): an infinite turn.
+  for (float wild : {3.4e38f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    SCOPED_TRACE(wild);
+    orbit.m_XAxis.m_InputAxisValue = wild;
+    orbit.m_YAxis.m_InputAxisValue = wild;
+    rig.world.Step(3);
+    EXPECT_EQ(orbit.m_XAxis.Value, heading);
+    EXPECT_TRUE(std::isfinite(orbit.m_YAxis.Value));
+    EXPECT_TRUE(orbit.State().IsFinite());
+    EXPECT_TRUE(engine::math::IsFinite(rig.cameraPosition()));
+  }
+  // A target that leaps from one end of a float's range to the other: the way there is infinite,
+  // and the camera stays where it was rather than going nowhere.
+  rig.target.transform().SetPosition({-3e38f, 0, 0});
+  rig.world.Step();
+  const glm::vec3 far = rig.main.transform().position();
+  rig.target.transform().SetPosition({3e38f, 0, 0});
+  rig.world.Step(3);
+  EXPECT_EQ(rig.main.transform().position(), far);
+  EXPECT_TRUE(orbit.State().IsFinite()) << "nothing infinite is kept for the frames after";
+  // A sane input turns it again.
+  rig.target.transform().SetPosition({0, 0, 0});
+  orbit.m_XAxis.m_InputAxisValue = 1;
+  orbit.m_YAxis.m_InputAxisValue = 0;
+  rig.world.StepSeconds(0.5);
+  EXPECT_NEAR(orbit.m_XAxis.Value, heading + 45, 0.01);
+  EXPECT_NE(rig.cameraPosition(), before);
+  EXPECT_NEAR(glm::distance(rig.cameraPosition(), pivot()), orbit.m_Radius, 1e-3f) << "back on its orbit";
 }
 
 TEST_F(FreeLookCameraTest, AWarpedTargetMovesTheCameraAtOnceWhereAFollowedOneLags) {

@@ -62,7 +62,7 @@ struct FullCopyFrame {
   rewind_reference::FullCopyTimeline timeline;
   float recordInterval, rewindSpeed;
   float intervalCounter;
-  float cursor = 0;
+  double cursor = 0;
   bool rewinding = false;
   bool interpolated = false;
   bool settled = false;  // the interpolation was the rewind's last: objects move on after it

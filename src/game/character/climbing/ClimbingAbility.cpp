@@ -295,7 +295,7 @@ void ClimbingAbility::InputControl() {
     return;
   const engine::Transform& t = transform();
   const bool jump = m_InputManager->jumpButton.WasPressed;
-  const float now = engine::Time::fixedTime();
+  const double now = engine::Time::fixedTime();
   if (jump) {
     m_MoveMultiplier = 2.0f;
     m_MultiplierLastTime = now + 0.5f;

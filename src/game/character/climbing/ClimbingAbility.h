@@ -85,7 +85,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   ClimbJump* m_ClimbJump = nullptr;
   WallRun* m_WallRun = nullptr;
   float m_MoveMultiplier = 1.0f;
-  float m_MultiplierLastTime = 0.0f;  // physics clock
+  double m_MultiplierLastTime = 0.0;  // physics clock
   float timeWithoutFoundLedge = 0.0f;
   bool m_HasJumpFromLedge = false;
   glm::vec3 m_JumpDirection{0.0f};
