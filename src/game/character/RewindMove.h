@@ -32,11 +32,11 @@ struct MoveRecord {
   glm::vec3 holdPoint{0.0f};         // where it is held, world space
 };
 
-// One sample of the character's move: 60 bytes, the time stamp included. The animation's times
+// One sample of the character's move: 64 bytes, the time stamp included. The animation's times
 // are kept whole: a move that ends when its animation reaches a point must reach it at the step
 // it did.
 struct RewindMoveSample {
-  float time = 0.0f;                   // the timeline's stamp of the sample
+  double time = 0.0;                   // the timeline's stamp of the sample, as it has it
   float animTime = 0.0f;               // normalized time of the base layer's state (its fraction, for a loop)
   float fadeTime = 0.0f;               // the same of the state it fades out of
   int16_t velocity[3] = {0, 0, 0};     // centimetres per second
@@ -63,7 +63,7 @@ struct RewindMoveSample {
   static constexpr uint8_t kMirror = 2;
   static constexpr uint8_t kCapsuleOn = 4;
 };
-static_assert(sizeof(RewindMoveSample) == 60);
+static_assert(sizeof(RewindMoveSample) == 64);
 
 // The move at the rewind's cursor, read back from the samples around it.
 struct RewoundMove {

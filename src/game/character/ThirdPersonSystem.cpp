@@ -670,15 +670,15 @@ void ThirdPersonSystem::RecordMove() {
   m_RewindMoves.push_back(s);
 }
 
-bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
+bool ThirdPersonSystem::RewoundMoveAt(double cursor, RewoundMove& move) const {
   if (m_RewindMoves.empty()) return false;
   // The earlier of the two samples around the cursor holds the move; the later one the way it went.
   size_t e = 0;
   while (e + 1 < m_RewindMoves.size() && m_RewindMoves[e + 1].time <= cursor) ++e;
   const RewindMoveSample& a = m_RewindMoves[e];
   const RewindMoveSample* b = e + 1 < m_RewindMoves.size() ? &m_RewindMoves[e + 1] : nullptr;
-  const float span = b ? b->time - a.time : 0.0f;
-  const float k = span > 0.0f ? math::Clamp01((cursor - a.time) / span) : 0.0f;
+  const double span = b ? b->time - a.time : 0.0;
+  const float k = span > 0.0 ? math::Clamp01(static_cast<float>((cursor - a.time) / span)) : 0.0f;
 
   move = RewoundMove{};
   move.ability = AbilityInSlot(a.ability);
@@ -688,8 +688,8 @@ bool ThirdPersonSystem::RewoundMoveAt(float cursor, RewoundMove& move) const {
   move.velocity = math::Lerp(va, vb, k) / 100.0f;
   move.grounded = (a.flags & RewindMoveSample::kGrounded) != 0;
   const bool sameMove = b && b->ability == a.ability;
-  move.timeInMove =
-      a.moveTime / 100.0f + (sameMove ? k * (b->moveTime - a.moveTime) / 100.0f : std::max(0.0f, cursor - a.time));
+  move.timeInMove = a.moveTime / 100.0f + (sameMove ? k * (b->moveTime - a.moveTime) / 100.0f
+                                                    : std::max(0.0f, static_cast<float>(cursor - a.time)));
   move.abilityState = StateInSlot(m_Animator, a.abilityState);
   move.animState = StateInSlot(m_Animator, a.animState);
   move.animTime = a.animTime;

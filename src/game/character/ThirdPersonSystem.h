@@ -186,7 +186,7 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   const std::deque<RewindMoveSample>& RecordedMoves() const { return m_RewindMoves; }
   // The move at `cursor` (a time of the timeline), read back from the samples around it; false
   // when none was recorded.
-  bool RewoundMoveAt(float cursor, RewoundMove& move) const;
+  bool RewoundMoveAt(double cursor, RewoundMove& move) const;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;

@@ -94,7 +94,7 @@ struct FullCopyFrame {
     }
     InterpolateAt(cursor, transforms);
   }
-  void InterpolateAt(float t, std::vector<engine::Transform*>& transforms) {
+  void InterpolateAt(double t, std::vector<engine::Transform*>& transforms) {
     std::vector<engine::WorldPose> current;
     for (engine::Transform* tr : transforms) current.push_back({tr->position(), tr->rotation()});
     timeline.Interpolate(t, current, poses);
