@@ -24,6 +24,23 @@ namespace {
 using testing_support::RewindAnywhereFigures;
 using testing_support::RewindRun;
 
+// Under the sanitizers play is some ten times slower: a few moments of each run still take the
+// restore through every move, and a level plays only its first stretch.
+#if defined(RETRO_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+testing_support::RewindAnywhereSettings Settings() {
+  testing_support::RewindAnywhereSettings settings;
+  if (kSanitized) {
+    settings.passes = 1;
+    settings.moments = 2;
+  }
+  return settings;
+}
+
 // How much of the figure a scene is held to.
 enum class Held {
   Whole,      // every moment tried
@@ -34,7 +51,7 @@ enum class Held {
 void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<RewindRun>& table,
                                   Held held = Held::Whole,
                                   const std::vector<testing_support::RewindWorldCheck>& checks = {},
-                                  const testing_support::RewindAnywhereSettings& settings = {}) {
+                                  const testing_support::RewindAnywhereSettings& settings = Settings()) {
   RewindAnywhereFigures all;
   for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings, checks));
   std::cout << "[ rewind   ] " << all.Figure(scene) << std::endl;
@@ -113,8 +130,10 @@ TEST_P(LevelRewindAnywhere, TheClearingRun) {
   // The levels' hazards (thrashers, shooters, shuttles) answer for their own rewinds: a moment
   // where one of them went elsewhere first is printed in the figure but not held against the
   // character.
-  ExpectRewindsPutTheSceneBack(level.level, {{"clearing run", level.level, level.level + "_clear.json", level.index}},
-                               Held::Character);
+  ExpectRewindsPutTheSceneBack(
+      level.level,
+      {{"clearing run", level.level, level.level + "_clear.json", level.index, {}, kSanitized ? 15.0 : 0.0}},
+      Held::Character);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRewindAnywhere, ::testing::ValuesIn(testing_support::ClearingRuns()),

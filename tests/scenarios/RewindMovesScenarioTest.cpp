@@ -62,15 +62,8 @@ class RewindMovesTest : public ::testing::Test {
   }
   glm::vec3 Position() const { return system->transform().position(); }
   glm::vec3 Velocity() const { return system->m_Rigidbody->velocity(); }
-  void Stick(float x, float y) {
-    world.input->SetAxis("Horizontal", x);
-    world.input->SetAxis("Vertical", y);
-  }
-  void Tap(const std::string& button) {
-    world.input->Press(button);
-    world.Step();
-    world.input->Release(button);
-  }
+  void Stick(float x, float y) { world.Stick(x, y); }
+  void Tap(const std::string& button) { world.Tap(button); }
   bool StepUntil(const std::function<bool()>& done, double seconds) { return world.StepUntil(done, seconds); }
   // Holds the rewind key for `seconds` of play (the gyms rewind at one and a half times the speed
   // of play) and lets go; true once the rewind has ended.
