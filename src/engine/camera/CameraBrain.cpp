@@ -35,6 +35,19 @@ bool CameraBrain::IsLive(const VirtualCameraBase& camera) const {
   return false;
 }
 
+bool CameraBrain::SettledState(CameraState& out) const {
+  if (!isActiveAndEnabled()) return false;
+  VirtualCameraBase* live = blender_.active();
+  while (auto* manager = dynamic_cast<StateDrivenCamera*>(live)) {
+    VirtualCameraBase* child = manager->LiveChild();
+    if (!child) break;
+    live = child;
+  }
+  if (!live || !live->stateValid()) return false;
+  out = live->State();
+  return true;
+}
+
 void CameraBrain::ManualUpdate(float dt, const std::vector<VirtualCameraBase*>& cameras) {
   VirtualCameraBase* best = nullptr;
   for (VirtualCameraBase* c : cameras) {

@@ -64,9 +64,26 @@ void FreeLookCamera::Recenter(const Transform& follow, const glm::vec3& centre, 
   if (!r.m_enabled || dt <= 0 || restingInput_ < r.m_WaitTime || glm::length(moved) < r.m_MinTargetSpeed * dt) return;
   // Behind the target is its own heading; the orbit eases toward it, the short way round.
   const float heading = follow.eulerAngles().y;
-  const float k = 1.0f - std::exp(-dt / r.m_RecenteringTime);
-  m_XAxis.Value += math::DeltaAngle(m_XAxis.Value, heading) * k;
+  const float offBehind = math::DeltaAngle(m_XAxis.Value, heading);
+  const float k = (1.0f - std::exp(-dt / r.m_RecenteringTime)) * RecenteringWeight(moved, heading, offBehind);
+  m_XAxis.Value += offBehind * k;
   m_XAxis.Validate();
+}
+
+float FreeLookCamera::RecenteringWeight(const glm::vec3& moved, float heading, float offBehind) {
+  // A target that runs where it faces is steered relative to this camera: swung round behind a
+  // runner that heads across it or toward it, the camera would turn the way the stick means
+  // and the runner with it, round and round. It comes round only behind one that runs away
+  // from it, fully within kAwayFull of straight away and not at all past kAwayNone. A target
+  // that moves across its own facing (shimmying along a ledge it faces) is always come round
+  // behind.
+  constexpr float kAwayFull = 20.0f, kAwayNone = 40.0f;  // degrees off straight away
+  const float rad = heading * math::kDeg2Rad;
+  const glm::vec3 facing(std::sin(rad), 0.0f, std::cos(rad));
+  const float along = std::fabs(glm::dot(math::Normalized(moved), facing));
+  if (along < 0.5f) return 1.0f;
+  const float off = std::fabs(offBehind);
+  return std::clamp((kAwayNone - off) / (kAwayNone - kAwayFull), 0.0f, 1.0f);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "CameraRig.h"
 #include "engine/camera/FreeLookCamera.h"
@@ -165,34 +166,49 @@ TEST_F(FreeLookCameraTest, WithoutAFollowTargetTheCameraHoldsItsPose) {
 }
 
 TEST_F(FreeLookCameraTest, RecentringEasesTheOrbitBehindAMovingTargetOnceTheInputHasRested) {
-  // The target runs along +x facing that way (heading 90); the orbit starts at heading 0.
+  // The orbit starts at heading 0 (looking along +z). The target runs where it faces, or moves
+  // across its own facing as a climber shimmying along a ledge does.
   orbit.m_RecenterToTargetHeading.m_WaitTime = 1.0f;
   orbit.m_RecenterToTargetHeading.m_RecenteringTime = 0.5f;
-  rig.target.transform().SetRotation(engine::math::Euler(0, 90, 0));
-  auto run = [&](double seconds, float speed) {
-    for (int i = 0, n = static_cast<int>(seconds / rig.world.frameDt); i < n; ++i) {
-      rig.target.transform().SetPosition(rig.target.transform().position() +
-                                         glm::vec3(speed * static_cast<float>(rig.world.frameDt), 0, 0));
-      rig.world.Step();
+  struct Case {
+    const char* what;
+    float facing;    // the target's heading, degrees
+    float movingAt;  // the heading it moves at
+    bool comesRound;
+  } cases[] = {{"running away, a little to the right", 15, 15, true},
+               {"running across the view", 90, 90, false},
+               {"running toward the camera", 180, 180, false},
+               {"running toward it, a little to the side", 150, 150, false},
+               {"shimmying across the view, facing away", 10, 100, true}};
+  for (const Case& c : cases) {
+    rig.target.transform().SetRotation(engine::math::Euler(0, c.facing, 0));
+    const float rad = glm::radians(c.movingAt);
+    const glm::vec3 direction(std::sin(rad), 0.0f, std::cos(rad));
+    auto run = [&](double seconds, float speed) {
+      for (int i = 0, n = static_cast<int>(seconds / rig.world.frameDt); i < n; ++i) {
+        rig.target.transform().SetPosition(rig.target.transform().position() +
+                                           direction * (speed * static_cast<float>(rig.world.frameDt)));
+        rig.world.Step();
+      }
+    };
+    for (bool enabled : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (enabled ? ", on" : ", off"));
+      orbit.m_RecenterToTargetHeading.m_enabled = enabled;
+      orbit.m_XAxis.Value = 0;
+      orbit.m_XAxis.m_InputAxisValue = 0.05f;  // the player turns the camera a little
+      run(0.1, 4.5f);
+      const float turned = orbit.m_XAxis.Value;
+      orbit.m_XAxis.m_InputAxisValue = 0;
+      run(0.9, 4.5f);
+      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "not before the input has rested a second";
+      run(0.1, 0.0f);
+      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "nor behind a target standing still";
+      run(2.0, 4.5f);
+      if (enabled && c.comesRound)
+        EXPECT_NEAR(orbit.m_XAxis.Value, c.facing, 1.0f) << "behind the target";
+      else
+        EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "the camera keeps its heading";
     }
-  };
-  for (bool enabled : {false, true}) {
-    SCOPED_TRACE(enabled ? "on" : "off");
-    orbit.m_RecenterToTargetHeading.m_enabled = enabled;
-    orbit.m_XAxis.Value = 0;
-    orbit.m_XAxis.m_InputAxisValue = 0.5f;  // the player turns the camera a little
-    run(0.1, 4.5f);
-    const float turned = orbit.m_XAxis.Value;
-    orbit.m_XAxis.m_InputAxisValue = 0;
-    run(0.9, 4.5f);
-    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "not before the input has rested a second";
-    run(0.1, 0.0f);
-    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "nor behind a target standing still";
-    run(2.0, 4.5f);
-    if (enabled)
-      EXPECT_NEAR(orbit.m_XAxis.Value, 90.0f, 3.0f) << "behind the runner";
-    else
-      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned);
   }
 }
 
