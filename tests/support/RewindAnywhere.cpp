@@ -11,6 +11,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/camera/CameraBrain.h"
+#include "engine/camera/FreeLookCamera.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -34,6 +35,7 @@
 #include "game/character/climbing/StepUpAbility.h"
 #include "game/character/climbing/VaultAbility.h"
 #include "game/character/climbing/WallClimb.h"
+#include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
 #include "game/flow/EGameState.h"
 #include "game/gameplay/hazards/Projectile.h"
@@ -144,6 +146,7 @@ struct Original {
     bool playable = false;
     bool rewinding = false;
     std::vector<std::vector<float>> world;  // per check
+    std::vector<glm::vec2> orbits;          // each free-look camera's heading and pitch
   };
   double startFixed = 0;
   std::vector<Frame> frames;
@@ -178,6 +181,11 @@ std::string ActiveName(ThirdPersonSystem* s) {
 
 std::string Where(const glm::vec3& p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ")"; }
 
+// The orbiting cameras, in the scene's order.
+std::vector<engine::FreeLookCamera*> FreeLooks(engine::Scene& scene) {
+  return scene.FindObjectsOfType<engine::FreeLookCamera>(true);
+}
+
 // The character's move as the trace shows it: facing, velocity, ground, gravity, capsule and the
 // animation's state (and the one it fades to).
 std::string MoveOf(ThirdPersonSystem* s) {
@@ -191,6 +199,16 @@ std::string MoveOf(ThirdPersonSystem* s) {
   if (s->m_Animator->IsInTransition(0)) {
     const engine::AnimatorStateInfo n = s->m_Animator->GetNextAnimatorStateInfo(0);
     out += " > " + n.fullPath + "@" + Fixed(n.normalizedTime, 3);
+  }
+  // The view the stick steers by.
+  if (const Varnhal::ThirdPersonSystem::InputManager* input = s->GetInputManager()) {
+    if (const engine::Transform* camera = input->m_Camera.get()) {
+      const glm::vec3 view = camera->forward();
+      out += " view " + Fixed(std::atan2(view.x, view.z) * engine::math::kRad2Deg, 1);
+    }
+    out += " stick (" + Fixed(input->m_Move.x) + ", " + Fixed(input->m_Move.y) + ")";
+    for (const engine::FreeLookCamera* c : FreeLooks(s->object().scene()))
+      out += " orbit " + Fixed(c->m_XAxis.Value, 1) + "/" + Fixed(c->m_YAxis.Value, 1);
   }
   return out;
 }
@@ -548,6 +566,8 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       f.ability = ActiveName(s);
       if (std::getenv("RETRO_REWIND_TRACE")) f.move = MoveOf(s);
       f.rewinding = Globals::s_Rewinding;
+      for (const engine::FreeLookCamera* c : FreeLooks(r.world().scene()))
+        f.orbits.emplace_back(c->m_XAxis.Value, c->m_YAxis.Value);
       const std::string impossible = s ? ImpossibleCharacterState(*s) : "";
       if (!impossible.empty())
         note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
@@ -691,6 +711,17 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     // Where it ended: the sample the cursor settled on.
     cursor = rewind->currentTime;
     chain->Rewound(cursor, pressesGiven);
+    // The camera's orbit is the player's, and no rewind takes it back; but it moves by itself too
+    // (it swings out from a wall the character holds), and the stick steers by it. To mean what
+    // the original input meant, the player turns it back to where it was at that moment.
+    {
+      const std::vector<glm::vec2>& was = original.frames[original.FrameAt(chain->Moment())].orbits;
+      const std::vector<engine::FreeLookCamera*> looks = FreeLooks(chain->world().scene());
+      for (size_t i = 0; i < looks.size() && i < was.size(); ++i) {
+        looks[i]->m_XAxis.Value = was[i].x;
+        looks[i]->m_YAxis.Value = was[i].y;
+      }
+    }
     const double reached = chain->Moment();
     const std::string what = run.name + ": rewound at " + Fixed(pressed) + " s (" + pressedIn + ") to " +
                              Fixed(reached) + " s (" + original.frames[original.FrameAt(reached)].ability + "), " +
