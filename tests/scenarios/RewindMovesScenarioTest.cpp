@@ -250,4 +250,29 @@ TEST_F(RewindMovesTest, RewoundIntoAJumpTheJumpGoesOn) {
   EXPECT_LT(glm::distance(landed[0], landed[1]), 0.1f) << "landing where the jump lands";
 }
 
+// Fault 4: rewound to a moment just after running off an edge, a jump still leaves from it, as
+// it would have then (not from the moment the rewind began, long in the fall).
+TEST_F(RewindMovesTest, RewoundToJustAfterRunningOffAnEdgeAJumpStillLeavesFromIt) {
+  Load("moves_gym", {-7.0f, 33.0f, 13.5f}, -90.0f);
+  ASSERT_TRUE(system->IsGrounded);
+  Stick(-1, 0);
+  ASSERT_TRUE(StepUntil([&] { return !system->IsGrounded; }, 2.0));
+  const double left = engine::Time::fixedTime() - system->TimeSinceGrounded();
+  world.StepSeconds(0.35);  // the stick held on, through the rewind
+  ASSERT_EQ(Active(), "FallAbility");
+  // Back to the first moment recorded after it left (the samples are 0.05 s apart).
+  world.input->KeyDown("T");
+  ASSERT_TRUE(StepUntil([&] { return rewind->mIsRewinding() && rewind->currentTime < left + 0.07; }, 1.0));
+  world.input->KeyUp("T");
+  ASSERT_TRUE(StepUntil([&] { return !rewind->mIsRewinding(); }, 0.2));
+  ASSERT_FALSE(system->IsGrounded);
+  EXPECT_NEAR(system->TimeSinceGrounded(), rewind->currentTime - left, 0.02) << "off the edge as long as then";
+  const float y = Position().y;
+  Tap("Jump");
+  world.Step();
+  EXPECT_EQ(Active(), "JumpAbility");
+  world.StepSeconds(0.2);
+  EXPECT_GT(Position().y, y + 0.2f) << "up, not on down";
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ struct RewindMoveSample {
   int16_t memo[2] = {0, 0};            // the ability's own
   uint8_t ability = 0;                 // 1 + index among the character's abilities; 0 none
   uint8_t lastAbility = 0;             // the one before it, the same way
-  uint8_t flags = 0;                   // kGrounded, kMirror, kCapsuleOn
+  uint8_t flags = 0;                   // kGrounded, kMirror, kCapsuleOn; since grounded above them
   uint8_t animState = 0;               // 1 + index of the base layer's state the animator shows (or fades to); 0 none
   uint8_t fadeState = 0;               // 1 + index of the state it fades out of; 0 no fade
   uint8_t fadeElapsed = 0;             // centiseconds into the fade
@@ -62,6 +62,11 @@ struct RewindMoveSample {
   static constexpr uint8_t kGrounded = 1;
   static constexpr uint8_t kMirror = 2;
   static constexpr uint8_t kCapsuleOn = 4;
+  // The flags' upper bits: centiseconds since the character last stood on ground, up to
+  // kLongAgo (a jump a moment after running off an edge still leaves from it; no such moment
+  // lasts a third of a second).
+  static constexpr int kSinceGroundedShift = 3;
+  static constexpr int kLongAgo = 31;
 };
 static_assert(sizeof(RewindMoveSample) == 64);
 
@@ -87,6 +92,8 @@ struct RewoundMove {
   float capsuleHeight = 0.0f;
   float capsuleRadius = 0.0f;
   bool capsuleOn = true;
+  float sinceGrounded = 0.0f;  // seconds since it last stood on ground (a jump just after running off
+                               // an edge still leaves from it)
   MoveRecord record;  // the ability's own, hold in world space
 };
 

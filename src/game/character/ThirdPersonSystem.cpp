@@ -624,6 +624,8 @@ void ThirdPersonSystem::RecordMove() {
   s.velocity[1] = Centi(v.y);
   s.velocity[2] = Centi(v.z);
   if (IsGrounded) s.flags |= RewindMoveSample::kGrounded;
+  const long since = std::lround(std::clamp(TimeSinceGrounded() * 100.0, 0.0, double{RewindMoveSample::kLongAgo}));
+  s.flags |= static_cast<uint8_t>(since << RewindMoveSample::kSinceGroundedShift);
   if (m_Capsule) {
     if (m_Capsule->enabled()) s.flags |= RewindMoveSample::kCapsuleOn;
     s.capsuleHeight = static_cast<uint8_t>(std::lround(math::Clamp(m_Capsule->height() * 100.0f, 1.0f, 255.0f)));
@@ -725,6 +727,10 @@ bool ThirdPersonSystem::RewoundMoveAt(double cursor, RewoundMove& move) const {
   move.capsuleOn = (a.flags & RewindMoveSample::kCapsuleOn) != 0;
   move.capsuleHeight = a.capsuleHeight / 100.0f;
   move.capsuleRadius = a.capsuleRadius / 200.0f;
+  const int since = a.flags >> RewindMoveSample::kSinceGroundedShift;
+  move.sinceGrounded = since >= RewindMoveSample::kLongAgo ? 1e6f
+                       : since > 0                         ? since / 100.0f + static_cast<float>(cursor - a.time)
+                                                           : 0.0f;
   for (int i = 0; i < 5; ++i) {
     move.params[i] = math::Lerp(a.params[i] * kParameterUnit, (b ? b->params[i] : a.params[i]) * kParameterUnit, k);
     move.paramRates[i] = a.paramRates[i] * kParameterRateUnit;
@@ -772,6 +778,7 @@ void ThirdPersonSystem::TakeUpRewoundMove() {
   // Moving as it moved then, on the ground it stood on then.
   if (m_Rigidbody) m_Rigidbody->SetVelocity(move.velocity);
   IsGrounded = move.grounded;
+  m_LastGroundedTime = engine::Time::fixedTime() - move.sinceGrounded;
   GroundCheckDistance = !IsGrounded && move.velocity.y >= 2.0f ? 0.01f : m_GroundCheckDistance;
   m_GroundMotionOf = nullptr;
   m_GroundMotionCount = 0;
