@@ -49,11 +49,10 @@ enum class Held {
 
 // Plays every run of a scene's table and holds the scene to the figures.
 void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<RewindRun>& table,
-                                  Held held = Held::Whole,
-                                  const std::vector<testing_support::RewindWorldCheck>& checks = {},
+                                  Held held = Held::Whole, const std::vector<testing_support::Probe>& probes = {},
                                   const testing_support::RewindAnywhereSettings& settings = Settings()) {
   RewindAnywhereFigures all;
-  for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings, checks));
+  for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings, probes));
   std::cout << "[ rewind   ] " << all.Figure(scene) << std::endl;
   for (const std::string& s : all.offPath) std::cout << "             " << s << std::endl;
   EXPECT_GT(all.tried, 0);
@@ -121,6 +120,13 @@ TEST(RewindAnywhere, MovesGym) {
                                         {"slide", gym, "gym_slide.json"},
                                         {"ladder", gym, "gym_ladder.json", 0, At({8.0f, 30.0f, 24.0f})},
                                     });
+}
+
+// The hazard lab's walk past every hazard (with a rewind of its own in the middle): the hazards'
+// phases and places, the shots out, the broken copies and the clock go on as they did, and the
+// character's path with them.
+TEST(RewindAnywhere, HazardLab) {
+  ExpectRewindsPutTheSceneBack("hazard_lab", {{"walk", "hazard_lab", "hazard_lab_walk.json", 0, {}, 36.0}});
 }
 
 class LevelRewindAnywhere : public ::testing::TestWithParam<testing_support::ClearingRun> {};

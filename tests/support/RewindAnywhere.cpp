@@ -24,7 +24,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/camera/CameraManager.h"
 #include "engine/platform/Preferences.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
@@ -38,8 +37,19 @@
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
 #include "game/flow/EGameState.h"
+#include "game/gameplay/hazards/BiDirMovement.h"
+#include "game/gameplay/hazards/Breakable.h"
+#include "game/gameplay/hazards/BrokeLedge.h"
+#include "game/gameplay/hazards/Crusher.h"
+#include "game/gameplay/hazards/IntervaleBasedShooting.h"
 #include "game/gameplay/hazards/Projectile.h"
+#include "game/gameplay/hazards/Spikes.h"
+#include "game/gameplay/hazards/ThraserMovement.h"
+#include "game/gameplay/hazards/Tornado.h"
 #include "game/gameplay/hazards/laser.h"
+#include "game/gameplay/hazards/lasershooter.h"
+#include "game/timecontrol/CountdownTimer.h"
+#include "game/timecontrol/ExtraTimePickup.h"
 #include "game/timecontrol/TimeRewindController.h"
 #include "game/timecontrol/TimeRewindable.h"
 #include "support/LevelRuns.h"
@@ -54,6 +64,8 @@ namespace climbing = Varnhal::ThirdPersonSystem::ClimbingSystem;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// How many frames either way a reading of the world may match the original's.
+constexpr int kWorldSlack = 2;
 // Times of play closer than this are one (the clocks sum steps in floats and doubles).
 constexpr double kTick = 1e-4;
 // A replay from the first frame follows the original exactly; a chain of replays that has
@@ -67,27 +79,30 @@ constexpr float kSolidSkin = 0.06f;
 const std::string kRewindButton = "TimeRewind";
 const std::string kRewindKey = "T";
 
-// The rewindable objects each loaded scene has from the start, in the order it loaded them (but
-// the character and the camera), for RewindablePlaces: a world that is played again lists the same.
-std::map<const engine::Scene*, std::vector<engine::Ref<engine::SceneObject>>>& LoadedRewindables() {
-  static std::map<const engine::Scene*, std::vector<engine::Ref<engine::SceneObject>>> loaded;
-  return loaded;
-}
-
-void NoteRewindables(engine::Scene& scene) {
-  std::vector<engine::Ref<engine::SceneObject>>& list = LoadedRewindables()[&scene];
-  list.clear();
-  for (TimeRewindable* r : scene.FindObjectsOfType<TimeRewindable>(true)) {
-    engine::SceneObject& o = r->object();
-    if (o.GetComponentInParent<ThirdPersonSystem>() || dynamic_cast<CameraManager*>(r)) continue;
-    list.emplace_back(&o);
-  }
-}
-
 std::string Fixed(double v, int decimals = 2) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
+}
+
+std::string Where(const glm::vec3& p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ")"; }
+
+using Snapshot = std::vector<Reading>;  // sorted by key
+
+const Reading* Find(const Snapshot& s, const std::string& key) {
+  auto it = std::lower_bound(s.begin(), s.end(), key, [](const Reading& r, const std::string& k) { return r.key < k; });
+  return it != s.end() && it->key == key ? &*it : nullptr;
+}
+
+Snapshot Read(engine::Scene& scene, const std::vector<Probe>& probes) {
+  Snapshot s;
+  for (const Probe& p : probes) p.read(scene, s);
+  std::sort(s.begin(), s.end(), [](const Reading& a, const Reading& b) { return a.key < b.key; });
+  return s;
+}
+
+std::string Describe(const Reading* r) {
+  return r ? "state " + std::to_string(r->state) + " at " + Where(r->position) : "absent";
 }
 
 // What the player holds at a moment: buttons, keys and axes as the script's actions left them.
@@ -140,12 +155,12 @@ struct Original {
     glm::vec3 position{0.0f};
     std::string ability;
     std::string move;  // for the trace (RETRO_REWIND_TRACE)
-    // Running, alive, not rewinding, nothing broken, and the camera not blending between views:
-    // the stick moves the character relative to the camera, and a blend's progress is the
-    // camera's own, which a rewind does not take back.
+    // Running, alive, rewinding possible but not going on, nothing broken, and the camera not
+    // blending between views: the stick moves the character relative to the camera, and a
+    // blend's progress is the camera's own, which a rewind does not take back.
     bool playable = false;
     bool rewinding = false;
-    std::vector<std::vector<float>> world;  // per check
+    Snapshot world;                         // what the probes read
     std::vector<glm::vec2> orbits;          // each free-look camera's heading and pitch
   };
   double startFixed = 0;
@@ -178,8 +193,6 @@ std::string ActiveName(ThirdPersonSystem* s) {
   ThirdPersonAbility* a = s ? s->ActiveAbility() : nullptr;
   return a ? a->TypeName() : "none";
 }
-
-std::string Where(const glm::vec3& p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ")"; }
 
 // The orbiting cameras, in the scene's order.
 std::vector<engine::FreeLookCamera*> FreeLooks(engine::Scene& scene) {
@@ -237,11 +250,7 @@ class Replay {
     brain_ = world_->scene().FindObjectOfType<engine::CameraBrain>();
     game_ = world_->scene().FindObjectOfType<GameController>();
     if (run.setUp) run.setUp(*world_);
-    NoteRewindables(world_->scene());
     Globals::gRewindUsage = 0;
-  }
-  ~Replay() {
-    if (world_) LoadedRewindables().erase(&world_->scene());
   }
 
   LevelWorld& world() { return *world_; }
@@ -360,30 +369,38 @@ bool Playable(Replay& r, const RewindRun& run) {
   ThirdPersonSystem* s = r.system();
   if (!s || !s->enabled() || s->m_CurrentRewindState != Varnhal::ThirdPersonSystem::ERewindState::ALIVE) return false;
   if (Globals::s_Rewinding) return false;
+  if (const TimeRewindController* c = r.controller(); !c || !c->m_Enabled) return false;
   if (const engine::CameraBrain* brain = r.brain(); brain && brain->IsBlending()) return false;
   const GameController* game = r.game();
   return run.level == 0 || (game && game->m_CurrentGameState == EGameState::RUNNING);
 }
 
-// Whether every check reads, after this frame, what the original read within a frame of `frame`.
-std::string WorldMiss(engine::Scene& scene, const std::vector<RewindWorldCheck>& checks, const Original& original,
-                      size_t frame) {
-  for (size_t c = 0; c < checks.size(); ++c) {
-    const std::vector<float> now = checks[c].read(scene);
-    for (size_t item = 0; item < now.size(); ++item) {
-      bool found = false;
-      float nearest = 0;
-      for (size_t f = frame > 0 ? frame - 1 : 0; f <= std::min(frame + 1, original.frames.size() - 1) && !found; ++f) {
-        const std::vector<float>& then = original.frames[f].world[c];
-        const float was = item < then.size() ? then[item] : std::nanf("");
-        found = std::fabs(now[item] - was) <= checks[c].tolerance;
-        if (f == frame) nearest = was;
-      }
-      if (!found)
-        return checks[c].name + " " +
-               (checks[c].itemName ? checks[c].itemName(scene, item) : "[" + std::to_string(item) + "]") + " reads " +
-               Fixed(now[item], 3) + " where it read " + Fixed(nearest, 3);
+// Whether the probes read, after this frame, what they read of the original within kWorldSlack
+// frames of `frame`: "" if so, else the first reading that did not.
+std::string WorldMiss(engine::Scene& scene, const std::vector<Probe>& probes, const Original& original, size_t frame) {
+  const Snapshot got = Read(scene, probes);
+  const int m = static_cast<int>(frame), last = static_cast<int>(original.frames.size()) - 1;
+  const int lo = std::max(0, m - kWorldSlack), hi = std::min(last, m + kWorldSlack);
+  auto then = [&](int f) -> const Snapshot& { return original.frames[f].world; };
+  std::set<std::string> keys;
+  for (const Reading& r : got) keys.insert(r.key);
+  for (const Reading& r : then(m)) keys.insert(r.key);
+  for (const std::string& key : keys) {
+    const Reading* g = Find(got, key);
+    bool ok = false;
+    for (int f = lo; f <= hi && !ok; ++f) {
+      const Reading* o = Find(then(f), key);
+      ok = (!g && !o) || (g && o && g->state == o->state && glm::length(g->position - o->position) <= g->reach);
+      // A frame or two late in going (a shot that hits the character a frame later) it is still on
+      // its way: on from where it last was, as it was moving.
+      const Reading* before = f > 0 ? Find(then(f - 1), key) : nullptr;
+      const Reading* after = f < last ? Find(then(f + 1), key) : nullptr;
+      if (!ok && g && o && before && g->state == o->state && (!after || after->state != o->state))
+        for (int j = 1; j <= kWorldSlack && !ok; ++j)
+          ok = glm::length(g->position - (o->position + (o->position - before->position) * static_cast<float>(j))) <=
+               g->reach;
     }
+    if (!ok) return key + ": " + Describe(g) + " where it was " + Describe(Find(then(m), key));
   }
   return "";
 }
@@ -401,30 +418,54 @@ uint32_t Hash(const std::string& s) {
 
 }  // namespace
 
-RewindWorldCheck RewindablePlaces() {
-  RewindWorldCheck check;
-  check.name = "rewindable places";
-  check.tolerance = 0.05f;
-  check.read = [](engine::Scene& scene) {
-    std::vector<float> out;
-    auto it = LoadedRewindables().find(&scene);
-    if (it == LoadedRewindables().end()) return out;
-    for (const engine::Ref<engine::SceneObject>& ref : it->second) {
-      // Gone or out of play reads as far away, so that one that is in play where the original's
-      // was not (or the other way round) is a miss.
-      const engine::SceneObject* o = ref.get();
-      const glm::vec3 p = o && o->activeInHierarchy() ? o->transform().position() : glm::vec3(1e6f);
-      out.insert(out.end(), {p.x, p.y, p.z});
-    }
-    return out;
-  };
-  check.itemName = [](engine::Scene& scene, size_t item) {
-    auto it = LoadedRewindables().find(&scene);
-    const engine::SceneObject* o =
-        it != LoadedRewindables().end() && item / 3 < it->second.size() ? it->second[item / 3].get() : nullptr;
-    return std::string(o ? "\"" + o->name() + "\"" : "[" + std::to_string(item / 3) + "]") + " " + "xyz"[item % 3];
-  };
-  return check;
+Probe HazardProbe(float reach) {
+  return {"hazards", [reach](engine::Scene& scene, std::vector<Reading>& out) {
+            std::map<std::string, int> seen;
+            for (TimeRewindable* r : scene.FindObjectsOfType<TimeRewindable>(true)) {
+              // What is out of play (a collected pickup, a broken ledge, a shot back in the pool) is
+              // not seen: when it goes for good does not matter.
+              engine::SceneObject& o = r->object();
+              if (o.destroyed() || !o.activeInHierarchy()) continue;
+              const glm::vec3 at = r->transform().position();
+              std::string kind;
+              Reading reading{"", 0, at, reach};
+              if (auto* h = dynamic_cast<Spikes*>(r)) {
+                kind = "Spikes", reading.state = static_cast<int>(h->m_CurrentState);
+              } else if (auto* h = dynamic_cast<Crusher*>(r)) {
+                kind = "Crusher", reading.state = static_cast<int>(h->m_CurrentState);
+              } else if (auto* h = dynamic_cast<ThraserMovement*>(r)) {
+                kind = "Thrasher", reading.state = static_cast<int>(h->currentState);
+              } else if (auto* h = dynamic_cast<BiDirMovement*>(r)) {
+                kind = "Mover", reading.state = h->GetState();
+              } else if (auto* h = dynamic_cast<BrokeLedge*>(r)) {
+                kind = "BreakingLedge", reading.state = h->GetState();
+              } else if (dynamic_cast<Breakable*>(r)) {
+                kind = "BrokenCopy";
+              } else if (auto* h = dynamic_cast<IntervaleBasedShooting*>(r)) {
+                kind = "Shooter", reading.state = h->m_Enabled;
+              } else if (auto* h = dynamic_cast<lasershooter*>(r)) {
+                kind = "LaserShooter", reading.state = h->m_Enabled;
+              } else if (dynamic_cast<Projectile*>(r) || dynamic_cast<laser*>(r)) {
+                kind = dynamic_cast<laser*>(r) ? "Bolt" : "Shot";
+              } else if (dynamic_cast<ExtraTimePickup*>(r)) {
+                kind = "Pickup";
+              } else if (auto* h = dynamic_cast<CountdownTimer*>(r)) {
+                // Seconds, compared as a position is: within a tenth of a second.
+                kind = "Clock", reading.position = glm::vec3(h->m_RemainingTime, 0.0f, 0.0f);
+              } else if (dynamic_cast<Tornado*>(r)) {
+                kind = "Tornado";
+              } else {
+                continue;  // the character, the cameras, free bodies and pieces: not hazards
+              }
+              std::string base = kind + "/" + o.name();
+              // Broken copies of one template come and go in any order: each is known by where its
+              // ledge was.
+              if (kind == "BrokenCopy")
+                base += "@" + std::to_string(std::lround(at.x * 10)) + "," + std::to_string(std::lround(at.z * 10));
+              reading.key = base + "#" + std::to_string(seen[base]++);
+              out.push_back(reading);
+            }
+          }};
 }
 
 void RewindAnywhereFigures::Add(const RewindAnywhereFigures& o) {
@@ -534,10 +575,10 @@ std::string ImpossibleCharacterState(ThirdPersonSystem& s) {
 }
 
 RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings,
-                                     const std::vector<RewindWorldCheck>& sceneChecks) {
+                                     const std::vector<Probe>& sceneProbes) {
   RewindAnywhereFigures out;
-  std::vector<RewindWorldCheck> checks{RewindablePlaces()};
-  checks.insert(checks.end(), sceneChecks.begin(), sceneChecks.end());
+  std::vector<Probe> probes{HazardProbe()};
+  probes.insert(probes.end(), sceneProbes.begin(), sceneProbes.end());
   const engine::InputScript script = engine::InputScript::Load(
       std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + run.script, engine::Input::map());
   Original original;
@@ -572,7 +613,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       if (!impossible.empty())
         note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
       f.playable = Playable(r, run) && impossible.empty();
-      for (const RewindWorldCheck& c : checks) f.world.push_back(c.read(r.world().scene()));
+      f.world = Read(r.world().scene(), probes);
       original.frames.push_back(std::move(f));
       if (run.level > 0 && r.game() && r.game()->m_CurrentGameState == EGameState::LEVEL_CLEARED) break;
     }
@@ -630,7 +671,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     const size_t f = r.Rewound() ? original.FrameAt(r.Moment()) : static_cast<size_t>(r.frame() - 1);
     const glm::vec3 was = r.Rewound() ? original.PositionAt(r.Moment()) : original.frames[f].position;
     return glm::distance(s->transform().position(), was) <= kInSync &&
-           WorldMiss(r.world().scene(), checks, original, f).empty();
+           WorldMiss(r.world().scene(), probes, original, f).empty();
   };
   auto frame = [&] {
     chain->Frame();
@@ -752,7 +793,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       }
       if (off > settings.pathTolerance && offAt < 0) offAt = chain->Moment() - reached;
       if (worldMiss.empty()) {
-        worldMiss = WorldMiss(chain->world().scene(), checks, original, original.FrameAt(chain->Moment()));
+        worldMiss = WorldMiss(chain->world().scene(), probes, original, original.FrameAt(chain->Moment()));
         if (!worldMiss.empty()) {
           worldAt = chain->Moment() - reached;
           worldMiss += " " + Fixed(worldAt) + " s after the release";

@@ -1,11 +1,11 @@
 // The rewind-anywhere check: a scripted run of a scene, rewound at many moments for several
 // lengths and let go, must end every rewind in a world that was.
 //
-// The original run is played once from its first frame, and the character's path (and whatever
-// the scene's own checks read: a hazard's phase, a platform's pose) is kept frame by frame. Then
+// The original run is played once from its first frame, and the character's path (and what the
+// probes read: every hazard's phase and place, a scene's own) is kept frame by frame. Then
 // the same run is played again, and at each moment picked by a seeded generator the rewind button
 // is held for a length of play and let go; the original input is replayed from the moment the
-// rewind reached, and for the next seconds the character's path and the scene's checks are
+// rewind reached, and for the next seconds the character's path and the probes' readings are
 // compared with the original's at the same moments of play. A run that went elsewhere is played
 // afresh from its first frame to the next moment, so one miss does not spoil the moments after it.
 //
@@ -19,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "support/LevelWorld.h"
 
@@ -52,20 +54,27 @@ struct RewindRun {
   double seconds = 0;
 };
 
-// A scene's own part of the check: what of its objects a rewind must put back, read after every
-// frame (one number per item) and compared with the original run at the same moment. A value may
-// match the original's within one frame either side, for a change that falls between frames.
-struct RewindWorldCheck {
-  std::string name;
-  std::function<std::vector<float>(engine::Scene&)> read;
-  float tolerance = 1e-3f;
-  // What an item is, for the message (optional): "[N]" without it.
-  std::function<std::string(engine::Scene&, size_t item)> itemName;
+// What the world must be after a rewind, beside the character's path: keyed values read after
+// every frame and compared with the original run's at the same moment, within a frame or two
+// either way (a change that falls between frames, a shot that goes a frame later).
+struct Reading {
+  std::string key;  // the same thing in every run ("Spikes/Floor Spikes 1#0")
+  int state = 0;    // must be equal
+  glm::vec3 position{0.0f};
+  float reach = 0.1f;  // how far apart the positions may be (metres)
 };
 
-// The check every run has: where each rewindable object present from the start is (but the
-// character and the camera, which the path and the stick follow), within 5 cm.
-RewindWorldCheck RewindablePlaces();
+// A set of readings: the built-in HazardProbe, or a scene's own (a hazard's timer).
+struct Probe {
+  std::string name;
+  std::function<void(engine::Scene&, std::vector<Reading>&)> read;
+};
+
+// Every hazard and rewindable gameplay object of the scene in play: its phase (or its heading, or
+// whether a shooter is on) and its position; shots while out, pickups until collected, broken
+// copies while they lie about; the level clock's remaining time (as the position's x, within a
+// tenth of a second). Every run is checked with it.
+Probe HazardProbe(float reach = 0.1f);
 
 // The moments are picked along the run by a generator seeded with `seed` and the run's name: each
 // a random while (up to `gap` seconds) after the replay of the one before has ended, rewound for
@@ -82,11 +91,11 @@ struct RewindAnywhereSettings {
 
 struct RewindAnywhereFigures {
   int tried = 0;
-  int matched = 0;   // paths and the world (the rewindables' places, the scene's checks) as they were
+  int matched = 0;   // paths and the world (the hazards, the scene's probes) as they were
   int pathHeld = 0;  // paths as they were, whatever the world did
-  // Moments where the world went elsewhere (a check missed) first and the path went after it.
+  // Moments where the world went elsewhere (a reading missed) first and the path went after it.
   int worldFirst = 0;
-  int worldMissed = 0;  // moments where a check missed at all
+  int worldMissed = 0;  // moments where a reading missed at all
   // Moments that ended in a state that never is: each one a fault.
   std::vector<std::string> broken;
   // Moments whose replay went elsewhere, with how far and when.
@@ -106,9 +115,9 @@ struct RewindAnywhereFigures {
   std::string Figure(const std::string& name) const;
 };
 
-// Plays `run` and its rewinds; `checks` are the scene's own, besides RewindablePlaces.
+// Plays `run` and its rewinds; `probes` are the scene's own, besides HazardProbe.
 RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings = {},
-                                     const std::vector<RewindWorldCheck>& checks = {});
+                                     const std::vector<Probe>& probes = {});
 
 // What must never be true of the character at any moment: "" when all is well, else what is wrong
 // (inside a collider, holding on to nothing in reach, climbing onto nothing).

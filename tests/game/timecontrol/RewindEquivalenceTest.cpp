@@ -1,6 +1,6 @@
 // The controller against the plain full-copy algorithm, frame for frame, on random scenes: the
 // same time stamps and samples, the same bracket, the same poses and the same states handed back
-// in the same order, the last frame of each rewind settling on the sample it ends at included.
+// in the same order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct FullCopyFrame {
   double cursor = 0;
   bool rewinding = false;
   bool interpolated = false;
-  bool settled = false;  // the interpolation was the rewind's last: objects move on after it
+  bool between = false;  // a frame of this rewind has put the world between two samples
   std::vector<engine::WorldPose> poses;
 
   FullCopyFrame(float length, float interval, float speed)
@@ -73,7 +73,7 @@ struct FullCopyFrame {
 
   void Frame(bool pressed, bool released, std::vector<engine::Transform*>& transforms,
              const std::vector<Wanderer*>& objects) {
-    interpolated = settled = false;
+    interpolated = false;
     if (pressed && !rewinding && Globals::gRewindUsage <= 3 && !timeline.timeStamps.empty()) {
       rewinding = true;
       cursor = timeline.timeStamps.back() - 0.01f;
@@ -92,28 +92,26 @@ struct FullCopyFrame {
       Stop(transforms);
       return;
     }
-    InterpolateAt(cursor, transforms);
+    InterpolateAt(transforms);
+    between = true;
   }
-  void InterpolateAt(double t, std::vector<engine::Transform*>& transforms) {
+  void InterpolateAt(std::vector<engine::Transform*>& transforms) {
     std::vector<engine::WorldPose> current;
-    for (engine::Transform* tr : transforms) current.push_back({tr->position(), tr->rotation()});
-    timeline.Interpolate(t, current, poses);
+    for (engine::Transform* t : transforms) current.push_back({t->position(), t->rotation()});
+    timeline.Interpolate(cursor, current, poses);
     interpolated = true;
   }
-  // A rewind ends on the earlier sample around the cursor (the oldest once the cursor is past it).
+  // A rewind ends on the earlier sample around the cursor (the oldest if no frame got between two):
+  // every pose and every state is that sample's.
   void Stop(std::vector<engine::Transform*>& transforms) {
-    const auto& stamps = timeline.timeStamps;
-    if (!stamps.empty()) {
-      const int n = static_cast<int>(stamps.size());
-      const int a = std::clamp(
-          static_cast<int>(std::upper_bound(stamps.begin(), stamps.end(), cursor) - stamps.begin()) - 1, 0, n - 1);
-      cursor = stamps[a];
-      timeline.toIndex = a;
-      timeline.fromIndex = a + 1 < n ? a + 1 : -1;
-      InterpolateAt(cursor, transforms);
-      settled = true;
+    const int n = static_cast<int>(timeline.timeStamps.size());
+    if (n > 0) {
+      timeline.toIndex = between ? std::clamp(timeline.toIndex, 0, n - 1) : 0;
+      timeline.fromIndex = timeline.toIndex + 1 < n ? timeline.toIndex + 1 : -1;
+      cursor = timeline.timeStamps[timeline.toIndex];
+      InterpolateAt(transforms);
     }
-    rewinding = false;
+    rewinding = between = false;
     timeline.Flush();
     intervalCounter = 0;
   }
@@ -243,10 +241,16 @@ void RunRandomLevel(unsigned seed) {
     ASSERT_EQ(controller.fromIndex, reference.timeline.fromIndex);
     std::vector<Call> expected;
     for (size_t i = objects.size(); i-- > 0;) {
-      // Let go, everything plays on from the settled poses within the same frame.
-      if (!reference.settled) {
+      if (controller.mIsRewinding()) {
         ASSERT_EQ(transforms[i]->position(), reference.poses[i].position) << "object " << i;
         ASSERT_EQ(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation)) << "object " << i;
+      } else {
+        // The rewind ended on a sample, and a rider is back under its carrier: its world pose goes
+        // through the carrier's, a rounding away.
+        ASSERT_LT(glm::length(transforms[i]->position() - reference.poses[i].position), 1e-4f) << "object " << i;
+        ASSERT_GT(std::fabs(glm::dot(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation))),
+                  1.0f - 1e-5f)
+            << "object " << i;
       }
       int state = reference.timeline.finalStates[i];
       if (state != DESTRUCTION_STATE) expected.push_back({objects[i]->id, state});
