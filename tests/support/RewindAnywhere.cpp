@@ -51,6 +51,7 @@
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/timecontrol/ExtraTimePickup.h"
 #include "game/timecontrol/TimeRewindController.h"
+#include "game/timecontrol/TimeSlowController.h"
 #include "game/timecontrol/TimeRewindable.h"
 #include "support/LevelRuns.h"
 
@@ -162,6 +163,7 @@ struct Original {
     bool rewinding = false;
     Snapshot world;                         // what the probes read
     std::vector<glm::vec2> orbits;          // each free-look camera's heading and pitch
+    bool slow = false;                      // slow motion on
   };
   double startFixed = 0;
   std::vector<Frame> frames;
@@ -192,6 +194,11 @@ struct Original {
 std::string ActiveName(ThirdPersonSystem* s) {
   ThirdPersonAbility* a = s ? s->ActiveAbility() : nullptr;
   return a ? a->TypeName() : "none";
+}
+
+bool SlowMotion(engine::Scene& scene) {
+  const TimeSlowController* slow = scene.FindObjectOfType<TimeSlowController>();
+  return slow && slow->m_Active;
 }
 
 // The orbiting cameras, in the scene's order.
@@ -301,6 +308,9 @@ class Replay {
     ++frame_;
   }
   void Press() { world_->input->Press(kRewindButton); }
+  // A button pressed and let go outside the script.
+  void PressAside(const std::string& button) { world_->input->Press(button); }
+  void ReleaseAside(const std::string& button) { world_->input->Release(button); }
   void Release() { world_->input->Release(kRewindButton); }
   // Holds what the player held at `moment` of the original run (the physics clock of this world
   // plus the offset so far): the frame the rewind ends in already plays with it.
@@ -609,6 +619,7 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
       f.rewinding = Globals::s_Rewinding;
       for (const engine::FreeLookCamera* c : FreeLooks(r.world().scene()))
         f.orbits.emplace_back(c->m_XAxis.Value, c->m_YAxis.Value);
+      f.slow = SlowMotion(r.world().scene());
       const std::string impossible = s ? ImpossibleCharacterState(*s) : "";
       if (!impossible.empty())
         note(out.unfair, run.name + ": the original run at " + Fixed(f.fixed) + " s: " + impossible);
@@ -743,10 +754,16 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
         const double settle = timeline.time(at > 0 ? at - 1 : 0);
         chain->HoldAsAt(settle + chain->Offset(), true);
         pressesGiven = true;
+        // Slow motion is the player's switch, and no rewind turns it: the player switches it as it
+        // was at that moment, in the frame the rewind ends in.
+        const bool switchSlow =
+            SlowMotion(chain->world().scene()) != original.frames[original.FrameAt(settle + chain->Offset())].slow;
+        if (switchSlow) chain->PressAside("TimeSlow");
         for (int i = 0; i < 3 && !ended; ++i) {
           chain->StepAlone();
           ended = !rewind->mIsRewinding();
         }
+        if (switchSlow) chain->ReleaseAside("TimeSlow");
       }
     }
     // Where it ended: the sample the cursor settled on.
