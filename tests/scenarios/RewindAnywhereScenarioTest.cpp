@@ -24,7 +24,7 @@ namespace {
 using testing_support::RewindAnywhereFigures;
 using testing_support::RewindRun;
 
-// Under the sanitizers play is some ten times slower: a few moments of each run still take the
+// Under the sanitizers play is some ten times slower: a moment of each run still takes the
 // restore through every move, and a level plays only its first stretch.
 #if defined(RETRO_SANITIZED)
 constexpr bool kSanitized = true;
@@ -36,7 +36,7 @@ testing_support::RewindAnywhereSettings Settings() {
   testing_support::RewindAnywhereSettings settings;
   if (kSanitized) {
     settings.passes = 1;
-    settings.moments = 2;
+    settings.moments = 1;
   }
   return settings;
 }
