@@ -62,6 +62,10 @@ class Scene {
   SceneObject* Find(std::string_view name) const;  // first active object of that name
   SceneObject* FindWithTag(const std::string& tag) const;
   std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
+  // The objects carrying a tag other than "Untagged", in scene order, including inactive ones and
+  // those destroyed this frame (callers filter); kept up to date as tags change, so that looking
+  // objects up by tag (the main camera, the player, every frame) never scans the scene.
+  const std::vector<SceneObject*>& ObjectsTagged(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
@@ -135,6 +139,7 @@ class Scene {
   void ForEachHooked(HookList list, F&& f);
   void CreateComponent(Component& c);
   void ActivationChanged(SceneObject& o, bool nowActive);
+  void TagChanged(SceneObject& o, const std::string& oldTag);
   void ResumeSequences(bool physicsStep);
   void ResumeOne(Running& r);
   void ReapSequences();
@@ -152,6 +157,7 @@ class Scene {
   std::vector<Component*> hookLists_[kHookLists];
   std::vector<Component*> attached_;  // waiting to join the hook lists at the next dispatch
   mutable std::vector<std::unique_ptr<TypeIndex>> indices_;
+  std::unordered_map<std::string, std::vector<SceneObject*>> tagged_;  // by tag, in scene order
   uint64_t changeCount_ = 0;
   uint64_t nextObjectOrder_ = 0;
   uint64_t nextComponentSerial_ = 0;

@@ -19,6 +19,13 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  scene_->TagChanged(*this, old);
+}
+
 void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0 to 31");
   layer_ = layer;
