@@ -69,6 +69,7 @@ Scene::~Scene() {
   attached_.clear();
   indices_.clear();
   tagged_.clear();
+  moved_.clear();
   objects_.clear();
   systems_.clear();
 }
@@ -332,6 +333,7 @@ void Scene::EndFrame() {
     if (r->owner->destroyRequested_) r->stopped = true;
   ReapSequences();
   ForgetDestroyed();
+  std::erase_if(moved_, [](Transform* t) { return t->object().destroyRequested_; });
   for (auto& o : objects_) {
     if (o->destroyRequested_) {
       if (o->tag() != kUntagged) std::erase(tagged_[o->tag()], o.get());
@@ -390,6 +392,11 @@ std::vector<SceneObject*> Scene::FindObjectsWithTag(const std::string& tag) cons
   for (SceneObject* o : ObjectsTagged(tag))
     if (!o->destroyRequested_ && o->activeInHierarchy_) out.push_back(o);
   return out;
+}
+
+void Scene::ClearMovedTransforms() {
+  for (Transform* t : moved_) t->listedMoved_ = false;
+  moved_.clear();
 }
 
 // ---- sequences ----

@@ -81,6 +81,12 @@ class Scene {
   template <class T>
   T& System() const;
 
+  // The transforms that watch their moves (Transform::WatchMoves) and moved since the list was
+  // last cleared, each once, in the order they first moved; destroyed ones leave it at the end
+  // of the frame.
+  const std::vector<Transform*>& movedTransforms() const { return moved_; }
+  void ClearMovedTransforms();
+
   // Frame phases (the engine's frame loop calls these).
   void Activate();
   void RunStarts();
@@ -110,6 +116,7 @@ class Scene {
   friend class SceneObject;
   friend class Component;
   friend class SceneManager;
+  friend class Transform;
   struct Running {
     Component* owner;
     Sequence::Handle root;
@@ -158,6 +165,7 @@ class Scene {
   std::vector<Component*> attached_;  // waiting to join the hook lists at the next dispatch
   mutable std::vector<std::unique_ptr<TypeIndex>> indices_;
   std::unordered_map<std::string, std::vector<SceneObject*>> tagged_;  // by tag, in scene order
+  std::vector<Transform*> moved_;
   uint64_t changeCount_ = 0;
   uint64_t nextObjectOrder_ = 0;
   uint64_t nextComponentSerial_ = 0;

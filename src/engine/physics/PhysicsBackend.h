@@ -53,7 +53,7 @@ class PhysicsBackend {
 
   // Places what registered since the last call.
   void Flush();
-  // Before a query: Flush, then follow transforms moved since the last sync.
+  // Before a query: Flush, then follow the transforms moved since the last sync.
   void SyncForQuery();
 
   void Step(float dt);
@@ -87,7 +87,9 @@ class PhysicsBackend {
   Rigidbody* BodyFor(const Collider& c) const;
   void CollectColliders(Transform& t, Rigidbody& rb, std::vector<Collider*>& out) const;
   void EnsureShape(Collider& c);
-  void SyncObjects(bool beforeStep);
+  void SyncObjects();  // before a step: everything
+  void SyncMoved();
+  void RehomeColliders();
   bool FollowStatic(PhysicsObject& po);
   bool FollowBody(PhysicsObject& po);
   void PlaceTriggers(PhysicsObject& body);
@@ -120,6 +122,7 @@ class PhysicsBackend {
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Joint*> pendingJoints_;  // enabled, waiting for their bodies
   std::vector<Collider*> rehome_;       // moved in the hierarchy, to be placed again
+  std::vector<PhysicsObject*> syncScratch_;
   std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
   uint64_t syncedGlobalVersion_ = 0;
   float lastStep_ = 0.02f;
