@@ -25,6 +25,9 @@ class SceneObject final : public Object {
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // Moves on whenever any object's layer changes, so that what is sorted by layer (the physics
+  // world's objects, for queries) knows to sort again.
+  static uint64_t layerChanges();
 
   Scene& scene() const { return *scene_; }
   Transform& transform() const { return *transform_; }

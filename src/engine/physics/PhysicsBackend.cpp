@@ -166,6 +166,7 @@ PhysicsObject& PhysicsBackend::NewObject(PhysicsObject::Kind kind) {
 }
 
 void PhysicsBackend::AddToWorld(PhysicsObject& po) {
+  byLayerValid_ = false;
   // Pairs are filtered by PairFilter and queries read layers live, so Bullet's own groups are unused.
   if (po.rigid)
     dynamics_->addRigidBody(po.rigid, -1, -1);
@@ -177,6 +178,7 @@ void PhysicsBackend::AddToWorld(PhysicsObject& po) {
 
 void PhysicsBackend::RemoveFromWorld(PhysicsObject& po) {
   if (!po.object || !po.object->getBroadphaseHandle()) return;
+  byLayerValid_ = false;
   if (po.rigid)
     dynamics_->removeRigidBody(po.rigid);
   else
@@ -218,6 +220,7 @@ void PhysicsBackend::DetachCollider(Collider& c) {
   c.childIndex_ = -1;
   if (po->kind == PhysicsObject::Kind::Body) {
     contacts_.ColliderLeaving(*po, c);
+    byLayerValid_ = false;
     po->children.erase(std::remove(po->children.begin(), po->children.end(), &c), po->children.end());
     // A scene going away disables everything before any component is freed and steps no more:
     // its bodies need not be rebuilt on the way.
@@ -590,6 +593,7 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
   });
 
   while (po.compound->getNumChildShapes() > 0) po.compound->removeChildShapeByIndex(po.compound->getNumChildShapes() - 1);
+  byLayerValid_ = false;  // its colliders, and so their layers, may be others now
 
   // Mass shared by volume; centre of mass and inertia from the shapes.
   std::vector<float> volumes;
@@ -1158,6 +1162,38 @@ void PhysicsBackend::Step(float dt) {
   dynamics_->stepSimulation(dt, 0);
   WriteBackBodies();
   syncedGlobalVersion_ = Transform::globalVersion();
+}
+
+const std::vector<PhysicsObject*>* PhysicsBackend::FewObjectsOnLayers(uint32_t mask, size_t limit) {
+  if (!byLayerValid_ || byLayerChanges_ != SceneObject::layerChanges()) {
+    for (auto& list : byLayer_) list.clear();
+    byMask_.clear();
+    for (auto& po : objects_) {
+      if (!po->object || !po->object->getBroadphaseHandle()) continue;
+      uint32_t layers = 0;
+      if (po->kind == PhysicsObject::Kind::Body)
+        for (const Collider* c : po->children) layers |= 1u << c->object().layer();
+      else
+        layers = 1u << po->collider->object().layer();
+      for (int l = 0; l < 32; ++l)
+        if (layers & (1u << l)) byLayer_[l].push_back(po.get());
+    }
+    byLayerValid_ = true;
+    byLayerChanges_ = SceneObject::layerChanges();
+  }
+  for (const MaskObjects& m : byMask_)
+    if (m.mask == mask) return m.few ? &m.objects : nullptr;
+  constexpr size_t kMasks = 8;
+  if (byMask_.size() < kMasks) byMask_.emplace_back();
+  MaskObjects& m = byMask_[nextMask_++ % byMask_.size()];
+  m.mask = mask;
+  m.objects.clear();
+  for (int l = 0; l < 32 && m.objects.size() <= limit; ++l)
+    if (mask & (1u << l))
+      for (PhysicsObject* po : byLayer_[l])
+        if (std::find(m.objects.begin(), m.objects.end(), po) == m.objects.end()) m.objects.push_back(po);
+  m.few = m.objects.size() <= limit;
+  return m.few ? &m.objects : nullptr;
 }
 
 void PhysicsBackend::DeliverContacts() { contacts_.AfterStep(*dispatcher_); }

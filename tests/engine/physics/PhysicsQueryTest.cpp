@@ -279,6 +279,23 @@ TEST_F(PhysicsTest, QueriesSeeMovesThroughTheHierarchyBetweenQueriesAndSteps) {
   }
 }
 
+// A query of a layer with few objects looks at each of them before asking Bullet: it still finds
+// a body where the last step moved it, and not where it was.
+TEST_F(PhysicsTest, QueriesOfAFewObjectLayerSeeWhereTheStepMovedABody) {
+  auto& ball = DynamicSphere("Ball", {0, 10, 5}, 0.5f);
+  ball.object().SetLayer(kProps);
+  StepPhysicsSeconds(1.0f);
+  const float y = ball.transform().position().y;
+  ASSERT_LT(y, 6.0f);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, 0, 1}, hit, 10, 1 << kProps));
+  ASSERT_TRUE(Physics::Raycast({0, y, 0}, {0, 0, 1}, hit, 10, 1 << kProps));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+  EXPECT_TRUE(Physics::SphereCast({0, y + 2, 5}, 0.3f, {0, -1, 0}, hit, 3, 1 << kProps));
+  EXPECT_TRUE(Physics::CheckSphere({0, y + 0.6f, 5}, 0.2f, 1 << kProps));
+  EXPECT_FALSE(Physics::CheckSphere({0, y + 0.8f, 5}, 0.2f, 1 << kProps));
+}
+
 TEST_F(PhysicsTest, HitsOnABodysChildCollidersNameTheChildAndTheBody) {
   auto& root = Object("Root", {0, 0, 10});
   auto& rb = Body(root);
