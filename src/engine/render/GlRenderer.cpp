@@ -86,20 +86,21 @@ struct GlRenderer::Targets {
   GLuint shadowFbo = 0, shadowTex = 0;
 };
 
-// What one drawn copy of a mesh needs beyond the mesh: where it is and its colour. The layout is
-// that of the lit program's instance attributes (locations 2 to 10).
+// What one drawn copy of a mesh needs beyond the mesh: where it is, its colour and its surface.
+// The layout is that of the lit program's instance attributes (locations 2 to 11).
 struct GlRenderer::Instance {
   glm::mat4 model;
   glm::vec3 normalMatrix[3];
   glm::vec4 color;
   glm::vec3 emissive;
+  glm::vec3 surface;  // smoothness, pattern scale, pattern strength
 };
 
 // The lit program's uniforms, looked up once.
 struct GlRenderer::LitUniforms {
   int viewProj, cameraPos, sunDir, sunColor, skyAmbient, groundAmbient, shadowsOn, shadowStrength, lightViewProj,
       shadowTexel, shadowNormalOffset, shadowFade, shadowMap, fog, fogColor, fogRange;
-  int pattern, patternScale, patternStrength, patternSpace, noiseOffset, smoothness, shadows;
+  int pattern, patternSpace, noiseOffset, shadows;
   explicit LitUniforms(GlProgram& p)
       : viewProj(p.Location("uViewProj")),
         cameraPos(p.Location("uCameraPos")),
@@ -118,11 +119,8 @@ struct GlRenderer::LitUniforms {
         fogColor(p.Location("uFogColor")),
         fogRange(p.Location("uFogRange")),
         pattern(p.Location("uPattern")),
-        patternScale(p.Location("uPatternScale")),
-        patternStrength(p.Location("uPatternStrength")),
         patternSpace(p.Location("uPatternSpace")),
         noiseOffset(p.Location("uNoiseOffset")),
-        smoothness(p.Location("uSmoothness")),
         shadows(shadowsOn) {}
 };
 
@@ -169,9 +167,7 @@ struct GlRenderer::FrameData {
     // Whether the two may be one instanced draw: the same mesh, drawn the same way.
     bool SameLook(const Item& o) const {
       if (alone || o.alone || mesh != o.mesh || mirrored != o.mirrored || pattern != o.pattern) return false;
-      const MeshRenderer &x = *renderer, &y = *o.renderer;
-      return x.doubleSided == y.doubleSided && x.receiveShadows == y.receiveShadows && x.smoothness == y.smoothness &&
-             (pattern == 0 || (x.patternScale == y.patternScale && x.patternStrength == y.patternStrength));
+      return renderer->doubleSided == o.renderer->doubleSided && renderer->receiveShadows == o.renderer->receiveShadows;
     }
     // Its instance attributes; the shadow map needs only the pose.
     Instance ToInstance(bool shading) const {
@@ -183,6 +179,8 @@ struct GlRenderer::FrameData {
       const Material* material = renderer->drawnMaterial();
       in.color = material ? renderer->color * material->GetColor("_BaseColor") : renderer->color;
       in.emissive = renderer->emissive;
+      in.surface = {math::Clamp01(renderer->smoothness), renderer->patternScale,
+                    math::Clamp01(renderer->patternStrength)};
       return in;
     }
   };
@@ -535,7 +533,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const MeshData& data) {
   m->boundsMax = data.boundsMax;
   // The instance attributes, pointed at the instance buffer by each draw.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (GLuint a = 2; a <= 10; ++a) {
+  for (GLuint a = 2; a <= 11; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -606,7 +604,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r, glm::vec3& scale
 }
 
 void GlRenderer::BindInstances(size_t first) {
-  static_assert(sizeof(Instance) == 128, "the instance attributes assume a packed layout");
+  static_assert(sizeof(Instance) == 140, "the instance attributes assume a packed layout");
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t base = first * sizeof(Instance);
   for (GLuint c = 0; c < 4; ++c)
@@ -618,6 +616,8 @@ void GlRenderer::BindInstances(size_t first) {
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
   glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                         reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
+  glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, surface)));
 }
 
 void GlRenderer::UploadInstances(const std::vector<Instance>& instances) {
@@ -719,8 +719,7 @@ void GlRenderer::Gather(Scene& scene, FrameData& f) {
   // are drawn at once, and the state changes least between draws; scene order among equals.
   auto look = [](const FrameData::Item& i) {
     const MeshRenderer& r = *i.renderer;
-    return std::make_tuple(r.doubleSided, i.mirrored, i.mesh->id, r.receiveShadows, i.pattern, i.alone, r.patternScale,
-                           r.patternStrength, r.smoothness, i.order);
+    return std::make_tuple(r.doubleSided, i.mirrored, i.mesh->id, r.receiveShadows, i.pattern, i.alone, i.order);
   };
   std::sort(f.opaque.begin(), f.opaque.end(),
             [&](const FrameData::Item& a, const FrameData::Item& b) { return look(a) < look(b); });
@@ -850,16 +849,12 @@ void GlRenderer::DrawWorld(FrameData& f) {
   // The look of the batch drawn last, so that only what changes is set again.
   struct State {
     int pattern = -1, shadows = -1, cull = -1, front = -1;
-    float patternScale = -1, patternStrength = -1, smoothness = -1;
   } state;
   auto drawBatch = [&](const FrameData::Batch& b) {
     const FrameData::Item& item = *b.item;
     const MeshRenderer& r = *item.renderer;
     if (item.pattern != state.pattern) GlProgram::SetAt(u.pattern, state.pattern = item.pattern);
     if (item.pattern) {
-      if (r.patternScale != state.patternScale) GlProgram::SetAt(u.patternScale, state.patternScale = r.patternScale);
-      const float strength = math::Clamp01(r.patternStrength);
-      if (strength != state.patternStrength) GlProgram::SetAt(u.patternStrength, state.patternStrength = strength);
       if (item.pattern == 3) GlProgram::SetAt(u.noiseOffset, r.noiseOffset());
       glm::mat4 space(1.0f);
       if (r.patternSpace == "object") {
@@ -868,8 +863,6 @@ void GlRenderer::DrawWorld(FrameData& f) {
       }
       GlProgram::SetAt(u.patternSpace, space);
     }
-    const float smoothness = math::Clamp01(r.smoothness);
-    if (smoothness != state.smoothness) GlProgram::SetAt(u.smoothness, state.smoothness = smoothness);
     const int shadows = f.shadows && r.receiveShadows ? 1 : 0;
     if (shadows != state.shadows) GlProgram::SetAt(u.shadows, state.shadows = shadows);
     if (int front = item.mirrored ? 1 : 0; front != state.front) glFrontFace((state.front = front) ? GL_CCW : GL_CW);

@@ -20,17 +20,20 @@ layout(location = 7) in vec3 aNormalMatrix1;
 layout(location = 8) in vec3 aNormalMatrix2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec3 aEmissive;
+layout(location = 11) in vec3 aSurface;  // smoothness, pattern scale, pattern strength
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec3 vEmissive;
+flat out vec3 vSurface;
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
   vColor = aColor;
   vEmissive = aEmissive;
+  vSurface = aSurface;
   gl_Position = uViewProj * world;
 }
 )";
@@ -42,12 +45,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec3 vEmissive;
+flat in vec3 vSurface;         // smoothness, pattern scale (metres), pattern strength
 uniform int uPattern;          // 0 none, 1 checker, 2 grid, 3 swirl
 uniform vec2 uNoiseOffset;     // the swirl's scroll
-uniform float uPatternScale;
-uniform float uPatternStrength;
 uniform mat4 uPatternSpace;    // world to pattern space (metres)
-uniform float uSmoothness;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;          // the way the light travels
 uniform vec3 uSunColor;        // linear, intensity included
@@ -106,7 +107,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 base = vColor.rgb;
   if (uPattern != 0) {
-    vec3 pp = (uPatternSpace * vec4(vWorld, 1.0)).xyz / uPatternScale;
+    vec3 pp = (uPatternSpace * vec4(vWorld, 1.0)).xyz / vSurface.y;
     vec3 pn = abs(mat3(uPatternSpace) * n);
     vec2 uv = pn.y >= pn.x && pn.y >= pn.z ? pp.xz : (pn.x >= pn.z ? pp.zy : pp.xy);
     float m;
@@ -118,7 +119,7 @@ void main() {
     } else {
       m = uPattern == 1 ? checker(uv) : grid(uv);
     }
-    base *= 1.0 - uPatternStrength * m;
+    base *= 1.0 - vSurface.z * m;
   }
   vec3 albedo = toLinear(base);
   vec3 l = -uSunDir;
@@ -126,8 +127,8 @@ void main() {
   float shadow = ndl > 0.0 ? shadowAt(vWorld, n, ndl) : 1.0;
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 h = normalize(l + v);
-  float specPower = mix(6.0, 160.0, uSmoothness * uSmoothness);
-  float spec = pow(max(dot(n, h), 0.0), specPower) * uSmoothness * (specPower + 8.0) / 64.0;
+  float specPower = mix(6.0, 160.0, vSurface.x * vSurface.x);
+  float spec = pow(max(dot(n, h), 0.0), specPower) * vSurface.x * (specPower + 8.0) / 64.0;
   // Sky light from above, bounce light from the ground, a touch more on faces turned to the sky.
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   float wrap = max(dot(n, l) * 0.5 + 0.5, 0.0);
