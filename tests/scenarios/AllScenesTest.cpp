@@ -14,6 +14,9 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "game/character/abilities/FallAbility.h"
 #include "game/character/abilities/JumpAbility.h"
 #include "game/character/climbing/ClimbingAbility.h"
 #include "game/events/Globals.h"
@@ -85,6 +88,10 @@ TEST_P(AllScenesTest, LoadsAndRunsWithoutErrors) {
   Globals::nextSceneName = "level_1";  // where the loading scene goes on to
   world.LoadScene(GetParam());
   for (const std::string& state : UnknownStates(world.scene())) ADD_FAILURE() << "no animation state: " << state;
+  // A water line above the ground a character starts on makes every fall a death there.
+  for (auto* fall : world.scene().FindObjectsOfType<Varnhal::ThirdPersonSystem::FallAbility>(true))
+    EXPECT_LT(fall->m_WaterLevel, fall->transform().position().y - 1.0f)
+        << fall->object().name() << ": the water line is at or above its start";
   world.StepSeconds(3.0);
   for (auto& [level, text] : log.Lines()) {
     EXPECT_NE(level, engine::LogLevel::Error) << text;

@@ -10,6 +10,8 @@ void Globals::ResetAll() {
   pendingRevive = false;
   remainingTime = 0.0f;
   s_LevelOverviewDone = false;
+  s_LevelOverviewScene.clear();
+  s_ToursSeen.clear();
   s_Rewinding = false;
   s_UpdateCheckRange = 50.0f;
   s_CharacterTransform.reset();

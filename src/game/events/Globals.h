@@ -3,6 +3,7 @@
 // four preference keys. Nothing here is persisted.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -20,6 +21,12 @@ struct Globals {
   static inline bool pendingRevive = false;
   static inline float remainingTime = 0.0f;
   static inline bool s_LevelOverviewDone = false;
+  // The level s_LevelOverviewDone speaks of; empty when it was set before any level started
+  // (--skip-overview), in which case it is about the first level that starts.
+  static inline std::string s_LevelOverviewScene = "";
+  // Every level whose camera tour the player has seen in this run of the game: each level shows
+  // its own tour the first time it is played, however the player came to it.
+  static inline std::set<std::string> s_ToursSeen;
   static inline bool s_Rewinding = false;
   static inline float s_UpdateCheckRange = 50.0f;
   static inline engine::Ref<engine::Transform> s_CharacterTransform;

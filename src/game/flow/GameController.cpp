@@ -11,6 +11,7 @@
 #include "game/events/Globals.h"
 #include "game/flow/AdvertWrapper.h"
 #include "game/flow/LevelLoader.h"
+#include "game/flow/LevelNames.h"
 
 ENGINE_REGISTER_COMPONENT(GameController);
 
@@ -65,8 +66,10 @@ void GameController::OnCreate() {
   on(EventsRegister::ON_FADE_OUT, [](GameController& c, Target t, Param p) { c.OnFadeOut(t, p); });
   on(EventsRegister::ON_HOME_BUTTON, [](GameController& c, Target, Param) { c.OnButtonMainMenu(); });
   on(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL, [](GameController& c, Target, Param) { c.OnButtonNextChallenge(); });
-  on(EventsRegister::ON_RAN_OUT_OF_TIME,
-     [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::GAME_OVER); });
+  on(EventsRegister::ON_RAN_OUT_OF_TIME, [](GameController& c, Target, Param) {
+    // The tutorial has no game over: its clock running out gives more time (TutorialManager).
+    if (!Globals::s_IsTutorialActive) c.SwitchGameState(EGameState::GAME_OVER);
+  });
   on(EventsRegister::ON_RESTART_LEVEL, [](GameController& c, Target, Param) { c.RestartLevel(); });
   on(EventsRegister::PLAYER_IS_DEAD, [](GameController& c, Target, Param) {
     // A death that a running rewind may still undo is not the end of the attempt.
@@ -79,10 +82,18 @@ void GameController::OnCreate() {
      [](GameController& c, Target, Param) { c.SwitchGameState(EGameState::RUNNING); });
 }
 
+bool GameController::TourSeen() {
+  const std::string& scene = engine::SceneManager::ActiveSceneName();
+  // A tour marked seen before any level started (--skip-overview) is the tour of this level.
+  if (Globals::s_LevelOverviewDone && Globals::s_LevelOverviewScene.empty()) Globals::s_LevelOverviewScene = scene;
+  return Globals::s_ToursSeen.count(scene) > 0 ||
+         (Globals::s_LevelOverviewDone && Globals::s_LevelOverviewScene == scene);
+}
+
 void GameController::OnStart() {
   // Before the first frame, so that the revive's listeners (which register at their creation or
   // earlier in this step) are in place.
-  if (Globals::s_LevelOverviewDone || Globals::pendingRevive) {
+  if (TourSeen() || Globals::pendingRevive) {
     if (Globals::pendingRevive) {
       Globals::pendingRevive = false;
       GlobalEvents::ExecuteEvent(EventsRegister::REVIVE_PLAYER_ON_SPAWN_POSITION);
@@ -132,12 +143,17 @@ void GameController::OnButtonMainMenu() {
 }
 
 void GameController::OnButtonNextChallenge() {
-  // The next level opens with its own camera tour; this is the only place the flag is cleared.
+  // The next level opens with its own camera tour, unless the player has seen it already.
   Globals::s_LevelOverviewDone = false;
-  const std::string next = "level_" + std::to_string(Globals::currentLevelIndex + 1);
-  if (engine::SceneFile::SceneExists(next)) {
+  Globals::s_LevelOverviewScene.clear();
+  const int level = LevelNames::ActiveLevel();
+  const std::string next = "level_" + std::to_string(level + 1);
+  if (level < 0) {
+    // A scene that is no level leads on to no level: back to the choice of levels.
+    Globals::nextSceneName = kLevelSelection;
+  } else if (engine::SceneFile::SceneExists(next)) {
     Globals::nextSceneName = next;
-    Globals::currentLevelIndex += 1;
+    Globals::currentLevelIndex = level + 1;
   } else {
     // After the last level: the final screen, or the level selection while there is none.
     Globals::nextSceneName = engine::SceneFile::SceneExists(LevelLoader::kFinalScene) ? LevelLoader::kFinalScene : kLevelSelection;
@@ -153,7 +169,10 @@ void GameController::RestartLevel() {
 }
 
 void GameController::LevelOverviewFinished(engine::SceneObject*, const EventParam&) {
+  const std::string& scene = engine::SceneManager::ActiveSceneName();
   Globals::s_LevelOverviewDone = true;
+  Globals::s_LevelOverviewScene = scene;
+  Globals::s_ToursSeen.insert(scene);
   // The tour reports its end every frame until it is stopped.
   if (m_LevelOverviewer) m_LevelOverviewer->Stop();
   SwitchGameState(EGameState::RUNNING);

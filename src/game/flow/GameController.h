@@ -44,6 +44,9 @@ class GameController : public engine::Component {
   void OnStart() override;
 
  private:
+  // Whether the player has seen this level's camera tour (in this run of the game); a level
+  // whose tour was seen starts straight in play.
+  static bool TourSeen();
   // The level music as the stored switch says: on or off, and playing when nothing is stored.
   void ApplyMusicSwitch();
   void PlayMusic();

@@ -10,10 +10,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/flow/LevelNames.h"
 #include "game/flow/SFXController.h"
 
 ENGINE_REGISTER_COMPONENT(LevelCleared);
@@ -84,11 +86,16 @@ void LevelCleared::OnEnable() {
 }
 
 void LevelCleared::OnStart() {
-  const int level = Globals::currentLevelIndex;
-  engine::Preferences::SetInt("LEVEL_" + std::to_string(level), 1);
-  if (level == 1) engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
-  if (level == 3) engine::Preferences::SetInt(Globals::DOUBLE_JUMP_ENABLED, 1);
-  engine::Preferences::Save();
+  // Only a level's own progress is stored: clearing a gym or a lab opened by name unlocks nothing.
+  if (const int level = LevelNames::ActiveLevel(); level >= 1) {
+    engine::Preferences::SetInt("LEVEL_" + std::to_string(level), 1);
+    if (level == 1) engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+    if (level == 3) engine::Preferences::SetInt(Globals::DOUBLE_JUMP_ENABLED, 1);
+    engine::Preferences::Save();
+  } else {
+    engine::Log::Info("LevelCleared : \"" + engine::SceneManager::ActiveSceneName() +
+                      "\" is no level, no progress stored");
+  }
   GlobalEvents::AddEvent(EventsRegister::ON_ANIMATION_END,
                          Bound(this, [](LevelCleared& c, engine::SceneObject*, const EventParam&) {
                            if (c.object().activeInHierarchy()) c.OnAnimationEnd();
@@ -171,9 +178,10 @@ void LevelCleared::OnHomeBtn() {
 
 void LevelCleared::OnContinueBtn() {
   if (SFXController::mInstance) SFXController::mInstance->PlaySFX(ESFXID::BUTTON_BACKWORD);
-  if (Globals::currentLevelIndex == 1)
+  const int level = LevelNames::ActiveLevel();
+  if (level == 1)
     GlobalEvents::ExecuteEvent(EventsRegister::UNLOCK_TIME_REWIND);
-  else if (Globals::currentLevelIndex == 3)
+  else if (level == 3)
     GlobalEvents::ExecuteEvent(EventsRegister::UNLOCK_DOUBLE_JUMP);
   else
     GlobalEvents::ExecuteEvent(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL);

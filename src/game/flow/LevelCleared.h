@@ -2,7 +2,8 @@
 // number, the time-rewind unlock after level 1, the double-jump unlock after level 3, then one
 // save), and it reveals the level's statistics one row at a time: a pause, a row pops in, the
 // row's animation reports its end, a pause, the next row, and at last the buttons (home, retry,
-// continue). Continue after levels 1 and 3 opens the ability notice first.
+// continue). Continue after levels 1 and 3 opens the ability notice first. The level is the
+// active scene's own number; a scene that is no level (a gym or lab opened by name) stores nothing.
 //
 // A row whose animation never reports its end is given up on after its clip's length plus
 // m_RowTimeout, so the buttons always come.

@@ -58,6 +58,30 @@ void DamageSys::OnStart() {
                          Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnDamageImpact(); }));
   GlobalEvents::AddEvent(EventsRegister::ON_RAN_OUT_OF_TIME,
                          Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnRanOutOfTime(); }));
+  GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_REWIND_ENDED,
+                         Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) {
+                           // Played back but still dead: the body falls on from where the rewind left it.
+                           if (d.dead_ && d.bodyStopped_) {
+                             d.bodyStopped_ = false;
+                             d.EnableRagdoll(glm::vec3(0.0f));
+                           }
+                         }));
+}
+
+void DamageSys::OnPhysicsStep() {
+  if (!dead_ || bodyStopped_ || Globals::s_Rewinding) return;
+  if (transform().position().y > deathPosition_.y - kDeadBodyDrop) return;
+  StopBody();
+}
+
+void DamageSys::StopBody() {
+  bodyStopped_ = true;
+  for (auto& ref : ragdollRigidbodies)
+    if (engine::Rigidbody* body = ref.get()) {
+      body->SetVelocity(glm::vec3(0.0f));
+      body->SetAngularVelocity(glm::vec3(0.0f));
+      body->SetKinematic(true);
+    }
 }
 
 bool DamageSys::dead() const { return dead_; }
@@ -89,7 +113,8 @@ void DamageSys::OnDamageImpact() {
 }
 
 void DamageSys::OnRanOutOfTime() {
-  if (Globals::s_Rewinding || dead_) return;
+  // The tutorial never kills: its clock running out only gives more time.
+  if (Globals::s_IsTutorialActive || Globals::s_Rewinding || dead_) return;
   PlayVoice(m_Death);
   // No countdown: the game controller ends the level on the same event.
   Die(glm::vec3(0.0f, 1.0f, 0.0f));
@@ -97,6 +122,8 @@ void DamageSys::OnRanOutOfTime() {
 
 void DamageSys::Die(const glm::vec3& impulse) {
   dead_ = true;
+  bodyStopped_ = false;
+  deathPosition_ = transform().position();
   ++life_;
   if (m_System) {
     m_System->m_CurrentRewindState = ERewindState::DEAD;
@@ -141,6 +168,7 @@ void DamageSys::DisableRagdoll() {
 void DamageSys::Revive() {
   DisableRagdoll();
   dead_ = false;
+  bodyStopped_ = false;
   ++life_;
   if (m_System) {
     m_System->m_CurrentRewindState = ERewindState::ALIVE;

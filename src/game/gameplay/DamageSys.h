@@ -16,6 +16,12 @@
 // the playback until the rewind ends. The countdown does not declare the player dead in the
 // middle of a rewind (the game controller would drop it): it waits for the rewind to end and looks
 // again.
+//
+// The place of death is kept for the revive, which brings the character back at the spawn point
+// nearest to it, however long the body has lain since. A body falling with nothing under it (a
+// death volume over a drop, the water line) is stopped kDeadBodyDrop metres below that place
+// instead of falling without end; a rewind that ends with the character still dead lets it fall
+// again from where the rewind left it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +51,8 @@ class DamageSys : public engine::Component, public Varnhal::ThirdPersonSystem::C
  public:
   // Seconds from a death to declaring the player dead.
   static constexpr float kDeathCountdown = 3.0f;
+  // Metres below the place of death at which a falling dead body is stopped.
+  static constexpr float kDeadBodyDrop = 6.0f;
 
   std::vector<engine::Ref<engine::Rigidbody>> ragdollRigidbodies;
   Varnhal::ThirdPersonSystem::ThirdPersonSystem* m_System = nullptr;
@@ -63,14 +71,20 @@ class DamageSys : public engine::Component, public Varnhal::ThirdPersonSystem::C
   void Revive() override;
 
   bool dead() const;
+  // Where the character was when it died (its position at the last death).
+  const glm::vec3& deathPosition() const { return deathPosition_; }
+  // The dead body has been stopped below the place of death.
+  bool bodyStopped() const { return bodyStopped_; }
   // Deaths declared (PLAYER_IS_DEAD published) since the level began.
   int declaredDeaths() const { return declaredDeaths_; }
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
   void OnStart() override;
+  void OnPhysicsStep() override;
 
  private:
+  void StopBody();
   void OnDeathImpact(const glm::vec3& impulse);
   void OnDamageImpact();
   void OnRanOutOfTime();
@@ -83,6 +97,8 @@ class DamageSys : public engine::Component, public Varnhal::ThirdPersonSystem::C
   engine::PhysicsMaterial capsuleMaterial_;
   bool capsuleMaterialTaken_ = false;
   bool dead_ = false;
+  bool bodyStopped_ = false;
+  glm::vec3 deathPosition_{0.0f};
   uint64_t life_ = 0;  // a new number on every death and every revive
   int declaredDeaths_ = 0;
 };

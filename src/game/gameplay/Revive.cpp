@@ -11,6 +11,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/gameplay/DamageSys.h"
 
 ENGINE_REGISTER_COMPONENT(Revive);
 
@@ -39,7 +40,13 @@ void Revive::OnStart() {
 }
 
 void Revive::onRevive() {
-  const glm::vec3 from = character ? character->transform().position() : startPosition_;
+  // From where the character died, not from where its body has got to since.
+  glm::vec3 from = startPosition_;
+  if (engine::SceneObject* c = character.get()) {
+    from = c->transform().position();
+    if (const DamageSys* damage = c->GetComponent<DamageSys>(); damage && damage->dead())
+      from = damage->deathPosition();
+  }
   int best = -1;
   float bestDistance = 0.0f;
   for (int i = 0; i < static_cast<int>(m_SpawnPoints.size()); ++i) {

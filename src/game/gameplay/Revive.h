@@ -1,7 +1,8 @@
 // Bringing the character back after a game over: on DO_SETUP_FOR_REVIVE it picks the spawn point
-// nearest to the character (the earlier one on a tie), hands its position over the scene reload
-// in Globals and asks for the reload; in the reloaded scene, on REVIVE_PLAYER_ON_SPAWN_POSITION,
-// it puts the character there. A level without spawn points revives at the character's start.
+// nearest to where the character died (the earlier one on a tie; where it is, if it is not dead),
+// hands its position over the scene reload in Globals and asks for the reload; in the reloaded
+// scene, on REVIVE_PLAYER_ON_SPAWN_POSITION, it puts the character there. A level without spawn
+// points revives at the character's start.
 #pragma once
 
 #include <vector>

@@ -62,6 +62,14 @@ void CountdownTimer::OnCreate() {
                          Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam& parameter) {
                            if (parameter.Is<int>()) c.DeductTime(parameter.Get<int>());
                          }));
+  // A message or dialog that holds the player still (the tutorial's, which leave the game
+  // RUNNING) holds the clock too: time the player cannot use is not taken from them.
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_DISABLE_INPUT,
+      Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam&) { c.inputHeld_ = true; }));
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_ENABLE_INPUT,
+      Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam&) { c.inputHeld_ = false; }));
   GlobalEvents::AddEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
                          Bound(this, [](CountdownTimer& c, engine::SceneObject*, const EventParam& parameter) {
                            if (!parameter.Is<EGameState>()) return;
@@ -79,7 +87,7 @@ void CountdownTimer::OnStart() {
 }
 
 void CountdownTimer::OnFrame() {
-  if (!isGameRunning) return;
+  if (!isGameRunning || inputHeld_) return;
   // During a rewind the controller sets the clock back each frame; counting down on top of that
   // could run the clock out in the middle of a rewind, which gives time back.
   if (Globals::s_Rewinding) return;
@@ -136,5 +144,15 @@ void CountdownTimer::RestoreState(int state) {
   // A sample of the last second holds 0 whole seconds; restoring that would leave a clock that
   // has run out, so the fraction still left is kept instead.
   if (state > 0 || !(m_RemainingTime > 0.0f)) m_RemainingTime = static_cast<float>(state);
+  ShowTime();
+}
+
+void CountdownTimer::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  // Between the samples it counted down while the game ran (a hurt or a pickup in between is one
+  // the earlier sample had not seen yet).
+  const float left = moment.Timer(0, isGameRunning ? -1.0f : 0.0f);
+  // Never out from a rewind: the last fraction of a second stays.
+  if (left > 0.0f) m_RemainingTime = left;
   ShowTime();
 }

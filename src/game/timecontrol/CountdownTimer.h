@@ -1,14 +1,16 @@
 // The level clock. It sits on the character's object, counts the remaining seconds down while the
-// game is RUNNING and shows them, as whole seconds, on a 3D text over the character. Hurts take
-// time off (EVENT_DAMAGE_IMPACT carries the seconds), pickups add time, each with a floating
-// "-N" or "+N" mark from the shared pool; at zero the clock stops and publishes
+// game is RUNNING and the player has control (not while a message holds the player still) and
+// shows them, as whole seconds, on a 3D text the character carries on its back. Hurts take time off
+// (EVENT_DAMAGE_IMPACT carries the seconds), pickups add time, each with a floating "-N" or "+N"
+// mark from the shared pool; at zero the clock stops and publishes
 // ON_RAN_OUT_OF_TIME once. Its value is handed over a revive: saved on DO_SETUP_FOR_REVIVE and
 // given back (or topped up by 30 s when under 30 s) on REVIVE_PLAYER_ON_SPAWN_POSITION.
 //
 // A rewindable object whose state is the remaining whole seconds: a rewind gives back the time
 // spent, less the fraction (12.7 s recorded comes back as 12 s; a sample of the last second
 // keeps the fraction left, so a rewind never runs the clock out). The clock holds during a
-// rewind; the controller sets it back each rewind frame, so the shown time climbs back.
+// rewind; the controller sets it back each rewind frame, so the shown time climbs back. Its detail
+// is the time to the fraction: when the rewind ends the clock reads what it read at that moment.
 //
 // Its own start step replaces the base one: it leaves the body, collider, clip player and sound
 // of the character's object to the character, and only remembers the parent, so that a rewind
@@ -52,6 +54,9 @@ class CountdownTimer : public TimeRewindable {
   // The remaining whole seconds, truncated toward zero.
   int GetState() override;
   void RestoreState(int state) override;
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override { detail.SetFloat(0, m_RemainingTime); }
+  void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
@@ -61,4 +66,6 @@ class CountdownTimer : public TimeRewindable {
  private:
   void SpawnMark(const glm::vec4& color, const std::string& text);
   void ShowTime();
+
+  bool inputHeld_ = false;  // the player's input is switched off (EVENT_DISABLE_INPUT)
 };

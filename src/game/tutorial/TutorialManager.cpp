@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/CameraGuide.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/GameAction.h"
@@ -36,18 +37,19 @@ void TutorialManager::OnCreate() {
   m_StateDrivenCamera = scene().FindObjectOfType<engine::StateDrivenCamera>();
   if (!Player) Player = scene().FindWithTag("Player");
   Globals::s_IsTutorialActive = true;
-  GlobalEvents::AddEvent(EventsRegister::ON_RAN_OUT_OF_TIME,
-                         Varnhal::ThirdPersonSystem::Bound(this, [](TutorialManager& m, engine::SceneObject*,
-                                                                    const Varnhal::ThirdPersonSystem::EventParam&) {
-                           m.StartSequence(m.MoreTime());
-                         }));
+  GlobalEvents::AddEvent(
+      EventsRegister::ON_RAN_OUT_OF_TIME,
+      Varnhal::ThirdPersonSystem::Bound(this, [](TutorialManager& m, engine::SceneObject*,
+                                                 const Varnhal::ThirdPersonSystem::EventParam&) { m.MoreTime(); }));
 }
 
-engine::Sequence TutorialManager::MoreTime() {
-  // After the game controller has taken the empty clock for a game over.
-  co_await engine::NextFrame();
-  if (auto* clock = scene().FindObjectOfType<CountdownTimer>()) clock->AddTime(kTimeTopUp);
-  if (auto* controller = scene().FindObjectOfType<GameController>()) controller->SwitchGameState(EGameState::RUNNING);
+void TutorialManager::MoreTime() {
+  CountdownTimer* clock = scene().FindObjectOfType<CountdownTimer>();
+  if (!clock) return;
+  clock->AddTime(kTimeTopUp);
+  // The game is still RUNNING: the clock goes on from its new time.
+  const GameController* controller = scene().FindObjectOfType<GameController>();
+  clock->isGameRunning = !controller || controller->m_CurrentGameState == EGameState::RUNNING;
 }
 
 void TutorialManager::OnTriggerEnter(engine::Collider& other) {
@@ -98,8 +100,12 @@ void TutorialManager::OpenSkipDialog() {
 void TutorialManager::CloseSkipDialog() {
   if (!m_SkipDialog || !m_SkipDialog->activeSelf()) return;
   m_SkipDialog->SetActive(false);
-  // An open message box keeps the input frozen until its OK.
+  // An open message box keeps the input frozen until its OK, with the touch controls in sight.
   for (TutorialMessageBox* box : scene().FindObjectsOfType<TutorialMessageBox>(true))
-    if (box->isOpen()) return;
+    if (box->isOpen()) {
+      for (auto* touch : scene().FindObjectsOfType<Varnhal::ThirdPersonSystem::MobileInputController>())
+        touch->ShowHeld();
+      return;
+    }
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT);
 }

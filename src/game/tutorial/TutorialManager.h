@@ -6,7 +6,8 @@
 //
 // Back (Escape, B, the phone's back key) opens m_SkipDialog, which asks whether to leave; the
 // player's input is frozen while it is open. The level clock running out here costs nothing: the
-// tutorial has no game-over dialog, so the clock gets kTimeTopUp seconds more and play goes on.
+// tutorial never kills and has no game over, so the clock gets kTimeTopUp seconds more and play
+// goes on. (The clock holds while a message keeps the player still.)
 #pragma once
 
 #include <glm/glm.hpp>
@@ -39,6 +40,6 @@ class TutorialManager : public engine::Component {
 
  private:
   engine::Sequence Respawn();
-  engine::Sequence MoreTime();
+  void MoreTime();
   bool respawning_ = false;
 };

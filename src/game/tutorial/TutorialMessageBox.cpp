@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Scene.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
@@ -22,7 +25,19 @@ void TutorialMessageBox::Describe(engine::Fields& f) {
   f("m_CloseBtn", m_CloseBtn);
   f("exitTutorial", exitTutorial);
   f("imageRefrences", imageRefrences);
+  f("m_TouchAnchor", m_TouchAnchor);
+  f("m_TouchPosition", m_TouchPosition);
   f.Method("OnOK", [this](const engine::MethodArg&) { OnOK(); });
+}
+
+void TutorialMessageBox::OnCreate() {
+  const bool onCanvas =
+      m_TouchAnchor.x >= 0.0f && m_TouchAnchor.x <= 1.0f && m_TouchAnchor.y >= 0.0f && m_TouchAnchor.y <= 1.0f;
+  if (!onCanvas || !Varnhal::ThirdPersonSystem::MobileInputController::TouchControlsEnabled()) return;
+  if (engine::RectTransform* rect = GetComponent<engine::RectTransform>()) {
+    rect->anchorMin = rect->anchorMax = rect->pivot = m_TouchAnchor;
+    rect->anchoredPosition = m_TouchPosition;
+  }
 }
 
 bool TutorialMessageBox::isOpen() const { return object().activeSelf(); }
@@ -42,6 +57,8 @@ void TutorialMessageBox::ShowImage(int refIndex) {
 void TutorialMessageBox::Open(float /*delay*/, const std::string& header, const std::string& message,
                               bool shouldShowCloseBtn, int refIndex, bool exit) {
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT);
+  // The controls the messages speak of stay in sight, greyed, while the player stands still.
+  for (auto* touch : scene().FindObjectsOfType<Varnhal::ThirdPersonSystem::MobileInputController>()) touch->ShowHeld();
   if (m_HeaderTextComp) m_HeaderTextComp->text = header;
   if (m_MessageTextComp) m_MessageTextComp->text = message;
   if (m_CloseBtn) m_CloseBtn->SetActive(shouldShowCloseBtn);

@@ -2,7 +2,10 @@
 // each showing, and the rewarded video replaced after each close.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/AdvertProvider.h"
 #include "game/flow/AdvertWrapper.h"
 #include "support/LevelWorld.h"
@@ -31,6 +34,10 @@ TEST(AdvertWrapperTest, AnInterstitialShowsWhenLoadedAndTheNextOneLoadsBehindIt)
   // The second request finds the replacement still loading.
   wrapper->ShowStaticAd();
   EXPECT_EQ(engine::AdvertProvider::Get().showing().advert, first.advert);
+  // The advert's own spinner goes on turning.
+  const float spin = world.Find("Spinner")->transform().eulerAngles().z;
+  world.Step(6);
+  EXPECT_GT(std::fabs(std::remainder(world.Find("Spinner")->transform().eulerAngles().z - spin, 360.0f)), 5.0f);
   world.Tap("AdvertClose");
   world.Step(2);
   EXPECT_FALSE(AdvertWrapper::IsShowingAdvert());

@@ -127,6 +127,7 @@ TEST_F(GameControllerTest, TheEndOfTheTourStopsItAndMarksItSeen) {
   for (const std::string& end : {EventsRegister::ON_LEVEL_OVERVIEW_FINISHED, EventsRegister::ON_FADE_OUT}) {
     SCOPED_TRACE(end);
     Globals::s_LevelOverviewDone = false;
+    Globals::s_ToursSeen.clear();
     Load();
     world.Step();
     ASSERT_TRUE(tour().isRunning());
@@ -136,6 +137,7 @@ TEST_F(GameControllerTest, TheEndOfTheTourStopsItAndMarksItSeen) {
     GlobalEvents::ExecuteEvent(end);
     EXPECT_FALSE(tour().isRunning());
     EXPECT_TRUE(Globals::s_LevelOverviewDone);
+    EXPECT_EQ(Globals::s_ToursSeen.count(world.scene().name()), 1u);
     EXPECT_EQ(controller->m_CurrentGameState, EGameState::RUNNING);
     EXPECT_EQ(heard, (Events{"ENABLE", "STATE 4"}));
   }
@@ -286,14 +288,14 @@ TEST_F(GameControllerTest, SceneChangesGoStraightBackOrThroughTheLoadingScene) {
 }
 
 TEST_F(GameControllerTest, ContinuingFromTheLastLevelLeadsToTheFinalScreen) {
-  world.LoadScene("level_1");
+  Globals::currentLevelIndex = 8;
+  world.LoadScene("level_8");  // no level_9 ships
   world.Step();
   auto* controller = world.scene().FindObjectOfType<GameController>();
   ASSERT_NE(controller, nullptr);
-  Globals::currentLevelIndex = 99;  // no level_100 ships
   controller->OnButtonNextChallenge();
   EXPECT_EQ(Globals::nextSceneName, LevelLoader::kFinalScene);
-  EXPECT_EQ(Globals::currentLevelIndex, 99);
+  EXPECT_EQ(Globals::currentLevelIndex, 8);
   world.Step();
   EXPECT_EQ(world.scene().name(), "LoadingScene");
   world.Step();

@@ -78,19 +78,36 @@ TEST(LevelClearedTest, ClearingLevelOneRevealsEveryRowInOrderSavesTheUnlockAndLe
 
 TEST(LevelClearedTest, ClearingTheLastLevelSavesOnlyItsProgressAndContinueGoesToTheFinalScreen) {
   LevelWorld world;
-  // Played as the last level the game ships: no level after it exists.
-  Globals::currentLevelIndex = 99;
-  world.Load("level_2");
+  // The last level the game ships: no level after it exists.
+  Globals::currentLevelIndex = 8;
+  world.Load("level_8");
   world.Step();
   Reveal(world);
-  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_99"), 1);
+  EXPECT_EQ(engine::Preferences::GetInt("LEVEL_8"), 1);
   EXPECT_FALSE(engine::Preferences::HasKey("TIME_REWIND_ENABLED"));
+  EXPECT_FALSE(engine::Preferences::HasKey("DOUBLE_JUMP_ENABLED"));
   world.Find("ContinueButton")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(world.Count(EventsRegister::ON_CONTINUE_TO_NEXT_LEVEL), 1);
   EXPECT_EQ(world.Count(EventsRegister::UNLOCK_TIME_REWIND), 0);
-  // No level_100: the final screen follows instead of a scene that does not exist.
+  // No level_9: the final screen follows instead of a scene that does not exist.
   EXPECT_EQ(Globals::nextSceneName, "FinalScene");
-  EXPECT_EQ(Globals::currentLevelIndex, 99);
+  EXPECT_EQ(Globals::currentLevelIndex, 8);
+}
+
+// A scene on the level kit that is no level (a lab opened by name, with the level index left at
+// its start value of 1) stores no progress and unlocks nothing; continue leads back to the choice.
+TEST(LevelClearedTest, ClearingASceneThatIsNoLevelStoresNothingAndContinueGoesToTheLevelSelection) {
+  LevelWorld world;
+  Globals::currentLevelIndex = 1;
+  world.Load("hazard_lab");
+  world.Step();
+  Reveal(world);
+  ASSERT_TRUE(world.Shown("ButtonLayout"));
+  for (const char* key : {"LEVEL_1", "LEVEL_-1", "LEVEL_0", "TIME_REWIND_ENABLED", "DOUBLE_JUMP_ENABLED"})
+    EXPECT_FALSE(engine::Preferences::HasKey(key)) << key;
+  world.Find("ContinueButton")->GetComponent<engine::Button>()->Press();
+  EXPECT_EQ(world.Count(EventsRegister::UNLOCK_TIME_REWIND), 0) << "no rewind notice";
+  EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
 }
 
 // A bare screen: rows whose clips report no end, or do.

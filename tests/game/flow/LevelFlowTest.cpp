@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/core/MethodArg.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
@@ -12,6 +16,10 @@
 #include "game/flow/ChangeLevel.h"
 #include "game/flow/FinishPoint.h"
 #include "game/flow/GameController.h"
+#include "game/flow/LevelLoader.h"
+#include "game/tutorial/TutorialManager.h"
+#include "support/DamagedAssets.h"
+#include "support/LevelWorld.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
 
@@ -66,19 +74,64 @@ TEST(LevelLoaderTest, TheLoadingSceneLoadsTheNextSceneInTheBackground) {
   EXPECT_EQ(controller->m_CurrentGameState, EGameState::LEVEL_OVERVIEW);
 }
 
-TEST(LevelLoaderTest, AnUnknownNextSceneKeepsTheLoadingSceneAndSaysWhy) {
+std::string TextOf(engine::Scene& scene, const std::string& object) {
+  engine::SceneObject* o = scene.Find(object);
+  return o && o->GetComponent<engine::Text>() ? o->GetComponent<engine::Text>()->text : "(none)";
+}
+
+TEST(LevelLoaderTest, AFailedLoadShowsWhatFailedAndLeadsBackToTheLevelSelection) {
   testing_support::TestWorld world;
-  for (const char* next : {"no_such_scene", ""}) {  // (a level past the last one leads to the final screen)
-    SCOPED_TRACE(next);
-    Globals::nextSceneName = next;
+  testing_support::DamagedAssets assets({{"scenes/level_2.json", R"({"objects": [{"name": "X", "layer": 99}]})"}});
+  assets.Install();
+  struct Case {
+    std::string next, title, reason;
+  };
+  // (a level past the last one leads to the final screen)
+  const Case cases[] = {
+      {"no_such_scene", "no_such_scene could not be loaded",
+       "unknown scene \"no_such_scene\" (no file scenes/no_such_scene.json)"},
+      {"", "Nothing to load", "No scene was named to load."},
+      {"level_2", "Level 2 could not be loaded",
+       "scenes/level_2.json: object \"X\", field \"layer\": must be 0 to 31, not 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    Globals::nextSceneName = c.next;
     world.LoadScene("LoadingScene");
     engine::LogCapture log;
-    testing_support::ExpectLoggedError failed(std::string("unknown scene \"") + next + "\"");
+    testing_support::ExpectLoggedError failed("scene load failed");
     world.Step(3);
     EXPECT_EQ(world.scene().name(), "LoadingScene");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene load failed"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + next + "\""));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    auto* loader = world.scene().FindObjectOfType<LevelLoader>();
+    ASSERT_TRUE(loader->failureShown());
+    ASSERT_TRUE(world.scene().Find("Failure Dialog")) << "the dialog is up";
+    EXPECT_EQ(TextOf(world.scene(), "FailureTitle"), c.title);
+    EXPECT_EQ(TextOf(world.scene(), "FailureReason"), c.reason);
+    EXPECT_EQ(TextOf(world.scene(), "FailureButtonLabel"), "Back to the level selection");
+    // Its button, as a tap or Enter presses it, loads the level selection.
+    world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
+    world.Step(2);
+    EXPECT_EQ(world.scene().name(), "LevelSelection");
   }
+}
+
+TEST(LevelLoaderTest, WhenTheLevelSelectionItselfFailsTheDialogQuitsTheGame) {
+  testing_support::TestWorld world;
+  testing_support::DamagedAssets assets({{"scenes/LevelSelection.json", "{\"objects\": ["}});
+  assets.Install();
+  Globals::nextSceneName = "tutorial_level_gone";
+  world.LoadScene("LoadingScene");
+  testing_support::ExpectLoggedError failed("scene load failed");
+  world.Step(3);
+  world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();  // back to the selection
+  world.Step(3);
+  EXPECT_EQ(TextOf(world.scene(), "FailureTitle"), "Level selection could not be loaded");
+  EXPECT_EQ(TextOf(world.scene(), "FailureButtonLabel"), "Quit");
+  EXPECT_FALSE(world.engine().quitRequested());
+  world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();
+  EXPECT_TRUE(world.engine().quitRequested());
 }
 
 TEST(ChangeLevelTest, AButtonLoadsTheNamedSceneOnTheNextFrame) {
@@ -93,3 +146,35 @@ TEST(ChangeLevelTest, AButtonLoadsTheNamedSceneOnTheNextFrame) {
 }
 
 }  // namespace
+
+// Each level shows its camera tour the first time it is played in a run of the game, however the
+// player came to it: the tutorial's tour (it has no legs) does not count for level 1, and a tour
+// seen in level 1 does not count for level 2 chosen from the level selection afterwards.
+TEST(LevelTourTest, EachLevelShowsItsOwnTourTheFirstTimeItIsPlayed) {
+  testing_support::LevelWorld world;
+  auto play = [&](int level) {
+    Globals::currentLevelIndex = level;
+    Globals::nextSceneName = "level_" + std::to_string(level);
+    world.LoadScene("LoadingScene");
+    EXPECT_TRUE(world.StepUntilScene(Globals::nextSceneName, 30));
+    world.Step();
+    return world.state();
+  };
+  world.Load("tutorial_level", false);
+  world.Step(3);
+  ASSERT_EQ(world.state(), EGameState::RUNNING) << "the tutorial's empty tour is over at once";
+  world.scene().FindObjectOfType<TutorialManager>()->SkipTutorial();
+  ASSERT_TRUE(world.StepUntilScene("LevelSelection", 30));
+
+  EXPECT_EQ(play(1), EGameState::LEVEL_OVERVIEW) << "level 1's tour, after the tutorial";
+  world.Tap("SkipButton");
+  world.StepSeconds(1.0);
+  ASSERT_EQ(world.state(), EGameState::RUNNING);
+  GlobalEvents::ExecuteEvent(EventsRegister::ON_RESTART_LEVEL);
+  ASSERT_TRUE(world.StepUntilScene("level_1"));
+  world.Step();
+  EXPECT_EQ(world.state(), EGameState::RUNNING) << "a restart does not show it again";
+
+  EXPECT_EQ(play(2), EGameState::LEVEL_OVERVIEW) << "level 2 chosen after level 1's tour shows its own";
+  EXPECT_EQ(play(1), EGameState::RUNNING) << "level 1 again: its tour was seen";
+}

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Preferences.h"
 #include "game/events/Globals.h"
+#include "game/gameplay/DamageSys.h"
 #include "game/gameplay/Lives.h"
 #include "game/gameplay/PlayerStats.h"
 #include "game/gameplay/Revive.h"
@@ -92,6 +93,31 @@ TEST(LivesTest, UsingALifeRevivesAtTheNearestSpawnPointWithTheClockCarriedOver) 
   EXPECT_NEAR(world.scene().FindObjectOfType<CountdownTimer>()->m_RemainingTime, 37.0f, 0.2f);
   EXPECT_FALSE(world.Shown("Life2"));
   EXPECT_TRUE(world.Shown("Life1"));
+}
+
+// A fall into the sea beside the fish quay: the body stops a few metres under the water line
+// instead of falling without end, and a life used long after the death still brings the character
+// back at the spawn point nearest to where it died, not to where its body has got to.
+TEST(LivesTest, ARevivePicksTheSpawnPointFromThePlaceOfDeathAndTheBodyStopsFalling) {
+  LevelWorld world;
+  world.Load("level_1");
+  world.Step(2);
+  engine::SceneObject& player = *world.scene().FindWithTag("Player");
+  player.transform().SetPosition({60.0f, 0.0f, 24.5f});
+  world.scene().FindObjectOfType<CountdownTimer>()->m_RemainingTime = 40.0f;
+  world.StepSeconds(20.0);  // the death, the game-over dialog and a long read of it
+  ASSERT_EQ(world.state(), EGameState::GAME_OVER);
+  const DamageSys& damage = *player.GetComponent<DamageSys>();
+  ASSERT_TRUE(damage.dead());
+  EXPECT_TRUE(damage.bodyStopped());
+  EXPECT_GT(player.transform().position().y, damage.deathPosition().y - DamageSys::kDeadBodyDrop - 1.0f);
+  EXPECT_NEAR(damage.deathPosition().z, 24.5f, 0.5f);
+  // Wherever the body has been carried since (a ragdoll slides and tumbles), the death counts.
+  player.transform().SetPosition({60.0f, -8.0f, 0.0f});
+  world.Tap("UseLife");
+  ASSERT_TRUE(world.StepUntilScene("level_1"));
+  world.Step(2);
+  EXPECT_NEAR(PlayerPosition(world).z, 24.5f, 0.05f) << "the fish quay's spawn point";
 }
 
 TEST(LivesTest, TheReviveIsAnnouncedBeforeTheSwitchToRunning) {

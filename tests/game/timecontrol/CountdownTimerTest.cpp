@@ -10,6 +10,10 @@
 #include "engine/core/Time.h"
 #include "game/flow/GameController.h"
 #include "game/timecontrol/TimeOpText.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "support/LevelWorld.h"
 
 namespace {
 
@@ -116,8 +120,9 @@ TEST_F(CountdownTimerTest, MarksComeFromAPoolOfTenAtTheClockTextAndFloatUpFading
   EXPECT_NEAR(clock->m_RemainingTime, 60.0f - 3 + 10 - 7, 1e-4f);
 }
 
-TEST_F(CountdownTimerTest, ARewindGivesBackTheSpentTimeInWholeSeconds) {
+TEST_F(CountdownTimerTest, ARewindShowsTheTimeClimbingBackInWholeSecondsAndEndsOnTheTimeOfThatMoment) {
   SetGameState(EGameState::RUNNING);
+  const double started = engine::Time::fixedTime();
   world.StepSeconds(2.3);  // 60 down to 57.7
   EXPECT_EQ(clockText->text, "57");
   Press();
@@ -129,10 +134,13 @@ TEST_F(CountdownTimerTest, ARewindGivesBackTheSpentTimeInWholeSeconds) {
   EXPECT_GE(during, 58.0f);
   world.StepSeconds(0.4);
   EXPECT_GE(clock->m_RemainingTime, during);
+  EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, in whole seconds";
   Release();  // the clock holds while the rewind runs, up to the frame of the release
-  EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, less the fraction";
+  const double reached = controller->GetCurrentTime();  // the sample the rewind ended on
+  EXPECT_NEAR(clock->m_RemainingTime, 60.0 - (reached - started), 0.03) << "what it read at that moment";
+  const float left = clock->m_RemainingTime;
   world.Step();
-  EXPECT_NEAR(clock->m_RemainingTime, 59.0f - world.frameDt, 1e-4f) << "and runs on from there";
+  EXPECT_NEAR(clock->m_RemainingTime, left - world.frameDt, 1e-4f) << "and runs on from there";
 }
 
 TEST_F(CountdownTimerTest, ARewindInTheLastSecondGivesTimeBackAndNeverRunsTheClockOut) {
@@ -193,3 +201,23 @@ TEST_F(CountdownTimerTest, AReviveResumesTheSavedTimeOrTopsUpALowOne) {
 }
 
 }  // namespace
+
+// The level's clock rides on the character's back, not over its head where it would hide the
+// pickups' numbers and hints ahead: on the chest, standing or crouched, and below the head.
+TEST(LevelClockPlacementTest, TheClockRidesOnTheCharactersBack) {
+  testing_support::LevelWorld world;
+  world.Load("level_1");
+  world.Step(3);
+  engine::SceneObject& player = *world.scene().FindWithTag("Player");
+  const engine::Transform& head = *player.transform().Find("Head");
+  const engine::Transform& chest = *player.transform().Find("Chest");
+  const engine::Transform& clock = world.scene().Find("Clock")->transform();
+  EXPECT_LT(clock.position().y, head.position().y);
+  EXPECT_LT(glm::dot(clock.position() - chest.position(), player.transform().forward()), 0.0f) << "behind";
+  EXPECT_LT(glm::distance(clock.position(), chest.position()), 0.35f);
+  world.input->Press("Crouch");
+  world.Step(2);
+  world.input->Release("Crouch");
+  world.StepSeconds(1.0);
+  EXPECT_LT(glm::distance(clock.position(), chest.position()), 0.35f) << "it bends with the body";
+}

@@ -101,6 +101,23 @@ TEST_F(RewindLabTest, HoldingTPlaysTheLandedBodiesBackUpAndTheWalkerBackPastItsP
   EXPECT_LT(MeanHeight(), released - 1.0f) << "and falling again once it is let go";
 }
 
+// The lab is not built on the level kit, so no statistics reset the rewind count: the controller
+// starts it at zero, and the lab has the four rewinds of a level, not what the program started with.
+TEST_F(RewindLabTest, TheLabHasAllFourRewinds) {
+  auto* controller = world.scene().FindObjectOfType<TimeRewindController>();
+  EXPECT_EQ(Globals::gRewindUsage, 0);
+  int rewinds = 0;
+  for (int i = 0; i < 5; ++i) {
+    world.StepSeconds(0.5);
+    world.input->KeyDown("T");
+    world.StepSeconds(0.2);
+    rewinds += controller->mIsRewinding() ? 1 : 0;
+    world.input->KeyUp("T");
+    world.Step();
+  }
+  EXPECT_EQ(rewinds, 4) << "four rewinds, the fifth press refused";
+}
+
 TEST_F(RewindLabTest, SlowMotionHoldsTheBallsWhereTheyAreAndSwitchesBack) {
   ASSERT_GT(world.scene().FindObjectsOfType<TimeSlowListener>().size(), 1u);
   std::vector<std::string> lines;

@@ -9,9 +9,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigator.h"
+#include "engine/ui/PointerInput.h"
 #include "game/character/input/InputManager.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
+#include "game/events/EventsRegister.h"
+#include "game/events/GlobalEvents.h"
 #include "game/flow/GameController.h"
+#include "game/gameplay/DamageSys.h"
 #include "game/timecontrol/CountdownTimer.h"
 #include "game/tutorial/SeqTutor.h"
 #include "game/tutorial/TutorialManager.h"
@@ -84,10 +89,9 @@ TEST_F(TutorialTest, AStationFreezesInputShowsItsMessagesInTurnAndOkGivesInputBa
   EXPECT_TRUE(first.cleared);
   EXPECT_TRUE(box->isOpen()) << "the box waits for OK";
 
-  // OK by keyboard or gamepad: the navigator starts on the box's OK button.
+  // OK by keyboard or gamepad: the box's only button, pressed at once.
   engine::UiNavigator& nav = *world.scene().FindObjectOfType<engine::UiNavigator>();
-  nav.Submit();  // selects
-  nav.Submit();  // presses
+  nav.Submit();
   EXPECT_FALSE(box->isOpen());
   EXPECT_TRUE(input->m_InputAllowed);
   EXPECT_FALSE(box->m_CurrentImageRef->activeSelf());
@@ -171,16 +175,43 @@ TEST_F(TutorialTest, TheExitMessageAndTheSkipButtonEndTheTutorialForGood) {
   }
 }
 
+// The tutorial never kills: an empty clock gives more time, without a game over or a ragdoll.
 TEST_F(TutorialTest, AnEmptyClockGivesMoreTimeInsteadOfEndingTheTutorial) {
   world.StepSeconds(4.5);
   box->OnOK();
   auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
   auto* controller = world.scene().FindObjectOfType<GameController>();
+  std::vector<EGameState> states;
+  Varnhal::ThirdPersonSystem::GlobalEvents::AddEvent(
+      Varnhal::ThirdPersonSystem::EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
+      [&](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam& p) {
+        states.push_back(p.Get<EGameState>(EGameState::INITIALIZING));
+      });
   clock->m_RemainingTime = 0.05f;
-  world.StepSeconds(0.2);
+  world.StepSeconds(0.5);
+  EXPECT_TRUE(states.empty()) << "no game over, not even for a frame";
   EXPECT_EQ(controller->m_CurrentGameState, EGameState::RUNNING);
-  EXPECT_GT(clock->m_RemainingTime, 50.0f);
+  EXPECT_GT(clock->m_RemainingTime, 59.0f);
+  EXPECT_LT(clock->m_RemainingTime, 60.0f) << "and it runs on";
   EXPECT_TRUE(input->m_InputAllowed);
+  EXPECT_FALSE(player->GetComponent<DamageSys>()->dead());
+  EXPECT_TRUE(player->GetComponent<Varnhal::ThirdPersonSystem::ThirdPersonSystem>()->enabled());
+}
+
+// Time a message holds the player still is not taken from the clock; it runs again after OK.
+TEST_F(TutorialTest, TheClockHoldsWhileAMessageHoldsThePlayerStill) {
+  auto* clock = world.scene().FindObjectOfType<CountdownTimer>();
+  world.StepSeconds(1.0);
+  ASSERT_TRUE(box->isOpen());
+  const float held = clock->m_RemainingTime;
+  world.StepSeconds(3.0);
+  EXPECT_EQ(clock->m_RemainingTime, held);
+  box->OnOK();
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
+  manager->OpenSkipDialog();  // the question before skipping holds it too
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(clock->m_RemainingTime, held - 1.0f, 0.05f);
 }
 
 TEST_F(TutorialTest, LeavingTheTutorialAnyOtherWayStillClearsItsFlag) {
@@ -224,6 +255,30 @@ TEST_F(TutorialTest, TheHintShowsWhileThePlayerStandsInItsZone) {
   EXPECT_FALSE(hint->activeSelf());
 }
 
+// On the touch controls a message that speaks of the joystick leaves it in sight: the controls
+// stay on the screen, greyed and out of reach, and the box moves to the top, clear of them.
+TEST(TutorialTouchTest, AMessageLeavesTheTouchControlsInSightAndClearOfTheBox) {
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(true);
+  testing_support::TestWorld world;
+  world.LoadScene("tutorial_level");
+  world.StepSeconds(1.0);
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  auto* touch = world.scene().FindObjectOfType<Varnhal::ThirdPersonSystem::MobileInputController>();
+  ASSERT_TRUE(box && touch);
+  ASSERT_TRUE(box->isOpen());
+  EXPECT_TRUE(touch->held());
+  EXPECT_TRUE(world.scene().Find("Joystick") && world.scene().Find("Jump")) << "in sight";
+  EXPECT_FALSE(world.scene().FindWithTag("Player")->GetComponent<InputManager>()->m_InputAllowed);
+  const auto boxRect = engine::PointerInput::FindElement(world.scene(), "Message Box");
+  const auto stick = engine::PointerInput::FindElement(world.scene(), "Joystick");
+  ASSERT_TRUE(boxRect && stick);
+  EXPECT_GT(boxRect->min.y, stick->max.y) << "above the stick (y up)";
+  box->OnOK();
+  EXPECT_FALSE(touch->held());
+  EXPECT_TRUE(touch->shown());
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(false);
+}
+
 TEST(TutorialLedgeTest, TheLedgeStationsWallIsGrabbedAndClimbedOntoTheUpperFloor) {
   testing_support::InputTestWorld world;
   world.input->Play(engine::InputScript::Parse(
@@ -255,6 +310,27 @@ TEST(TutorialMarkHighlighterTest, TheMarkersPulseAlongTheCurveWithinTheClamp) {
     float time, alpha;
   } cases[] = {{0, 0}, {1, 0.5f}, {2, 0.5f}, {4, 0.2f}, {6, 0} /* x wraps at three keys */};
   for (const Case& c : cases) EXPECT_NEAR(h.AlphaAt(c.time), c.alpha, 1e-4) << c.time;
+}
+
+}  // namespace
+
+namespace {
+
+// The message waiting for OK has one button: a single Return (or the gamepad's A) presses it.
+TEST(TutorialMessageKeysTest, OneReturnOnAMessageWithOnlyItsOkPressesIt) {
+  testing_support::InputTestWorld world;
+  world.LoadScene("tutorial_level");
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(world.StepUntil([&] { return box->isOpen() && box->m_CloseBtn->activeSelf(); }, 6.0));
+  auto* input = world.scene().FindWithTag("Player")->GetComponent<InputManager>();
+  EXPECT_FALSE(input->m_InputAllowed);
+  world.input->KeyDown("Return");
+  world.Step();
+  world.input->KeyUp("Return");
+  world.Step();
+  EXPECT_FALSE(box->isOpen());
+  EXPECT_TRUE(input->m_InputAllowed) << "the player moves again";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ void MobileButton::Describe(engine::Fields& f) {
   f("m_TargetGraphic", m_TargetGraphic);
   f("NormalColor", NormalColor);
   f("PressedColor", PressedColor);
+  f("m_FirstLevel", m_FirstLevel);
+  f.Require(m_FirstLevel >= -1, "m_FirstLevel", "must be -1 (no level) or a level number");
 }
 
 void MobileButton::OnCreate() {

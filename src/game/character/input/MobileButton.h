@@ -28,6 +28,10 @@ class MobileButton : public engine::Component, public engine::IPointerDownHandle
   engine::Ref<engine::Graphic> m_TargetGraphic;  // default: the graphic on this object
   glm::vec4 NormalColor{1.0f};
   glm::vec4 PressedColor{1.0f};
+  // The first level that asks for this move (the tutorial is 0): in earlier levels the button
+  // stays off the screen, so a new player sees only the buttons for the moves met so far. -1: no
+  // level asks for it, so it shows only in scenes that are no level (the gyms and labs).
+  int m_FirstLevel = 0;
 
   engine::Ref<InputManager> m_InputManager;
   InputButton* m_Button = nullptr;  // a record of m_InputManager; used only while it lives

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/character/input/CameraScroller.h"
 #include "game/character/input/InputManager.h"
 #include "game/character/input/MobileButton.h"
@@ -12,6 +13,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/flow/LevelNames.h"
 
 namespace Varnhal::ThirdPersonSystem {
 
@@ -60,24 +62,55 @@ void MobileInputController::OnCreate() {
 void MobileInputController::Hide() {
   engine::Log::Info("Touch controls hidden");
   shown_ = false;
-  for (auto& b : m_Buttons)
-    if (b) b->object().SetActive(false);
-  if (m_Movement) {
-    m_Movement->object().SetActive(false);
-    m_Movement->ResetHandleStick();
-  }
-  if (m_CameraController) m_CameraController->object().SetActive(false);
+  held_ = false;
+  SetControlsActive(false);
+  if (m_Movement) m_Movement->ResetHandleStick();
+  SetTouchable(true);
 }
 
 void MobileInputController::Show() {
   engine::Log::Info("Touch controls shown");
   shown_ = true;
-  const bool rewindUnlocked = engine::Preferences::HasKey(Globals::TIME_REWIND_ENABLED) &&
-                              engine::Preferences::GetInt(Globals::TIME_REWIND_ENABLED) == 1;
+  held_ = false;
+  SetTouchable(true);
+  SetControlsActive(true);
+}
+
+void MobileInputController::ShowHeld() {
+  if (!bound_) return;
+  // Hidden first, so that every finger on them is let go and the stick is centred.
+  Hide();
+  held_ = true;
+  SetTouchable(false);
+  SetControlsActive(true);
+}
+
+bool MobileInputController::ButtonWanted(const MobileButton& button) {
+  if (button.object().name() == kTimeRewindButtonName &&
+      !(engine::Preferences::HasKey(Globals::TIME_REWIND_ENABLED) &&
+        engine::Preferences::GetInt(Globals::TIME_REWIND_ENABLED) == 1))
+    return false;
+  const int level = LevelNames::ActiveLevel();
+  if (level < 0) return true;
+  return button.m_FirstLevel >= 0 && level >= button.m_FirstLevel;
+}
+
+void MobileInputController::SetControlsActive(bool active) {
   for (auto& b : m_Buttons)
-    if (b) b->object().SetActive(b->object().name() != kTimeRewindButtonName || rewindUnlocked);
-  if (m_Movement) m_Movement->object().SetActive(true);
-  if (m_CameraController) m_CameraController->object().SetActive(true);
+    if (b) b->object().SetActive(active && ButtonWanted(*b));
+  if (m_Movement) m_Movement->object().SetActive(active);
+  if (m_CameraController) m_CameraController->object().SetActive(active);
+}
+
+void MobileInputController::SetTouchable(bool touchable) {
+  engine::CanvasGroup* group = GetComponent<engine::CanvasGroup>();
+  if (!group) {
+    if (touchable) return;
+    group = &object().AddComponent<engine::CanvasGroup>();
+  }
+  group->alpha = touchable ? 1.0f : kHeldAlpha;
+  group->interactable = touchable;
+  group->blocksRaycasts = touchable;
 }
 
 void MobileInputController::OnLateFrame() {

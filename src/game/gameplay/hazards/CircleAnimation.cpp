@@ -8,9 +8,13 @@
 
 ENGINE_REGISTER_COMPONENT(CircleAnimation);
 
-void CircleAnimation::Describe(engine::Fields& f) { f("animObjects", animObjects); }
+void CircleAnimation::Describe(engine::Fields& f) {
+  f("animObjects", animObjects);
+  f("m_UnscaledTime", m_UnscaledTime);
+}
 
 void CircleAnimation::OnFrame() {
+  const float dt = m_UnscaledTime ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
   for (auto& o : animObjects)
-    if (o) o->transform().Rotate(glm::vec3(0.0f, 0.0f, 100.0f * engine::Time::deltaTime()), true);
+    if (o) o->transform().Rotate(glm::vec3(0.0f, 0.0f, 100.0f * dt), true);
 }

@@ -2,6 +2,8 @@
 // component: fingers injected on the canvas and input-script pointer actions by element name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "support/InputTestWorld.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerInput.h"
@@ -400,6 +403,68 @@ TEST_F(TouchControlsTest, DisablingInputHidesTheControlsAndLetsGoOfEverything) {
   PointerInput::InjectDown(3, Centre("Joystick") + glm::vec2(-0.5f * StickRadiusPx(), 0.0f));
   world.Step();
   EXPECT_NEAR(input->Move().x, -0.5f, 1e-3f);
+}
+
+// In a level the screen carries the buttons for the moves met so far: the tutorial's two, slow
+// motion from level 6, crouch and roll from level 7; the aim stance no level asks for. A scene that
+// is no level (a gym, a lab) shows every button, and the rewind keeps its own lock throughout.
+TEST_F(TouchControlsTest, ALevelShowsTheButtonsForTheMovesMetSoFar) {
+  Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
+  struct Case {
+    const char* scene;
+    std::vector<std::string> shown;
+  };
+  const std::vector<std::string> all{"Jump", "Drop", "TimeRewind", "TimeSlow", "Roll", "Crouch", "Aim"};
+  const Case cases[] = {
+      {"tutorial_level", {"Jump", "Drop", "TimeRewind"}},
+      {"level_1", {"Jump", "Drop", "TimeRewind"}},
+      {"level_5", {"Jump", "Drop", "TimeRewind"}},
+      {"level_6", {"Jump", "Drop", "TimeRewind", "TimeSlow"}},
+      {"level_7", {"Jump", "Drop", "TimeRewind", "TimeSlow", "Roll", "Crouch"}},
+      {"level_12", {"Jump", "Drop", "TimeRewind", "TimeSlow", "Roll", "Crouch"}},
+      {"moves_gym", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    world.LoadText(kLevel, c.scene);
+    world.Step();
+    for (const std::string& name : all) {
+      const bool wanted = std::find(c.shown.begin(), c.shown.end(), name) != c.shown.end();
+      EXPECT_EQ(Shown(name.c_str()), wanted) << name;
+    }
+    GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT);
+    GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT);
+    EXPECT_EQ(Shown("Roll"), std::find(c.shown.begin(), c.shown.end(), "Roll") != c.shown.end()) << "each show";
+  }
+}
+
+// A message that explains the controls shows them greyed and out of reach: they are there to see,
+// no finger reaches them and nothing is left held; the next show makes them live again.
+TEST_F(TouchControlsTest, AHeldShowKeepsTheControlsInSightButOutOfReach) {
+  Load();
+  const glm::vec2 stick = Centre("Joystick"), jump = Centre("Jump");
+  PointerInput::InjectDown(0, stick);
+  PointerInput::InjectMove(0, stick + glm::vec2(0.0f, StickRadiusPx()));
+  world.Step();
+  ASSERT_GT(input->Move().y, 0.9f);
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT);
+  controls->ShowHeld();
+  EXPECT_TRUE(controls->held());
+  EXPECT_FALSE(controls->shown());
+  for (const char* name : {"Joystick", "CameraArea", "Jump", "Drop"}) EXPECT_TRUE(Shown(name)) << name;
+  EXPECT_NEAR(engine::CanvasGroup::EffectOn(Obj("Jump")).alpha, MobileInputController::kHeldAlpha, 1e-6f);
+  ExpectVec2(glm::vec2(input->Move()), {0, 0}, "the stick is let go");
+  PointerInput::InjectUp(0, stick);
+  PointerInput::InjectTap(1, jump);
+  world.Step(2);
+  EXPECT_FALSE(input->jumpButton.WasPressed || input->jumpButton.IsPressed) << "out of reach";
+
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT);
+  EXPECT_FALSE(controls->held());
+  EXPECT_NEAR(engine::CanvasGroup::EffectOn(Obj("Jump")).alpha, 1.0f, 1e-6f);
+  PointerInput::InjectDown(2, jump);
+  world.Step();
+  EXPECT_TRUE(input->jumpButton.WasPressed);
 }
 
 TEST_F(TouchControlsTest, WithoutATouchScreenTheLayerStaysOutOfTheWay) {
