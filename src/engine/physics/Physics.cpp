@@ -88,6 +88,12 @@ bool NothingWithin(PhysicsBackend& backend, btVector3 lo, btVector3 hi, int32_t 
   for (const PhysicsObject* po : *objects) {
     btBroadphaseProxy* proxy = po->object->getBroadphaseHandle();
     if (!proxy || !ProxyPasses(proxy, mask, triggers)) continue;
+    // A static collider's bounds are its proxy's, kept by every move; a body's proxy lags a step
+    // behind where the last step moved it.
+    if (po->kind == PhysicsObject::Kind::Static) {
+      if (TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+      continue;
+    }
     btVector3 objectLo, objectHi;
     po->object->getCollisionShape()->getAabb(po->object->getWorldTransform(), objectLo, objectHi);
     if (TestAabbAgainstAabb2(lo, hi, objectLo, objectHi)) return false;
