@@ -33,8 +33,9 @@ GraphicsQuality::Level GraphicsQuality::ForScreen(int pixelWidth, int pixelHeigh
 }
 
 GraphicsQuality::Level GraphicsQuality::Chosen(int pixelWidth, int pixelHeight) {
-  if (Preferences::HasKey(kPreferenceKey)) {
-    const int v = Preferences::GetInt(kPreferenceKey);
+  static const std::string key = kPreferenceKey;  // asked for every frame
+  if (Preferences::HasKey(key)) {
+    const int v = Preferences::GetInt(key);
     if (v >= 0 && v <= 2) return static_cast<Level>(v);
     if (v != g_reportedBadValue) {
       g_reportedBadValue = v;

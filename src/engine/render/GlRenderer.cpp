@@ -98,9 +98,9 @@ struct GlRenderer::Instance {
 
 // The lit program's uniforms, looked up once.
 struct GlRenderer::LitUniforms {
-  int viewProj, cameraPos, sunDir, sunColor, skyAmbient, groundAmbient, shadowsOn, shadowStrength, lightViewProj,
+  int viewProj, cameraPos, sunDir, sunColor, skyAmbient, groundAmbient, shadows, shadowStrength, lightViewProj,
       shadowTexel, shadowNormalOffset, shadowFade, shadowMap, fog, fogColor, fogRange;
-  int pattern, patternSpace, noiseOffset, shadows;
+  int pattern, patternSpace, noiseOffset;
   explicit LitUniforms(GlProgram& p)
       : viewProj(p.Location("uViewProj")),
         cameraPos(p.Location("uCameraPos")),
@@ -108,7 +108,7 @@ struct GlRenderer::LitUniforms {
         sunColor(p.Location("uSunColor")),
         skyAmbient(p.Location("uSkyAmbient")),
         groundAmbient(p.Location("uGroundAmbient")),
-        shadowsOn(p.Location("uShadows")),
+        shadows(p.Location("uShadows")),
         shadowStrength(p.Location("uShadowStrength")),
         lightViewProj(p.Location("uLightViewProj")),
         shadowTexel(p.Location("uShadowTexel")),
@@ -120,8 +120,7 @@ struct GlRenderer::LitUniforms {
         fogRange(p.Location("uFogRange")),
         pattern(p.Location("uPattern")),
         patternSpace(p.Location("uPatternSpace")),
-        noiseOffset(p.Location("uNoiseOffset")),
-        shadows(shadowsOn) {}
+        noiseOffset(p.Location("uNoiseOffset")) {}
 };
 
 namespace {
@@ -407,6 +406,9 @@ int GlRenderer::worldHeight() const { return targets_->worldHeight; }
 void GlRenderer::FollowQuality(int width, int height) {
   if (!followQuality_) return;
   const GraphicsQuality::Level level = GraphicsQuality::Chosen(width, height);
+  if (static_cast<int>(level) == quality_ && width == qualityWidth_ && height == qualityHeight_) return;
+  qualityWidth_ = width;
+  qualityHeight_ = height;
   const GraphicsQuality::Settings q = GraphicsQuality::SettingsOf(level);
   const int samples = std::clamp(q.multisampling, 1, maxSamples_);
   const int shadow = std::clamp(q.shadowMapSize, 256, maxTexture_);

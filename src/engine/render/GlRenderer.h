@@ -120,7 +120,8 @@ class GlRenderer final : public Renderer {
   float worldScale_ = 1.0f;
   bool followQuality_ = true;
   int maxSamples_ = 1, maxTexture_ = 2048;
-  int quality_ = -1;  // the level followed, once known
+  int quality_ = -1;  // the level followed, once known, and the picture's size then
+  int qualityWidth_ = 0, qualityHeight_ = 0;
   std::unique_ptr<GlProgram> lit_, depth_, sky_, particle_, text3d_, line_, post_, ui_;
   std::unique_ptr<LitUniforms> litUniforms_;
   unsigned instanceVbo_ = 0;
