@@ -140,5 +140,3 @@ T* SceneObject::GetComponentInParent() const {
 }
 
 }  // namespace engine
-
-#include "engine/core/Transform.h"

@@ -6,15 +6,21 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "engine/core/Transform.h"
+
+// The browser build has no threads (and no oneTBB): its loops run on the calling thread, piece by
+// piece in order, which gives the same results.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define RETRO_JOB_THREADS 1
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
-
-#include "engine/core/Transform.h"
+#endif
 
 namespace engine {
 
@@ -27,6 +33,41 @@ constexpr size_t kMinPiecePoses = 512;
 
 size_t PieceBegin(size_t piece, size_t count, size_t pieces) { return piece * count / pieces; }
 
+#if defined(__SANITIZE_THREAD__)
+// oneTBB is not built with ThreadSanitizer, which then cannot see a piece being handed to a worker
+// and reports every piece as a race with its own setting up. Under it the helpers are plain
+// threads, started and joined here, which it follows; how the pieces are cut, claimed, computed
+// and written stays the same code.
+class Helpers {
+ public:
+  ~Helpers() { Wait(); }
+  template <class F>
+  void Run(F f) {
+    threads_.emplace_back(std::move(f));
+  }
+  void Wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+#elif RETRO_JOB_THREADS
+class Helpers {
+ public:
+  ~Helpers() { group_.wait(); }
+  template <class F>
+  void Run(F f) {
+    group_.run(std::move(f));
+  }
+  void Wait() { group_.wait(); }
+
+ private:
+  tbb::task_group group_;
+};
+#endif
+
 }  // namespace
 
 void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) {
@@ -36,6 +77,33 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
     body(0, count);
     return;
   }
+#if !RETRO_JOB_THREADS
+  for (size_t j = 0; j < chunks; ++j) body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+#elif defined(__SANITIZE_THREAD__)
+  // Pieces claimed in turn by the calling thread and its helpers; the first failure stops the
+  // claiming and is thrown again here, as TBB's loop does.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto claim = [&] {
+    for (size_t j; !failed.load() && (j = next.fetch_add(1)) < chunks;) {
+      try {
+        body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  {
+    Helpers helpers;
+    for (size_t w = 0; w + 1 < std::min<size_t>(chunks, static_cast<size_t>(Concurrency())); ++w) helpers.Run(claim);
+    claim();
+  }
+  if (failure) std::rethrow_exception(failure);
+#else
   // Exactly `chunks` pieces: a simple partitioner over the piece numbers keeps TBB from splitting
   // or merging them.
   tbb::parallel_for(
@@ -45,6 +113,7 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
           body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
       },
       tbb::simple_partitioner());
+#endif
 }
 
 void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
@@ -59,6 +128,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     ApplyPoses(transforms, poses);
     return;
   }
+#if RETRO_JOB_THREADS
 
   // Workers claim pieces in turn and compute them; the calling thread writes the finished pieces
   // in order as they come in, and computes pieces itself whenever the next one to write is not
@@ -84,9 +154,9 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     for (size_t j; (j = nextPiece.fetch_add(1, std::memory_order_relaxed)) < chunks;) runPiece(j);
   };
 
-  tbb::task_group workers;
+  Helpers workers;
   const size_t helpers = std::min<size_t>(chunks - 1, static_cast<size_t>(std::max(1, Concurrency() - 1)));
-  for (size_t w = 0; w < helpers; ++w) workers.run(claim);
+  for (size_t w = 0; w < helpers; ++w) workers.Run(claim);
   for (size_t j = 0; j < chunks; ++j) {
     while (!done[j].load(std::memory_order_acquire)) {
       size_t k = nextPiece.fetch_add(1, std::memory_order_relaxed);
@@ -99,8 +169,9 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     const size_t begin = PieceBegin(j, count, chunks), end = PieceBegin(j + 1, count, chunks);
     ApplyPoses(transforms.subspan(begin, end - begin), poses + begin);
   }
-  workers.wait();
+  workers.Wait();
   if (failure) std::rethrow_exception(failure);
+#endif
 }
 
 void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPose* poses) {
@@ -115,8 +186,12 @@ void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPo
 }
 
 int JobSystem::Concurrency() {
+#if !RETRO_JOB_THREADS
+  return 1;
+#else
   const auto limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   return static_cast<int>(std::min<size_t>(static_cast<size_t>(tbb::info::default_concurrency()), limit));
+#endif
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GraphicsQuality.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
