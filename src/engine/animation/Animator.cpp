@@ -70,7 +70,6 @@ void Animator::OnEnable() {
   // Wherever the object was turned meanwhile, the figure turned with it.
   rootSeen_ = false;
   turnLeft_ = turnRate_ = 0;
-  lag_ = lagVelocity_ = glm::vec3(0.0f);
   scene().System<AnimationSystem>().Add(*this);
   registered_ = true;
 }
@@ -97,8 +96,6 @@ void Animator::Reset() {
   damping_.clear();
   layers_.clear();
   warned_.clear();
-  clips_.clear();
-  clipLayers_.clear();
   if (properties_) properties_->Clear();
   if (!graph_) return;
   for (const auto& p : graph_->parameters) params_.push_back(p.defaultValue);
@@ -377,12 +374,6 @@ float Animator::GetTransitionProgress(int layer) const {
   return run.duration > 0 ? math::Clamp01(run.elapsed / run.duration) : 1.0f;
 }
 
-void Animator::GetCurrentClips(int layer, std::vector<ClipInfo>& out) const {
-  out.clear();
-  for (size_t i = 0; i < clips_.size(); ++i)
-    if (clipLayers_[i] == layer) out.push_back(clips_[i]);
-}
-
 // ---- root motion ----
 
 glm::vec3 Animator::velocity() const { return lastDt_ > 0 ? deltaPosition_ / lastDt_ : glm::vec3(0.0f); }
@@ -467,7 +458,6 @@ void Animator::RunIK() {
     g.positionWeight = g.rotationWeight = 0;
   }
   lookWeight_ = 0;
-  hipsOffset_ = glm::vec3(0.0f);
   std::vector<Ref<Component>> targets = std::move(hookTargets_);
   targets.clear();
   for (auto& c : object().components())
@@ -490,8 +480,6 @@ void Animator::RunIK() {
     if (Transform* b = GetBoneTransform(HumanBone::Chest)) LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
     LimbIK::TurnToward(*head, *head, lookAt_, lookWeight_ * lookHead_, maxDeg);
   }
-  if (glm::dot(hipsOffset_, hipsOffset_) > 0)
-    if (Transform* hips = GetBoneTransform(HumanBone::Hips)) hips->SetPosition(hips->position() + hipsOffset_);
   glm::vec3 fwd = transform().forward();
   for (const Chain& c : kChains) {
     const Goal& g = goals_[static_cast<int>(c.goal)];
@@ -626,7 +614,6 @@ void Animator::WritePose(const std::vector<Leaf>& leaves) {
     hips->SetPositionAndRotation(root.position() + turn * (hips->position() - root.position()),
                                  turn * hips->rotation());
   }
-  if (glm::dot(lag_, lag_) > 0) hips->SetPosition(hips->position() + lag_);
 }
 
 void Animator::Update(float dt) {
@@ -660,13 +647,6 @@ void Animator::Update(float dt) {
     }
   }
 
-  clips_.clear();
-  clipLayers_.clear();
-  for (const Leaf& leaf : leaves) {
-    clips_.push_back(ClipInfo{leaf.clip, leaf.weight, leaf.clip->LocalTime(leaf.t1, leaf.loop), leaf.mirror});
-    clipLayers_.push_back(leaf.layer);
-  }
-
   // Fades that are over leave only their target.
   for (LayerRun& run : layers_) {
     for (Entry& e : run.entries) e.fresh = false;
@@ -688,16 +668,6 @@ void Animator::Update(float dt) {
       float t = leaf.clip->LocalTime(leaf.t1, leaf.loop);
       for (const auto& c : leaf.clip->curves) {
         int p = graph_->FindParameter(c.parameter);
-        // Mirrored, a clip's curve of one side ("LeftHandContact") is the other side's.
-        if (leaf.mirror) {
-          const std::string& n = c.parameter;
-          std::string other;
-          if (n.rfind("Left", 0) == 0)
-            other = "Right" + n.substr(4);
-          else if (n.rfind("Right", 0) == 0)
-            other = "Left" + n.substr(5);
-          if (int q = other.empty() ? -1 : graph_->FindParameter(other); q >= 0) p = q;
-        }
         if (p < 0 || graph_->parameters[p].type != PType::Float) {
           if (warned_.insert("curve:" + c.parameter).second)
             Log::Warning("clip \"" + leaf.clip->name + "\" writes \"" + c.parameter + "\", which is not a float parameter of " +
@@ -744,10 +714,7 @@ void Animator::Update(float dt) {
   }
   deltaPosition_ = transform().rotation() * local;
   deltaRotation_ = math::AngleAxis(yaw, math::kUp);
-  if (updateMode == UpdateMode::AnimatePhysics && bonesBound_) {
-    EaseTurns(dt);
-    EaseStops(dt);
-  }
+  if (updateMode == UpdateMode::AnimatePhysics && bonesBound_) EaseTurns(dt);
   DeliverRootMotion(dt);
   lastRootRotation_ = transform().rotation();
   rootSeen_ = true;
@@ -762,36 +729,10 @@ void Animator::Update(float dt) {
 namespace {
 // Faster than this (degrees a second) an object's turn is a snap that its figure eases out.
 constexpr float kSnapTurnRate = 600.0f;
-constexpr float kTurnEaseTime = 0.2f;  // seconds, as SmoothDamp takes them
-// Farther than this between two steps (metres) the figure was put somewhere else (a restart, a
-// revive): it is drawn there at once.
+constexpr float kTurnEaseTime = 0.1f;  // seconds, as SmoothDamp takes them
+// Farther than this between two steps (metres) the figure was put somewhere else.
 constexpr float kMaxDrawnGlide = 1.0f;
-// A change of speed above this in one step (m/s) is a stop or a start the figure eases out; below
-// it (gravity, a run speeding up) the figure keeps with its object.
-constexpr float kSuddenSpeedChange = 1.5f;
-constexpr float kCatchUpRate = 25.0f;  // per second: the figure catches up within about 0.1 s
-constexpr float kMaxLag = 0.4f;        // metres
 }  // namespace
-
-void Animator::EaseStops(float dt) {
-  const glm::vec3 p = transform().position();
-  if (!rootSeen_ || dt <= 0 || glm::length(p - lastRootPosition_) > kMaxDrawnGlide) {
-    lag_ = lagVelocity_ = lastRootVelocity_ = glm::vec3(0.0f);
-  } else {
-    const glm::vec3 v = (p - lastRootPosition_) / dt;
-    const glm::vec3 change = v - lastRootVelocity_;
-    if (glm::length(change) > kSuddenSpeedChange) lagVelocity_ -= change;
-    lastRootVelocity_ = v;
-  }
-  lastRootPosition_ = p;
-  // A critically damped spring back to the object, solved exactly over the step.
-  const float w = kCatchUpRate, e = std::exp(-w * dt);
-  const glm::vec3 x0 = lag_, v0 = lagVelocity_;
-  lag_ = (x0 + (v0 + w * x0) * dt) * e;
-  lagVelocity_ = (v0 - w * (v0 + w * x0) * dt) * e;
-  if (glm::length(lag_) > kMaxLag) lag_ *= kMaxLag / glm::length(lag_);
-  if (glm::length(lag_) < 1e-5f && glm::length(lagVelocity_) < 1e-4f) lag_ = lagVelocity_ = glm::vec3(0.0f);
-}
 
 void Animator::EaseTurns(float dt) {
   if (rootSeen_ && dt > 0) {
@@ -844,6 +785,7 @@ void Animator::PoseForFrame() {
       t->SetLocalRotation(math::Slerp(previousStepPose_.rotation[i], stepPose_.rotation[i], alpha));
   Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get();
   if (!hips) return;
+  // Put somewhere else between the steps (a restart, a revive): drawn there at once.
   if (glm::length(stepPose_.hipsWorld - previousStepPose_.hipsWorld) > kMaxDrawnGlide) {
     hips->SetPositionAndRotation(stepPose_.hipsWorld, stepPose_.hipsWorldRotation);
     return;

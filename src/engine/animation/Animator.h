@@ -7,9 +7,7 @@
 //   1. graph transitions whose conditions hold start (triggers they use are consumed);
 //   2. states advance by dt x animator speed x state speed x speed parameter, over the state's
 //      length (a blend's length is the weighted length of its children, which stay in step);
-//   3. curve parameters ("LeftFoot") and property curves are written, weighted by state weight
-//      (played mirrored, a clip's "Left..." curve writes the graph's "Right..." parameter, if it
-//      has one, and the other way round);
+//   3. curve parameters ("LeftFoot") and property curves are written, weighted by state weight;
 //   4. events passed in this step are called on the components of this object (for states
 //      whose weight is above 1 %; in a blend, the events of its heaviest child);
 //   5. root motion of the base layer: with a RootMotionHandler on the object, OnAnimatorMove
@@ -17,7 +15,7 @@
 //      (the transform, or the velocity of a dynamic rigid body, keeping its fall under gravity);
 //   6. the pose: the base layer, then each higher layer over its bone mask by its weight;
 //   7. IK: goals reset to the animated hands and feet, OnAnimatorIK(layer) for every layer with
-//      an IK pass, then the look-at turn, the hips offset and two-bone IK toward weighted goals.
+//      an IK pass, then the look-at turn and two-bone IK toward weighted goals.
 //
 // The update runs in the scene's animation system: in the physics step (after every
 // OnPhysicsStep, before the simulation) with updateMode AnimatePhysics, else in the frame after
@@ -27,14 +25,13 @@
 // In AnimatePhysics mode the figure is drawn between the poses of the last two steps, as an
 // interpolated rigid body is drawn between its last two physics poses: each frame the bones take
 // the pose between them at the frame's time (the hips between where they were in the world, so
-// the figure goes with the body however it moved), and the last step's pose is put back before
-// the next step, so what game code reads in a step is the pose of the step. Frames and steps that
-// do not line up then move the figure smoothly instead of in jerks. A figure never turns faster than a body can: when
-// its object is turned about the vertical by more than 600 degrees a second in one go (game code facing it somewhere at
-// once), the figure keeps facing where it did and comes round over a tenth of a second or so; and a figure never stops
-// or starts dead: when its object's speed changes by more than 1.5 m/s in one step (a landing, a launch, a run into a
-// wall), the figure carries on as it was going for a moment and catches up with its object within a few steps (a
-// landing from higher sinks deeper into the legs).
+// the figure goes with the body as an interpolated body is drawn, a step behind, however it
+// moved), and the last step's pose is put back before the next step, so what game code
+// reads in a step is the pose of the step. Frames and steps that do not line up then move the
+// figure smoothly instead of in jerks. A figure never turns faster than a body can: when its
+// object is turned about the vertical by more than 600 degrees a second in one go (game code
+// facing it somewhere at once), the figure keeps facing where it did and comes round within a
+// third of a second or so.
 //
 // In scene files: {"type": "Animator", "graph": "character", "applyRootMotion": true,
 //                  "updateMode": "AnimatePhysics", "speed": 1}
@@ -122,18 +119,8 @@ class Animator : public Component {
   glm::vec3 velocity() const;
   bool hasRootMotionHandler() const;
 
-  // The clips the last update played on `layer`: each with its share of the layer (states still
-  // fading out included), its own time in seconds and whether it played mirrored.
-  struct ClipInfo {
-    const AnimationClip* clip = nullptr;
-    float weight = 0;
-    float time = 0;
-    bool mirror = false;
-  };
-  void GetCurrentClips(int layer, std::vector<ClipInfo>& out) const;
-
   // IK, set during OnAnimatorIK. Goals start each pass at the animated hand and foot with
-  // weight 0; the look-at weight starts at 0, the hips offset at none.
+  // weight 0; the look-at weight starts at 0.
   void SetIKPosition(AvatarIKGoal goal, const glm::vec3& position);
   void SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation);
   void SetIKPositionWeight(AvatarIKGoal goal, float weight);
@@ -142,10 +129,6 @@ class Animator : public Component {
   glm::quat GetIKRotation(AvatarIKGoal goal) const;
   float GetIKPositionWeight(AvatarIKGoal goal) const;
   float GetIKRotationWeight(AvatarIKGoal goal) const;
-  // Moves the hips, and the whole body with them, by `offset` (world space) before the limbs reach
-  // for their goals: lowering the body lets a leg reach a foothold below the other.
-  void SetIKHipsOffset(const glm::vec3& offset) { hipsOffset_ = offset; }
-  const glm::vec3& GetIKHipsOffset() const { return hipsOffset_; }
   void SetLookAtPosition(const glm::vec3& position);
   void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
                        float clampWeight = 0.5f);
@@ -228,20 +211,13 @@ class Animator : public Component {
   void CaptureStepPose();
   StepPose stepPose_, previousStepPose_;
   bool framePosed_ = false;  // the bones hold a frame's drawn pose, not the step's
-  // The figure's turn left to come round (degrees about the vertical) and its rate; its place
-  // left to catch up with (metres, world space) and the speed of that.
+  // The figure's turn left to come round (degrees about the vertical) and its rate.
   void EaseTurns(float dt);
-  void EaseStops(float dt);
   float turnLeft_ = 0, turnRate_ = 0;
-  glm::vec3 lag_{0.0f}, lagVelocity_{0.0f};
   glm::quat lastRootRotation_{1, 0, 0, 0};
-  glm::vec3 lastRootPosition_{0.0f}, lastRootVelocity_{0.0f};
   bool rootSeen_ = false;
 
   std::array<Goal, kAvatarIKGoalCount> goals_;
-  glm::vec3 hipsOffset_{0.0f};
-  std::vector<ClipInfo> clips_;  // of the last update, every layer's in layer order
-  std::vector<int> clipLayers_;
   glm::vec3 lookAt_{0.0f};
   float lookWeight_ = 0, lookBody_ = 0, lookHead_ = 1, lookEyes_ = 0, lookClamp_ = 0.5f;
 

@@ -1,7 +1,5 @@
 #include "engine/physics/BoxCollider.h"
 
-#include <cmath>
-
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/ComponentRegistry.h"
@@ -62,29 +60,6 @@ glm::vec3 BoxCollider::ClosestPointLocal(const glm::vec3& p, const glm::vec3& sc
   glm::vec3 half = size_ * scale * 0.5f;
   glm::vec3 q = glm::clamp(p, -half, half);
   inside = q == p;
-  return q;
-}
-
-glm::vec3 BoxCollider::SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                                         bool& inside) const {
-  const glm::vec3 half = size_ * scale * 0.5f;
-  glm::vec3 q = glm::clamp(p, -half, half);
-  inside = q == p;
-  if (!inside) {
-    const glm::vec3 d = p - q;
-    normal = glm::length(d) > 1e-9f ? glm::normalize(d) : glm::vec3(0, 1, 0);
-    return q;
-  }
-  // Out through the nearest face.
-  int axis = 0;
-  float best = 1e30f;
-  for (int a = 0; a < 3; ++a) {
-    const float room = half[a] - std::fabs(p[a]);
-    if (room < best) best = room, axis = a;
-  }
-  normal = glm::vec3(0.0f);
-  normal[axis] = p[axis] < 0 ? -1.0f : 1.0f;
-  q[axis] = normal[axis] * half[axis];
   return q;
 }
 

@@ -125,24 +125,6 @@ glm::vec3 CapsuleCollider::ClosestPointLocal(const glm::vec3& p, const glm::vec3
   return inside ? p : q + d * (r / len);
 }
 
-glm::vec3 CapsuleCollider::SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                                             bool& inside) const {
-  float r, h;
-  Scaled(scale, r, h);
-  glm::vec3 q(0.0f);
-  q[direction_] = std::clamp(p[direction_], -h, h);
-  const glm::vec3 d = p - q;
-  const float len = glm::length(d);
-  inside = len <= r;
-  if (len > 1e-9f) {
-    normal = d / len;
-  } else {
-    normal = glm::vec3(0.0f);
-    normal[(direction_ + 1) % 3] = 1.0f;
-  }
-  return q + normal * r;
-}
-
 void CapsuleCollider::DrawOutline(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& scale,
                                   const glm::vec4& color) const {
   float r, h;

@@ -83,15 +83,4 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
   return inside ? point : c + r * local;
 }
 
-glm::vec3 Collider::ClosestSurfacePoint(const glm::vec3& point, glm::vec3& normal, bool& inside) const {
-  const Transform& t = transform();
-  const glm::quat r = t.rotation();
-  const glm::vec3 c = worldCenter();
-  glm::vec3 n(0.0f, 1.0f, 0.0f);
-  inside = false;
-  const glm::vec3 local = SurfacePointLocal(glm::inverse(r) * (point - c), glm::abs(t.lossyScale()), n, inside);
-  normal = glm::normalize(r * n);
-  return c + r * local;
-}
-
 }  // namespace engine

@@ -46,10 +46,6 @@ class Collider : public Component {
 
   // The point on the collider nearest to `point` (world space); `point` itself when it is inside.
   glm::vec3 ClosestPoint(const glm::vec3& point) const;
-  // The point on the collider's surface nearest to `point` (world space), from outside or from
-  // inside, with the surface's outward normal there; `inside` says which. The distance to it is
-  // how far a point floats off the surface or is sunk into it.
-  glm::vec3 ClosestSurfacePoint(const glm::vec3& point, glm::vec3& normal, bool& inside) const;
 
   // The collider's centre in world space.
   glm::vec3 worldCenter() const;
@@ -83,10 +79,6 @@ class Collider : public Component {
   // The nearest point of the shape to `p`, both relative to the shape's centre in the object's axes
   // (metres); sets `inside` when `p` is within the shape.
   virtual glm::vec3 ClosestPointLocal(const glm::vec3& p, const glm::vec3& scale, bool& inside) const = 0;
-  // The nearest point of the shape's surface to `p`, in the same frame, with the outward normal
-  // there; sets `inside` when `p` is within the shape.
-  virtual glm::vec3 SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                                      bool& inside) const = 0;
   // Outline for the debug lines, the shape's centre at `center`.
   virtual void DrawOutline(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& scale,
                            const glm::vec4& color) const = 0;

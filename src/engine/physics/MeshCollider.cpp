@@ -237,34 +237,6 @@ glm::vec3 MeshCollider::ClosestPointLocal(const glm::vec3& p, const glm::vec3& s
   return best;
 }
 
-glm::vec3 MeshCollider::SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                                          bool& inside) const {
-  inside = false;
-  normal = glm::vec3(0, 1, 0);
-  if (triangles_.empty()) return p;
-  glm::vec3 best = p;
-  float bestDist = 1e30f;
-  for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
-    const glm::vec3 a = vertices_[triangles_[i]] * scale, b = vertices_[triangles_[i + 1]] * scale,
-                    c = vertices_[triangles_[i + 2]] * scale;
-    const glm::vec3 q = ClosestOnTriangle(p, a, b, c);
-    const float d = glm::dot(p - q, p - q);
-    // Of triangles the same distance away (an edge or corner both share), the one whose face looks
-    // most toward the point.
-    const glm::vec3 n = glm::cross(b - a, c - a);
-    const float len = glm::length(n);
-    if (len < 1e-12f) continue;
-    if (d < bestDist - 1e-10f || (d < bestDist + 1e-10f && glm::dot(n / len, p - q) > glm::dot(normal, p - best))) {
-      bestDist = d;
-      best = q;
-      normal = n / len;
-    }
-  }
-  // Behind the nearest face is inside (one-sided faces, as rays see them).
-  inside = glm::dot(normal, p - best) < 0;
-  return best;
-}
-
 void MeshCollider::DrawOutline(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& scale,
                                const glm::vec4& color) const {
   constexpr size_t kMaxTriangles = 4000;

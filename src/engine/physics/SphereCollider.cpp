@@ -61,15 +61,6 @@ glm::vec3 SphereCollider::ClosestPointLocal(const glm::vec3& p, const glm::vec3&
   return inside ? p : p * (r / d);
 }
 
-glm::vec3 SphereCollider::SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                                            bool& inside) const {
-  const float r = radius_ * MaxOf(scale);
-  const float d = glm::length(p);
-  inside = d <= r;
-  normal = d > 1e-9f ? p / d : glm::vec3(0, 1, 0);
-  return normal * r;
-}
-
 void SphereCollider::DrawOutline(const glm::vec3& center, const glm::quat&, const glm::vec3& scale,
                                  const glm::vec4& color) const {
   DebugLines::AddSphere(center, radius_ * MaxOf(scale), color);

@@ -20,8 +20,6 @@ class SphereCollider : public Collider {
   std::unique_ptr<btCollisionShape> BuildShape(const glm::vec3& scale) override;
   float Volume(const glm::vec3& scale) const override;
   glm::vec3 ClosestPointLocal(const glm::vec3& p, const glm::vec3& scale, bool& inside) const override;
-  glm::vec3 SurfacePointLocal(const glm::vec3& p, const glm::vec3& scale, glm::vec3& normal,
-                              bool& inside) const override;
   void DrawOutline(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& scale,
                    const glm::vec4& color) const override;
 
