@@ -178,7 +178,9 @@ std::vector<ClipPlan> LocomotionClips() {
     P land;
     land.set(B::RightUpperLeg, -35).set(B::RightLowerLeg, 30).set(B::LeftUpperLeg, -20).set(B::LeftLowerLeg, 25);
     land.set(B::LeftUpperArm, -35, 0, -30).set(B::RightUpperArm, -35, 0, 30).set(B::LeftLowerArm, -25).set(B::RightLowerArm, -25);
-    c.pose(0, Cycle(0, Run())).pose(0.12f, take).pose(0.4f, tuck).pose(0.75f, land).pose(1.0f, land);
+    // The launch is at once (the ability sets the body's speed on the press); the tuck is held
+    // over the apex, about 0.55 s up a full-height jump, and the legs open for the ground after.
+    c.pose(0, Cycle(0, Run())).pose(0.1f, take).pose(0.45f, tuck).pose(0.62f, tuck).pose(0.85f, land).pose(1.0f, land);
     // The jump's own motion is the launch; this root motion (the run's speed) only counts while
     // the landing cross-fades into the run, which then carries on without a stumble.
     c.at(0, {0, 0, 0}).at(1.0f, {0, 0, 4.5f});
@@ -188,7 +190,7 @@ std::vector<ClipPlan> LocomotionClips() {
     // A standing jump carried by the clip: crouch, rise about a metre, land, stand. Gravity in
     // the physics step takes a few centimetres a step from a root-motion rise, so the clip rises
     // a little more than the metre it shows.
-    ClipPlan c = Clip("Jump In Place", 1.3f, false);
+    ClipPlan c = Clip("Jump In Place", 1.14f, false);
     P crouch = Stand();
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 15).set(B::Chest, 10).set(B::LeftUpperArm, 45).set(B::RightUpperArm, 45);
@@ -196,14 +198,17 @@ std::vector<ClipPlan> LocomotionClips() {
     up.set(B::LeftUpperArm, -150, 0, -15).set(B::RightUpperArm, -150, 0, 15).set(B::Head, -10);
     up.set(B::LeftFoot, 30).set(B::RightFoot, 30);
     P air = Stand();
-    air.set(B::LeftUpperLeg, -40).set(B::LeftLowerLeg, 60).set(B::RightUpperLeg, -30).set(B::RightLowerLeg, 55);
-    air.set(B::LeftUpperArm, -100, 0, -30).set(B::RightUpperArm, -100, 0, 30);
+    air.set(B::LeftUpperLeg, -75).set(B::LeftLowerLeg, 105).set(B::RightUpperLeg, -70).set(B::RightLowerLeg, 100);
+    air.set(B::LeftUpperArm, -100, 0, -30).set(B::RightUpperArm, -100, 0, 30).set(B::Spine, 10);
     P land = Stand();
     Squat(land, 0.25f);
     land.set(B::Spine, 15).set(B::LeftUpperArm, -30, 0, -20).set(B::RightUpperArm, -30, 0, 20);
-    c.pose(0, Stand()).pose(0.2f, crouch).pose(0.32f, up).pose(0.65f, air).pose(0.95f, up).pose(1.1f, land).pose(1.3f, Stand());
-    // Root: still until take-off at 0.2 s, a ballistic arc of 1.15 m landing at 1.05 s.
-    const float t0 = 0.2f, t1 = 1.05f, h = 1.15f, T = t1 - t0;
+    // A quick dip, not a wind-up: a press leaves the ground within 80 ms (a longer crouch reads as
+    // lag). The tuck is held over the apex, the landing squat gives after the feet touch.
+    c.pose(0, Stand()).pose(0.04f, crouch).pose(0.14f, up).pose(0.38f, air).pose(0.56f, air).pose(0.79f, up);
+    c.pose(0.94f, land).pose(1.14f, Stand());
+    // Root: still until take-off at 0.04 s, a ballistic arc of 1.15 m landing at 0.89 s.
+    const float t0 = 0.04f, t1 = 0.89f, h = 1.15f, T = t1 - t0;
     c.at(0, {0, 0, 0});
     for (int i = 0; i <= 8; ++i) {
       float s = static_cast<float>(i) / 8, t = t0 + s * T;
@@ -212,7 +217,7 @@ std::vector<ClipPlan> LocomotionClips() {
       if (i == 8) k.vOut = glm::vec3(0);                                     // and after landing
       c.root.push_back(k);
     }
-    c.at(1.3f, {0, 0, 0});
+    c.at(1.14f, {0, 0, 0});
     out.push_back(c);
   }
   {
@@ -223,7 +228,12 @@ std::vector<ClipPlan> LocomotionClips() {
     tuck.set(B::LeftUpperArm, -60, 0, -20).set(B::RightUpperArm, -60, 0, 20).set(B::LeftLowerArm, -70).set(B::RightLowerArm, -70);
     P open = AirReach();
     open.set(B::LeftUpperArm, -80, 0, -60).set(B::RightUpperArm, -80, 0, 60);
-    c.pose(0, AirReach()).pose(0.3f, tuck).pose(0.65f, open).pose(0.8f, open);
+    // A forward flip, tucked, about the hips: it ends a whole turn over (upright), as the roll does.
+    P over = tuck, under = tuck;
+    over.set(B::Hips, 120);
+    under.set(B::Hips, 240);
+    open.set(B::Hips, 360);
+    c.pose(0, AirReach()).pose(0.1f, tuck).pose(0.25f, over).pose(0.4f, under).pose(0.55f, open).pose(0.8f, open);
     out.push_back(c);
   }
   {
