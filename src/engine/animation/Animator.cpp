@@ -458,6 +458,7 @@ void Animator::RunIK() {
     g.positionWeight = g.rotationWeight = 0;
   }
   lookWeight_ = 0;
+  hipsOffset_ = glm::vec3(0.0f);
   std::vector<Ref<Component>> targets = std::move(hookTargets_);
   targets.clear();
   for (auto& c : object().components())
@@ -480,6 +481,8 @@ void Animator::RunIK() {
     if (Transform* b = GetBoneTransform(HumanBone::Chest)) LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
     LimbIK::TurnToward(*head, *head, lookAt_, lookWeight_ * lookHead_, maxDeg);
   }
+  if (glm::dot(hipsOffset_, hipsOffset_) > 0)
+    if (Transform* hips = GetBoneTransform(HumanBone::Hips)) hips->SetPosition(hips->position() + hipsOffset_);
   glm::vec3 fwd = transform().forward();
   for (const Chain& c : kChains) {
     const Goal& g = goals_[static_cast<int>(c.goal)];

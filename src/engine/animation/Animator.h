@@ -15,7 +15,7 @@
 //      (the transform, or the velocity of a dynamic rigid body, keeping its fall under gravity);
 //   6. the pose: the base layer, then each higher layer over its bone mask by its weight;
 //   7. IK: goals reset to the animated hands and feet, OnAnimatorIK(layer) for every layer with
-//      an IK pass, then the look-at turn and two-bone IK toward weighted goals.
+//      an IK pass, then the look-at turn, the hips offset and two-bone IK toward weighted goals.
 //
 // The update runs in the scene's animation system: in the physics step (after every
 // OnPhysicsStep, before the simulation) with updateMode AnimatePhysics, else in the frame after
@@ -120,7 +120,7 @@ class Animator : public Component {
   bool hasRootMotionHandler() const;
 
   // IK, set during OnAnimatorIK. Goals start each pass at the animated hand and foot with
-  // weight 0; the look-at weight starts at 0.
+  // weight 0; the look-at weight starts at 0, the hips offset at none.
   void SetIKPosition(AvatarIKGoal goal, const glm::vec3& position);
   void SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation);
   void SetIKPositionWeight(AvatarIKGoal goal, float weight);
@@ -129,6 +129,10 @@ class Animator : public Component {
   glm::quat GetIKRotation(AvatarIKGoal goal) const;
   float GetIKPositionWeight(AvatarIKGoal goal) const;
   float GetIKRotationWeight(AvatarIKGoal goal) const;
+  // Moves the hips, and the whole body with them, by `offset` (world space) before the limbs reach
+  // for their goals: lowered with the feet held where they were, the legs bend.
+  void SetIKHipsOffset(const glm::vec3& offset) { hipsOffset_ = offset; }
+  const glm::vec3& GetIKHipsOffset() const { return hipsOffset_; }
   void SetLookAtPosition(const glm::vec3& position);
   void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
                        float clampWeight = 0.5f);
@@ -218,6 +222,7 @@ class Animator : public Component {
   bool rootSeen_ = false;
 
   std::array<Goal, kAvatarIKGoalCount> goals_;
+  glm::vec3 hipsOffset_{0.0f};
   glm::vec3 lookAt_{0.0f};
   float lookWeight_ = 0, lookBody_ = 0, lookHead_ = 1, lookEyes_ = 0, lookClamp_ = 0.5f;
 
