@@ -64,6 +64,36 @@ Gait Run() {
   return g;
 }
 
+// Which foot is held on the ground over a cycle ("LeftFootContact", "RightFootContact", 1 held):
+// a window of the stance centred where the thigh is upright, the foot under the hip, as long as
+// the hip can travel over a held foot at the cycle's speed (half a metre) and no longer than most
+// of the half cycle the foot is down; the right the same half a cycle on.
+void FootContacts(ClipPlan& c, const Gait& g, float speed) {
+  const float L = c.length;
+  const float mid = 0.5f * (g.thighBack - g.thighForward), amp = 0.5f * (g.thighBack + g.thighForward);
+  const float upright = std::acos(std::fmax(-1.0f, std::fmin(1.0f, mid / amp))) / kTau;
+  constexpr float kRamp = 0.03f;
+  // The hip's travel over a held foot that a leg of the figure reaches, hips dropped for a run.
+  constexpr float kHeldTravel = 0.5f;
+  // Within the cycle, ramps included, so the right foot's window does not wrap round.
+  const float room = std::fmin(upright - kRamp, 0.5f - kRamp - upright) - 0.01f;
+  const float half = std::fmin(room, 0.5f * std::fmin(0.42f, speed > 0 ? kHeldTravel / (L * speed) : 0.42f));
+  auto window = [&](float from) {
+    std::vector<std::pair<float, float>> keys;
+    const float on = from + upright - half, off = from + upright + half;
+    keys.push_back({0, 0});
+    keys.push_back({(on - kRamp) * L, 0});
+    keys.push_back({on * L, 1});
+    keys.push_back({off * L, 1});
+    keys.push_back({(off + kRamp) * L, 0});
+    if (keys.back().first < L - 1e-3f) keys.push_back({L, 0});
+    if (keys[1].first < 1e-3f) keys.erase(keys.begin());
+    return keys;
+  };
+  c.curves.push_back({"LeftFootContact", window(0)});
+  c.curves.push_back({"RightFootContact", window(0.5f)});
+}
+
 // A cycle sampled at `keys` phases, moving `speed` m/s along +z (or `velocity`) and turning.
 ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::vec3 velocity, float yawRate,
                    int keys = 8, float lean = 0) {
@@ -95,6 +125,7 @@ ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::ve
   }
   // The left foot is ahead at the start of the cycle and behind half way.
   c.curves.push_back({"LeftFoot", {{0, 1}, {0.5f * length, 0}, {length, 1}}});
+  FootContacts(c, g, glm::length(velocity));
   // A footstep as each heel comes down: the walk's softer pair of sounds, the run's harder one.
   const bool running = g.thighForward > Gait{}.thighForward;
   const char* left = running ? "footstep_3" : "footstep_1";
@@ -121,6 +152,10 @@ ClipPlan Idle(const std::string& name, float yawRate, float lean) {
   c.pose(0, a).pose(1, b);
   if (yawRate != 0) c.at(0, {0, 0, 0}, 0).at(2, {0, 0, 0}, yawRate * 2);
   c.curves.push_back({"LeftFoot", {{0, 0}, {2, 0}}});
+  // Standing, both feet are down; turning on the spot, they step.
+  const float down = yawRate != 0 ? 0.0f : 1.0f;
+  c.curves.push_back({"LeftFootContact", {{0, down}, {2, down}}});
+  c.curves.push_back({"RightFootContact", {{0, down}, {2, down}}});
   return c;
 }
 
@@ -304,6 +339,8 @@ std::vector<ClipPlan> LocomotionClips() {
     P a = aim(Stand()), b = aim(Stand());
     b.add(B::Chest, -1.5f);
     idle.pose(0, a).pose(0.75f, b);
+    idle.curves.push_back({"LeftFootContact", {{0, 1}, {1.5f, 1}}});
+    idle.curves.push_back({"RightFootContact", {{0, 1}, {1.5f, 1}}});
     out.push_back(idle);
     struct Dir {
       const char* name;
@@ -324,6 +361,8 @@ std::vector<ClipPlan> LocomotionClips() {
         c.pose(ph * 0.9f, p);
       }
       c.at(0, {0, 0, 0}).at(0.9f, d.v * 0.9f);
+      // Backwards the cycle runs the other way, sideways the legs swing across: no foot is held.
+      if (d.v.z > 0) FootContacts(c, Walk(), glm::length(d.v));
       out.push_back(c);
     }
     out.push_back(out.back().Mirrored("Strafe Left"));
@@ -347,6 +386,8 @@ std::vector<ClipPlan> LocomotionClips() {
     };
     ClipPlan idle = Clip("Crouch Idle", 2, true);
     idle.pose(0, low(P(), 0, false)).pose(1, low(P(), 0, false).add(B::Chest, 2));
+    idle.curves.push_back({"LeftFootContact", {{0, 1}, {2, 1}}});
+    idle.curves.push_back({"RightFootContact", {{0, 1}, {2, 1}}});
     out.push_back(idle);
     struct Speed {
       const char* name;

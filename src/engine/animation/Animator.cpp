@@ -96,6 +96,8 @@ void Animator::Reset() {
   damping_.clear();
   layers_.clear();
   warned_.clear();
+  clips_.clear();
+  clipLayers_.clear();
   if (properties_) properties_->Clear();
   if (!graph_) return;
   for (const auto& p : graph_->parameters) params_.push_back(p.defaultValue);
@@ -374,6 +376,12 @@ float Animator::GetTransitionProgress(int layer) const {
   return run.duration > 0 ? math::Clamp01(run.elapsed / run.duration) : 1.0f;
 }
 
+void Animator::GetCurrentClips(int layer, std::vector<ClipInfo>& out) const {
+  out.clear();
+  for (size_t i = 0; i < clips_.size(); ++i)
+    if (clipLayers_[i] == layer) out.push_back(clips_[i]);
+}
+
 // ---- root motion ----
 
 glm::vec3 Animator::velocity() const { return lastDt_ > 0 ? deltaPosition_ / lastDt_ : glm::vec3(0.0f); }
@@ -648,6 +656,13 @@ void Animator::Update(float dt) {
       const auto& s = graph_->layers[l].states[e.state];
       CollectLeaves(s.motion, s, e, EntryWeight(run, i), Mirrored(s), true, l, leaves);
     }
+  }
+
+  clips_.clear();
+  clipLayers_.clear();
+  for (const Leaf& leaf : leaves) {
+    clips_.push_back(ClipInfo{leaf.clip, leaf.weight, leaf.clip->LocalTime(leaf.t1, leaf.loop), leaf.mirror});
+    clipLayers_.push_back(leaf.layer);
   }
 
   // Fades that are over leave only their target.

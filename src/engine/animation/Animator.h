@@ -119,6 +119,16 @@ class Animator : public Component {
   glm::vec3 velocity() const;
   bool hasRootMotionHandler() const;
 
+  // The clips the last update played on `layer`: each with its share of the layer (states still
+  // fading out included), its own time in seconds and whether it played mirrored.
+  struct ClipInfo {
+    const AnimationClip* clip = nullptr;
+    float weight = 0;
+    float time = 0;
+    bool mirror = false;
+  };
+  void GetCurrentClips(int layer, std::vector<ClipInfo>& out) const;
+
   // IK, set during OnAnimatorIK. Goals start each pass at the animated hand and foot with
   // weight 0; the look-at weight starts at 0, the hips offset at none.
   void SetIKPosition(AvatarIKGoal goal, const glm::vec3& position);
@@ -223,6 +233,8 @@ class Animator : public Component {
 
   std::array<Goal, kAvatarIKGoalCount> goals_;
   glm::vec3 hipsOffset_{0.0f};
+  std::vector<ClipInfo> clips_;  // of the last update, every layer's in layer order
+  std::vector<int> clipLayers_;
   glm::vec3 lookAt_{0.0f};
   float lookWeight_ = 0, lookBody_ = 0, lookHead_ = 1, lookEyes_ = 0, lookClamp_ = 0.5f;
 
