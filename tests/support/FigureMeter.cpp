@@ -38,6 +38,10 @@ void FigureMeter::Attach(engine::Scene& scene, const std::string& run) {
   animator_ = player_ ? player_->GetComponent<engine::Animator>() : nullptr;
   frame_ = 0;
   plants_ = {};
+  bonesKnown_ = 0;
+  fadeInto_.clear();
+  framesSinceFade_ = 1000;
+  fadeProgress_ = 0;
 }
 
 void FigureMeter::Note(float value, float& worst, std::string& at, const std::string& what) const {
@@ -52,8 +56,10 @@ void FigureMeter::Sample() {
   ++frame_;
   if (!player_ || !animator_ || !animator_->isActiveAndEnabled() || Globals::s_Rewinding) {
     plants_ = {};
+    bonesKnown_ = 0;
     return;
   }
+  SampleFade();
   std::vector<engine::Animator::ClipInfo> clips;
   animator_->GetCurrentClips(0, clips);
   const auto heaviest =
@@ -88,11 +94,50 @@ void FigureMeter::Sample() {
   }
 }
 
+void FigureMeter::SampleFade() {
+  constexpr int kFramesAfter = 2;
+  if (animator_->IsInTransition(0)) {
+    const std::string into = animator_->GetNextAnimatorStateInfo(0).name;
+    const float progress = animator_->GetTransitionProgress(0);
+    if (framesSinceFade_ > 0 || into != fadeInto_ || progress < fadeProgress_) ++fades_[into].fades;
+    fadeInto_ = into;
+    fadeProgress_ = progress;
+    framesSinceFade_ = 0;
+  } else {
+    ++framesSinceFade_;
+  }
+  // From the hips, in the world: the body's travel (the capsule's, not the animation's) drops out,
+  // the figure's turns stay as drawn.
+  const engine::Transform* hips = animator_->GetBoneTransform(HumanBone::Hips);
+  if (!hips) return;
+  std::array<glm::vec3, engine::kHumanBoneCount> now{};
+  for (int i = 0; i < engine::kHumanBoneCount; ++i) {
+    const engine::Transform* bone = animator_->GetBoneTransform(static_cast<HumanBone>(i));
+    now[i] = bone ? bone->position() - hips->position() : glm::vec3(0.0f);
+  }
+  if (bonesKnown_ == 2 && framesSinceFade_ <= kFramesAfter) {
+    Figures& figures = fades_[fadeInto_];
+    for (int i = 0; i < engine::kHumanBoneCount; ++i) {
+      const float jump = glm::length(now[i] - 2.0f * bones_[1][i] + bones_[0][i]);
+      Note(jump, figures.jump, figures.jumpAt,
+           std::string(engine::HumanBoneName(static_cast<HumanBone>(i))) + " jumped " + std::to_string(jump) +
+               " m fading into " + fadeInto_);
+    }
+  }
+  bones_[0] = bones_[1];
+  bones_[1] = now;
+  bonesKnown_ = std::min(bonesKnown_ + 1, 2);
+}
+
 FigureMeter::Figures FigureMeter::Worst() const {
   Figures w;
   for (const auto& [name, f] : clips_) {
     if (f.drift > w.drift) w.drift = f.drift, w.driftAt = f.driftAt;
     w.plants += f.plants;
+  }
+  for (const auto& [name, f] : fades_) {
+    if (f.jump > w.jump) w.jump = f.jump, w.jumpAt = f.jumpAt;
+    w.fades += f.fades;
   }
   return w;
 }
@@ -104,6 +149,12 @@ std::string FigureMeter::Report() const {
   out += line;
   for (const auto& [name, f] : clips_) {
     std::snprintf(line, sizeof line, "%-22s %6.1fcm %6d\n", name.c_str(), f.drift * 100, f.plants);
+    out += line;
+  }
+  std::snprintf(line, sizeof line, "%-22s %8s %6s\n", "faded into", "jump", "fades");
+  out += line;
+  for (const auto& [name, f] : fades_) {
+    std::snprintf(line, sizeof line, "%-22s %6.1fcm %6d\n", name.c_str(), f.jump * 100, f.fades);
     out += line;
   }
   return out;

@@ -30,6 +30,7 @@ struct Animator::Leaf {
   int layer;
   float t0, t1;  // clip times (unbounded when looping)
   float weight;  // within the layer
+  float poseWeight;  // the same with the fade eased in and out, for the pose alone
   bool loop, mirror, fresh, events;
 };
 
@@ -308,9 +309,13 @@ void Animator::Resume(int layer, const std::string& from, float fromTime, const 
   run.elapsed = std::max(0.0f, elapsed);
 }
 
-float Animator::EntryWeight(const LayerRun& l, size_t i) const {
+float Animator::EntryWeight(const LayerRun& l, size_t i, bool eased) const {
   if (l.next < 0) return static_cast<int>(i) == l.current ? 1.0f : 0.0f;
   float s = l.duration > 0 ? math::Clamp01(l.elapsed / l.duration) : 1.0f;
+  // The pose fades along a smooth step: a bone leaves the pose it had at the speed it had and
+  // arrives at the new one at its speed there, where a straight fade changes every bone's speed
+  // at once at both ends (a visible kick when the two poses are far apart).
+  if (eased) s = s * s * (3 - 2 * s);
   return static_cast<int>(i) == l.next ? s : l.entries[i].weight0 * (1 - s);
 }
 
@@ -590,23 +595,25 @@ void Animator::RunGraphTransitions() {
 }
 
 void Animator::CollectLeaves(const AnimatorGraph::Motion& m, const AnimatorGraph::State& s, const Entry& e,
-                             float weight, bool mirror, bool events, int layer, std::vector<Leaf>& out) const {
+                             float weight, float poseWeight, bool mirror, bool events, int layer,
+                             std::vector<Leaf>& out) const {
   using K = AnimatorGraph::Motion::Kind;
-  if (weight <= 0 || m.kind == K::None) return;
+  if ((weight <= 0 && poseWeight <= 0) || m.kind == K::None) return;
   if (m.kind == K::Clip) {
     float t0 = e.prevTime, t1 = e.time;
     if (!s.loop) {
       t0 = math::Clamp01(t0);
       t1 = math::Clamp01(t1);
     }
-    out.push_back(Leaf{m.clip, layer, t0 * m.clip->length, t1 * m.clip->length, weight, s.loop, mirror, e.fresh, events});
+    out.push_back(Leaf{m.clip, layer, t0 * m.clip->length, t1 * m.clip->length, weight, poseWeight, s.loop, mirror,
+                       e.fresh, events});
     return;
   }
   std::vector<float> w;
   m.ChildWeights(params_, w);
   size_t heaviest = std::max_element(w.begin(), w.end()) - w.begin();
   for (size_t i = 0; i < m.children.size(); ++i)
-    CollectLeaves(m.children[i], s, e, weight * w[i], mirror, events && i == heaviest, layer, out);
+    CollectLeaves(m.children[i], s, e, weight * w[i], poseWeight * w[i], mirror, events && i == heaviest, layer, out);
 }
 
 void Animator::FireEvents(const std::vector<Leaf>& leaves) {
@@ -640,8 +647,8 @@ void Animator::WritePose(const std::vector<Leaf>& leaves) {
     float total = 0;
     for (const Leaf& leaf : leaves) {
       if (leaf.layer != l || !leaf.clip->hasPose()) continue;
-      sum.AddWeighted(leaf.clip->SamplePose(leaf.clip->LocalTime(leaf.t1, leaf.loop), leaf.mirror), leaf.weight);
-      total += leaf.weight;
+      sum.AddWeighted(leaf.clip->SamplePose(leaf.clip->LocalTime(leaf.t1, leaf.loop), leaf.mirror), leaf.poseWeight);
+      total += leaf.poseWeight;
     }
     if (total <= 0) continue;
     any = true;
@@ -690,7 +697,7 @@ void Animator::Update(float dt) {
     for (size_t i = 0; i < run.entries.size(); ++i) {
       const Entry& e = run.entries[i];
       const auto& s = graph_->layers[l].states[e.state];
-      CollectLeaves(s.motion, s, e, EntryWeight(run, i), Mirrored(s), true, l, leaves);
+      CollectLeaves(s.motion, s, e, EntryWeight(run, i), EntryWeight(run, i, true), Mirrored(s), true, l, leaves);
     }
   }
 

@@ -197,14 +197,15 @@ class Animator : public Component {
   void Reset();
   int ResolveLayer(const std::string& state, int layer, int& stateIndex) const;
   void StartFade(int layer, int state, float duration, float normalizedOffset);
-  float EntryWeight(const LayerRun& l, size_t i) const;
+  // An entry's share of its layer; eased, as the pose takes it.
+  float EntryWeight(const LayerRun& l, size_t i, bool eased = false) const;
   float StateSpeed(int layer, const Entry& e) const;
   AnimatorStateInfo Info(int layer, const Entry& e) const;
   bool Mirrored(const AnimatorGraph::State& s) const;
   void RunGraphTransitions();
   bool ConditionsHold(const AnimatorGraph::Transition& t) const;
   void CollectLeaves(const AnimatorGraph::Motion& m, const AnimatorGraph::State& s, const Entry& e, float weight,
-                     bool mirror, bool events, int layer, std::vector<Leaf>& out) const;
+                     float poseWeight, bool mirror, bool events, int layer, std::vector<Leaf>& out) const;
   void FireEvents(const std::vector<Leaf>& leaves);
   void DeliverRootMotion(float dt);
   void WritePose(const std::vector<Leaf>& leaves);

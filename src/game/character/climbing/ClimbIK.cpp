@@ -136,14 +136,16 @@ void ClimbIK::OnAnimatorIK(int layer) {
   if (layer != 0 || !m_Animator) return;
   const float dt = engine::Time::fixedDeltaTime();
   const bool climbing = m_System && dynamic_cast<ClimbingAbility*>(m_System->ActiveAbility()) != nullptr;
+  constexpr float kFootEaseTime = 0.15f;  // seconds from off the wall to on it, and back
+  footWeight = math::MoveTowards(footWeight, climbing && m_RunFootIK && !onHang ? 1.0f : 0.0f, dt / kFootEaseTime);
+  if (footWeight > 0.0f) {
+    m_Animator->SetIKPositionWeight(AvatarIKGoal::RightFoot, footWeight);
+    m_Animator->SetIKPositionWeight(AvatarIKGoal::LeftFoot, footWeight);
+    SetFootIKPos(AvatarIKGoal::RightFoot, rFootDelta);
+    SetFootIKPos(AvatarIKGoal::LeftFoot, lFootDelta);
+  }
   if (climbing) {
     handWeight = math::Lerp(handWeight, 1.0f, m_HandIKSmooth * dt);
-    if (m_RunFootIK && !onHang) {
-      m_Animator->SetIKPositionWeight(AvatarIKGoal::RightFoot, 1.0f);
-      m_Animator->SetIKPositionWeight(AvatarIKGoal::LeftFoot, 1.0f);
-      SetFootIKPos(AvatarIKGoal::RightFoot, rFootDelta);
-      SetFootIKPos(AvatarIKGoal::LeftFoot, lFootDelta);
-    }
   } else {
     handWeight = math::Lerp(handWeight, 0.0f, 5.0f * dt);
     if (math::Approximately(handWeight, 0.0f)) return;

@@ -44,6 +44,9 @@ class ClimbIK : public Modifier, public ClimbIKHooks {
   bool ApplyRightHandIK = true;
   float handWeight = 0.0f;
   float rightHandWeight = 1.0f;
+  // The feet's hold on the wall, eased in and out: let go in one frame, a foot on the wall would
+  // spring back to where the animation has it.
+  float footWeight = 0.0f;
   glm::vec3 RightHandReference{0.0f}, LeftHandReference{0.0f};
   glm::vec3 RightFootPosReference{0.0f}, LeftFootPosReference{0.0f};
   float rDeltaY = 0.0f, lDeltaY = 0.0f;
