@@ -312,10 +312,7 @@ void Animator::Resume(int layer, const std::string& from, float fromTime, const 
 float Animator::EntryWeight(const LayerRun& l, size_t i, bool eased) const {
   if (l.next < 0) return static_cast<int>(i) == l.current ? 1.0f : 0.0f;
   float s = l.duration > 0 ? math::Clamp01(l.elapsed / l.duration) : 1.0f;
-  // The pose fades along a smooth step: a bone leaves the pose it had at the speed it had and
-  // arrives at the new one at its speed there, where a straight fade changes every bone's speed
-  // at once at both ends (a visible kick when the two poses are far apart).
-  if (eased) s = s * s * (3 - 2 * s);
+  if (eased) s = StatePose::FadeWeight(s);
   return static_cast<int>(i) == l.next ? s : l.entries[i].weight0 * (1 - s);
 }
 

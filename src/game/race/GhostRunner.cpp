@@ -107,9 +107,10 @@ void GhostRunner::ShowAt(double playTime) {
   engine::Pose sum = engine::Pose::Zero();
   float total = 0.0f;
   const bool fading = s.fadeFrom >= 0;
-  engine::StatePose::Add(*graph_, 0, graphState(s.state), s.stateTime, parameters, fading ? s.fade : 1.0f, sum, total);
+  const float into = fading ? engine::StatePose::FadeWeight(s.fade) : 1.0f;
+  engine::StatePose::Add(*graph_, 0, graphState(s.state), s.stateTime, parameters, into, sum, total);
   if (fading)
-    engine::StatePose::Add(*graph_, 0, graphState(s.fadeFrom), s.fadeFromTime, parameters, 1.0f - s.fade, sum, total);
+    engine::StatePose::Add(*graph_, 0, graphState(s.fadeFrom), s.fadeFromTime, parameters, 1.0f - into, sum, total);
   if (total <= 0) return;
   sum.Normalize(total);
   for (int i = 0; i < engine::kHumanBoneCount; ++i)

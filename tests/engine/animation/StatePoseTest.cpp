@@ -89,7 +89,7 @@ TEST(StatePoseTest, AStateSampledWithoutPlayingIsThePoseTheAnimatorDraws) {
   }
 }
 
-TEST(StatePoseTest, AFadeIsTheTwoStatesWeightedByItsProgress) {
+TEST(StatePoseTest, AFadeIsTheTwoStatesWeightedByItsEasedProgress) {
   Figures f;
   f.animator->SetFloat("Forward", 1.0f);
   f.animator->Play("Grounded", 0, 0.2f);
@@ -104,10 +104,12 @@ TEST(StatePoseTest, AFadeIsTheTwoStatesWeightedByItsProgress) {
   const auto& graph = *f.animator->graph();
   engine::Pose sum = engine::Pose::Zero();
   float total = 0.0f;
-  engine::StatePose::Add(graph, 0, graph.FindState(0, to.fullPath), to.normalizedTime, f.Parameters(), progress, sum,
+  // The pose fades along the eased weight.
+  const float into = engine::StatePose::FadeWeight(progress);
+  engine::StatePose::Add(graph, 0, graph.FindState(0, to.fullPath), to.normalizedTime, f.Parameters(), into, sum,
                          total);
-  engine::StatePose::Add(graph, 0, graph.FindState(0, from.fullPath), from.normalizedTime, f.Parameters(),
-                         1.0f - progress, sum, total);
+  engine::StatePose::Add(graph, 0, graph.FindState(0, from.fullPath), from.normalizedTime, f.Parameters(), 1.0f - into,
+                         sum, total);
   sum.Normalize(total);
   f.ExpectDrawn(sum);
 
