@@ -39,10 +39,10 @@ const glm::vec4 kHitColor(1.0f, 0.3f, 0.3f, 1.0f);
 
 bool DrawQueries() { return g_drawQueries && DebugLines::enabled(); }
 
-PhysicsBackend* Backend() {
+PhysicsBackend* Backend(int32_t mask) {
   PhysicsWorld* w = PhysicsWorld::Active();
   PhysicsBackend* b = w ? w->backend() : nullptr;
-  if (b) b->SyncForQuery();
+  if (b) b->SyncForQuery(static_cast<uint32_t>(mask));
   return b;
 }
 
@@ -245,7 +245,7 @@ bool Sweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& r
     if (all) all->clear();
     return false;
   }
-  PhysicsBackend* b = Backend();
+  PhysicsBackend* b = Backend(mask);
   if (!b) {
     if (all) all->clear();
     return false;
@@ -321,7 +321,7 @@ bool Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
     if (all) all->clear();
     return false;
   }
-  PhysicsBackend* b = Backend();
+  PhysicsBackend* b = Backend(mask);
   if (!b) {
     if (all) all->clear();
     return false;
@@ -371,7 +371,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 bool Overlap(btCollisionShape& shape, const glm::vec3& center, const glm::quat& rot, int32_t mask,
              QueryTriggers triggers, std::vector<Collider*>* out) {
   if (out) out->clear();
-  PhysicsBackend* b = Backend();
+  PhysicsBackend* b = Backend(mask);
   if (!b) return false;
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

@@ -193,6 +193,7 @@ void PhysicsBackend::DeleteObject(PhysicsObject& po) {
   if (po.kind == PhysicsObject::Kind::Body) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &po), bodies_.end());
   WakeTouching(po);
   contacts_.ObjectRemoved(po);  // exits wait for the caller's Release when held
+  std::erase(unsynced_, &po);
 }
 
 void PhysicsBackend::ColliderEnabled(Collider& c) {
@@ -382,19 +383,39 @@ void PhysicsBackend::Flush() {
   contacts_.Release();
 }
 
-void PhysicsBackend::SyncForQuery() {
+void PhysicsBackend::SyncForQuery(uint32_t mask) {
   Flush();
-  if (Transform::globalVersion() == syncedGlobalVersion_) return;
-  SyncMoved();
+  BoundsForQueries();
+  if (Transform::globalVersion() == syncedGlobalVersion_ && unsynced_.empty()) return;
+  SyncMoved(mask);
   syncedGlobalVersion_ = Transform::globalVersion();
 }
 
+// A query between the step's sync and its step (from a contact callback) needs the bounds the
+// step would have worked out.
+void PhysicsBackend::BoundsForQueries() {
+  if (!aabbsLeftToStep_) return;
+  aabbsLeftToStep_ = false;
+  dynamics_->updateAabbs();
+}
+
+// Whether a query of `mask` can hit the object: layers are read live, as the queries read them.
+bool PhysicsBackend::SeenBy(const PhysicsObject& po, uint32_t mask) {
+  if (mask == ~0u) return true;
+  if (po.kind != PhysicsObject::Kind::Body) return po.collider && (mask & (1u << po.collider->object().layer()));
+  for (const Collider* c : po.children)
+    if (mask & (1u << c->object().layer())) return true;
+  for (const PhysicsObject* t : po.triggers)
+    if (mask & (1u << t->collider->object().layer())) return true;
+  return false;
+}
+
 // Queries read layers and trigger flags live, so before one only poses matter, and only those of
-// the transforms that moved; the step's sync still looks at everything. The objects are followed in
-// creation order, as the step's sync does, so Bullet sees the same updates in the same order.
-void PhysicsBackend::SyncMoved() {
+// the transforms that moved, on the layers the query looks at; the step's sync still looks at
+// everything. The objects are followed in creation order, as the step's sync does.
+void PhysicsBackend::SyncMoved(uint32_t mask) {
   const std::vector<Transform*>& moved = scene_.movedTransforms();
-  if (moved.empty()) return;
+  if (moved.empty() && unsynced_.empty()) return;
   std::vector<PhysicsObject*>& todo = syncScratch_;
   todo.clear();
   for (Transform* t : moved) {
@@ -410,6 +431,8 @@ void PhysicsBackend::SyncMoved() {
     }
   }
   scene_.ClearMovedTransforms();
+  todo.insert(todo.end(), unsynced_.begin(), unsynced_.end());
+  unsynced_.clear();
   if (todo.empty()) return;
   std::sort(todo.begin(), todo.end(),
             [](const PhysicsObject* a, const PhysicsObject* b) { return a->serial < b->serial; });
@@ -417,6 +440,10 @@ void PhysicsBackend::SyncMoved() {
   contacts_.Hold();
   rehome_.clear();
   for (PhysicsObject* po : todo) {
+    if (!SeenBy(*po, mask)) {
+      unsynced_.push_back(po);
+      continue;
+    }
     if (po->kind == PhysicsObject::Kind::Static)
       FollowStatic(*po);
     else
@@ -899,7 +926,7 @@ void PhysicsBackend::PlaceTriggers(PhysicsObject& body) {
   ObjectPose(body, p, q);
   for (PhysicsObject* t : body.triggers) {
     t->object->setWorldTransform(bt::T(p + q * t->poseInBody, q * t->rotationInBody));
-    if (t->object->getBroadphaseHandle()) dynamics_->updateSingleAabb(t->object.get());
+    if (t->object->getBroadphaseHandle() && !aabbsLeftToStep_) dynamics_->updateSingleAabb(t->object.get());
   }
 }
 
@@ -913,7 +940,7 @@ void PhysicsBackend::SetBodyPose(PhysicsObject& po, const glm::vec3& p, const gl
     rb.previousRotation_ = rb.currentRotation_ = q;
   }
   if (!po.rigid->isStaticOrKinematicObject()) po.rigid->activate(true);
-  if (po.rigid->getBroadphaseHandle()) dynamics_->updateSingleAabb(po.rigid);
+  if (po.rigid->getBroadphaseHandle() && !aabbsLeftToStep_) dynamics_->updateSingleAabb(po.rigid);
   PlaceTriggers(po);
 }
 
@@ -957,7 +984,7 @@ bool PhysicsBackend::FollowStatic(PhysicsObject& po) {
     Refresh(po);
   }
   po.object->setWorldTransform(bt::T(p, q));
-  dynamics_->updateSingleAabb(po.object.get());
+  if (!aabbsLeftToStep_) dynamics_->updateSingleAabb(po.object.get());
   WakeTouching(po);
   return true;
 }
@@ -1033,6 +1060,9 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
 void PhysicsBackend::SyncObjects() {
   contacts_.Hold();
   rehome_.clear();
+  // The step works out every object's bounds again before it looks for contacts (Bullet's
+  // updateAabbs, over all objects), so the poses placed here leave their bounds to it.
+  aabbsLeftToStep_ = dynamics_->getForceUpdateAllAabbs();
   for (size_t i = 0; i < objects_.size(); ++i) {
     PhysicsObject& po = *objects_[i];
     if (po.kind == PhysicsObject::Kind::Static) {
@@ -1158,8 +1188,10 @@ void PhysicsBackend::Step(float dt) {
   lastStep_ = dt;
   Flush();
   SyncObjects();
+  unsynced_.clear();  // followed with everything else
   DropStalePairs();
   dynamics_->stepSimulation(dt, 0);
+  aabbsLeftToStep_ = false;
   WriteBackBodies();
   syncedGlobalVersion_ = Transform::globalVersion();
 }
