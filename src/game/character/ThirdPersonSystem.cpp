@@ -510,6 +510,14 @@ void ThirdPersonSystem::OnTryEnterAbility(ThirdPersonAbility* ability) {
     if (ability->IgnoreAbilities[i].get() == ActiveAbility()) EnterAbility(ability);
 }
 
+bool ThirdPersonSystem::WouldLetEnter(const ThirdPersonAbility& ability) const {
+  const ThirdPersonAbility* active = ActiveAbility();
+  if (!active) return true;
+  for (const auto& ignored : ability.IgnoreAbilities)
+    if (ignored.get() == active) return true;
+  return false;
+}
+
 void ThirdPersonSystem::EnterAbility(ThirdPersonAbility* ability, bool) {
   ExitActiveAbility();
   m_ActiveAbility = ability;

@@ -147,6 +147,8 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
 
   // Arbitration.
   void OnTryEnterAbility(ThirdPersonAbility* ability);
+  // Whether an ask from `ability` would win now: a probe for a move that cannot start is not cast.
+  bool WouldLetEnter(const ThirdPersonAbility& ability) const;
   void EnterAbility(ThirdPersonAbility* ability, bool forceAbility = false);
   void ExitAbility(ThirdPersonAbility* ability);
   void ExitActiveAbility();
