@@ -386,7 +386,10 @@ void PhysicsBackend::Flush() {
 void PhysicsBackend::SyncForQuery(uint32_t mask) {
   Flush();
   BoundsForQueries();
-  if (Transform::globalVersion() == syncedGlobalVersion_ && unsynced_.empty()) return;
+  // Nothing moved since, but what waits: a query that can see none of it need not look again.
+  const bool waitingUnseen =
+      unsynced_.empty() || ((mask & unsyncedLayers_) == 0 && unsyncedLayerChanges_ == SceneObject::layerChanges());
+  if (Transform::globalVersion() == syncedGlobalVersion_ && waitingUnseen) return;
   SyncMoved(mask);
   syncedGlobalVersion_ = Transform::globalVersion();
 }
@@ -399,15 +402,13 @@ void PhysicsBackend::BoundsForQueries() {
   dynamics_->updateAabbs();
 }
 
-// Whether a query of `mask` can hit the object: layers are read live, as the queries read them.
-bool PhysicsBackend::SeenBy(const PhysicsObject& po, uint32_t mask) {
-  if (mask == ~0u) return true;
-  if (po.kind != PhysicsObject::Kind::Body) return po.collider && (mask & (1u << po.collider->object().layer()));
-  for (const Collider* c : po.children)
-    if (mask & (1u << c->object().layer())) return true;
-  for (const PhysicsObject* t : po.triggers)
-    if (mask & (1u << t->collider->object().layer())) return true;
-  return false;
+// The layers a query can hit the object on, read live, as the queries read them.
+uint32_t PhysicsBackend::LayersOf(const PhysicsObject& po) {
+  if (po.kind != PhysicsObject::Kind::Body) return po.collider ? 1u << po.collider->object().layer() : 0u;
+  uint32_t layers = 0;
+  for (const Collider* c : po.children) layers |= 1u << c->object().layer();
+  for (const PhysicsObject* t : po.triggers) layers |= 1u << t->collider->object().layer();
+  return layers;
 }
 
 // Queries read layers and trigger flags live, so before one only poses matter, and only those of
@@ -439,9 +440,12 @@ void PhysicsBackend::SyncMoved(uint32_t mask) {
   todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
   contacts_.Hold();
   rehome_.clear();
+  unsyncedLayers_ = 0;
+  unsyncedLayerChanges_ = SceneObject::layerChanges();
   for (PhysicsObject* po : todo) {
-    if (!SeenBy(*po, mask)) {
+    if (const uint32_t layers = LayersOf(*po); mask != ~0u && !(layers & mask)) {
       unsynced_.push_back(po);
+      unsyncedLayers_ |= layers;
       continue;
     }
     if (po->kind == PhysicsObject::Kind::Static)

@@ -94,7 +94,7 @@ class PhysicsBackend {
   void EnsureShape(Collider& c);
   void SyncObjects();  // before a step: everything
   void SyncMoved(uint32_t mask);
-  static bool SeenBy(const PhysicsObject& po, uint32_t mask);
+  static uint32_t LayersOf(const PhysicsObject& po);
   void BoundsForQueries();
   void RehomeColliders();
   bool FollowStatic(PhysicsObject& po);
@@ -133,6 +133,8 @@ class PhysicsBackend {
   // Moved, but not yet followed: no query since could see them (the ragdoll's kinematic bones,
   // which move with every frame of the character's animation, are most of them).
   std::vector<PhysicsObject*> unsynced_;
+  uint32_t unsyncedLayers_ = 0;        // their layers when they were left
+  uint64_t unsyncedLayerChanges_ = 0;  // SceneObject::layerChanges() then
   bool aabbsLeftToStep_ = false;  // poses placed by the step's sync, bounds not yet worked out
   // Objects by layer, and the lists for the masks queries asked for lately (a few masks, asked
   // for every step, are most of them), kept until an object comes, goes or changes its layers.
