@@ -29,6 +29,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ERewindState.h"
 #include "game/character/MoveOnAxis.h"
+#include "game/events/Layers.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -46,8 +47,8 @@ class ThirdPersonAbility;
 
 class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandler {
  public:
-  // Layers 0, 14, 16, 17, 18, 19 and 20: default, ground, props and every kind of ledge.
-  static constexpr int32_t kDefaultGroundMask = 2048001;
+  // Default, ground, props and every kind of ledge.
+  static constexpr int32_t kDefaultGroundMask = Layers::Footing;
 
   ERewindState m_CurrentRewindState = ERewindState::ALIVE;
   engine::Ref<ThirdPersonAbility> m_ActiveAbility;

@@ -20,6 +20,7 @@
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/LayerMaskManager.h"
+#include "game/events/Layers.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -196,7 +197,7 @@ std::vector<glm::vec3> ClimbJump::GetTargetPoints(const std::vector<Collider*>& 
     glm::vec3 lo, hi;
     c->GetBounds(lo, hi);
     const float top = hi.y;
-    if (c->object().layer() == 20) {
+    if (c->object().layer() == Layers::Ladder) {
       // A ladder: its centre plane, at the height of the character's middle.
       const engine::Transform& lt = c->transform();
       glm::vec3 local = lt.InverseTransformPoint(c->ClosestPoint(origin));

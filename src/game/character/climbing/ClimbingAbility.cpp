@@ -24,6 +24,7 @@
 #include "game/character/input/InputButton.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
+#include "game/events/Layers.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -35,15 +36,15 @@ using engine::QueryTriggers;
 using engine::RaycastHit;
 
 namespace {
-// Layer 21 continues a ledge for the side probe only.
-constexpr int32_t kContinuationLayer = 1 << 21;
+// The continuation layer carries a ledge on for the side probe only.
+constexpr int32_t kContinuationLayer = Layers::Mask(Layers::Continuation);
 // The capsule keeps this far inside the hang offset, so that it does not rub the wall it hangs at.
 constexpr float kCapsuleWallGap = 0.05f;
 }  // namespace
 
 ClimbingAbility::ClimbingAbility() {
   m_EnterState = "Climb.Brace From Down";
-  m_ClimbableMask = (1 << 18) | (1 << 19);
+  m_ClimbableMask = Layers::Ledges;
   m_TransitionDuration = 0.2f;
   m_UseRootMotion = true;
   m_UseRotationRootMotion = true;

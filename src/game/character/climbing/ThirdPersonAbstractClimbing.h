@@ -22,6 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ThirdPersonAbility.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Transform;
@@ -31,8 +32,7 @@ namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
 class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
  public:
-  // Every layer but 1 (TransparentFX), 13 and 15 (the player).
-  static constexpr int32_t kDefaultObstacleMask = ~((1 << 1) | (1 << 13) | (1 << 15));
+  static constexpr int32_t kDefaultObstacleMask = Layers::ClimbObstacles;
 
   int32_t m_ClimbableMask = 0;
   int32_t m_ObstacleMask = kDefaultObstacleMask;
@@ -55,7 +55,7 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   engine::Ref<engine::Transform> m_CurrentLedgeTransform;
   engine::Ref<engine::Transform> hitReference;
   glm::vec3 characterOffset{0.0f};
-  int32_t m_LadderMask = 1 << 20;
+  int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
   bool m_UpdatePosition = false;
   bool m_IsPositionating = false;
   float positionStep = 0.0f;  // m/s

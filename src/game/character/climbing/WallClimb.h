@@ -19,6 +19,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/climbing/ClimbJumpExitListener.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Collider;
@@ -31,7 +32,7 @@ class ClimbJump;
 
 class WallClimb : public ThirdPersonAbility {
  public:
-  int32_t m_ClimbableMask = 0x4000000;  // layer 26
+  int32_t m_ClimbableMask = Layers::Mask(Layers::ClimbableWall);
   float m_MaxDistanceToFindWall = 1.5f;
   float m_HorizontalOfssetFromWall = 0.32f;
   float m_NormalizedTimeToStop = 0.4f;  // where in its loop the climbing cycle may stop
