@@ -392,8 +392,16 @@ void ThirdPersonSystem::RotateToDirection(float stationarySpeed, float movingTur
   if (degrees != 0.0f) transform().Rotate(math::kUp, degrees);
 }
 
+engine::SceneObject* ThirdPersonSystem::MainCamera() {
+  // Sought again only once the camera found is gone or switched off, not on every turn.
+  engine::SceneObject* camera = m_MainCamera.get();
+  if (!camera || camera->destroyed() || !camera->activeInHierarchy())
+    m_MainCamera = camera = scene().FindWithTag("MainCamera");
+  return camera;
+}
+
 void ThirdPersonSystem::RotateByCamera() {
-  engine::SceneObject* camera = scene().FindWithTag("MainCamera");
+  engine::SceneObject* camera = MainCamera();
   if (!camera) return;
   glm::vec3 f = camera->transform().forward();
   f.y = 0.0f;

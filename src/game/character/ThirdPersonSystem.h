@@ -36,6 +36,7 @@ namespace engine {
 class Animator;
 class CapsuleCollider;
 class Rigidbody;
+class SceneObject;
 class Transform;
 }  // namespace engine
 
@@ -209,10 +210,13 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void SetGravity();
   // The fastest fall allowed while grounded (negative, m/s).
   float LowestGroundedSpeed() const;
+  // The active object tagged "MainCamera", which RotateByCamera turns the character to.
+  engine::SceneObject* MainCamera();
 
   // How far the capsule can move straight down before it touches the ground found by the check.
   float m_GroundClearance = 0.0f;
   bool m_StoodLastStep = false;
+  engine::Ref<engine::SceneObject> m_MainCamera;
   glm::vec3 m_LastGroundNormal{0.0f};
   // Horizontal normals of the steep surfaces touched: collected after a step, used in the next.
   std::vector<glm::vec3> m_SteepContactsCollecting;

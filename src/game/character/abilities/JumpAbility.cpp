@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/abilities/FallAbility.h"
+#include "game/character/abilities/SlideAbility.h"
 #include "game/character/input/InputManager.h"
 
 namespace Varnhal::ThirdPersonSystem {
@@ -70,7 +71,7 @@ bool JumpAbility::ForceEnterAbility() {
 bool JumpAbility::IsStandingJump() const {
   const glm::vec3 move = m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f);
   const ThirdPersonAbility* last = m_System->LastAbility.get();
-  const bool afterSlide = last && last->TypeName() == "SlideAbility";
+  const bool afterSlide = dynamic_cast<const SlideAbility*>(last) != nullptr;
   return math::Approximately(glm::length(move), 0.0f) && !afterSlide;
 }
 

@@ -17,6 +17,7 @@
 #include "game/character/AnimatorManager.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/climbing/LadderAbility.h"
+#include "game/character/climbing/LowerClimbAbility.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/LayerMaskManager.h"
@@ -327,8 +328,8 @@ bool ClimbJump::TryEnterAbility() {
     LaunchData data = GetLaunchData(climbing->GrabPosition(), climbing->LinecastStartPoint(), NormalJumpParameters, d,
                                     m_MaxAngle, glm::vec3(0.0f), climbing->ClimbingMask(), nullptr);
     if (IsLaunchDataOnlyWay(data, d)) {
-      SetLaunchParameters(data, climbing->TypeName() == "LowerClimbAbility" ? ClimbJumpType::FromGroundToLower
-                                                                           : ClimbJumpType::FromGroundToHang);
+      SetLaunchParameters(data, dynamic_cast<const LowerClimbAbility*>(climbing) ? ClimbJumpType::FromGroundToLower
+                                                                                 : ClimbJumpType::FromGroundToHang);
       return true;
     }
   }
