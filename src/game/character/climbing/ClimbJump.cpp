@@ -193,7 +193,7 @@ std::vector<glm::vec3> ClimbJump::GetTargetPoints(const std::vector<Collider*>& 
                                                   const glm::vec3& targetDirection, const glm::vec3& offset) {
   std::vector<glm::vec3> points;
   const glm::vec3 d = math::Normalized(targetDirection);
-  const float capsuleHeight = m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+  const float capsuleHeight = CapsuleHeight();
   for (Collider* c : ledges) {
     glm::vec3 lo, hi;
     c->GetBounds(lo, hi);
@@ -254,8 +254,8 @@ LaunchData ClimbJump::GetLaunchData(const glm::vec3& launchOriginPoint, float Li
 bool ClimbJump::IsLaunchDataOnlyWay(const LaunchData& data, const glm::vec3& direction) const {
   if (!data.foundSolution) return false;
   if (!CalculateLaunchData(transform().position(), data.target, NormalJumpParameters).foundSolution) return true;
-  const float R = m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-  const float height = m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+  const float R = CapsuleRadius();
+  const float height = CapsuleHeight();
   // No room to land there standing. The character's own body is not in the way.
   return Physics::CheckCapsule(data.target + math::kUp * (2.1f * R),
                                data.target + math::kUp * (height - 2.0f * R) + math::Normalized(direction) * R, 2.0f * R,
@@ -337,7 +337,7 @@ bool ClimbJump::TryEnterAbility() {
   for (ThirdPersonAbility* a : m_System->CharacterAbilities()) {
     auto* ladder = dynamic_cast<LadderAbility*>(a);
     if (!ladder || !ladder->CalculateLaunchParameters()) continue;
-    const float height = m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+    const float height = CapsuleHeight();
     LaunchData data = GetLaunchData(ladder->GrabPosition(), height, NormalJumpParameters, d, m_MaxAngle,
                                     glm::vec3(0.0f, 1.0f, 0.0f), ladder->LadderMask(), nullptr);
     if (IsLaunchDataOnlyWay(data, d)) {
@@ -375,7 +375,7 @@ void ClimbJump::LaunchCharacter(const glm::vec3& direction, const glm::vec3& Gra
   const JumpParameters none;
   const JumpParameters* p = &none;
   glm::vec3 offset(0.0f);
-  const float R = m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
+  const float R = CapsuleRadius();
   switch (m_JumpType) {
     case ClimbJumpType::Up: p = &HopUpParameters; break;
     case ClimbJumpType::Right: p = &HopRightParameters, offset = transform().right() * R; break;

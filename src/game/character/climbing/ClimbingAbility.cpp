@@ -454,7 +454,7 @@ bool ClimbingAbility::CanClimbSide(float hordirection, bool canTurn) {
   if (canTurn) {
     // Round the corner: beside the ledge's end, behind the face, free space and the ledge's side.
     // The standing radius: the narrower capsule of the hold would take a thin lip's end for a corner.
-    const float R = m_System && m_System->CapsuleOriginalRadius() > 0 ? m_System->CapsuleOriginalRadius() : CharacterRadius();
+    const float R = BuiltCapsuleRadius();
     a += t.forward() * (r + R);
     b += t.forward() * (r + R);
     RaycastHit side;

@@ -90,8 +90,6 @@ class LadderAbility : public ThirdPersonAbility {
   void Describe(engine::Fields& f) override;
 
  private:
-  float CapsuleHeight() const;
-  float CapsuleRadius() const;
   void Subscribe();
   void Unsubscribe();
 

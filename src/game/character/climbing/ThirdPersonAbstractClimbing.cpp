@@ -67,14 +67,6 @@ void ThirdPersonAbstractClimbing::OnDestroy() {
   if (engine::Transform* r = hitReference.get()) scene().Destroy(r->object());
 }
 
-float ThirdPersonAbstractClimbing::CharacterRadius() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-}
-
-float ThirdPersonAbstractClimbing::CharacterHeight() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
-}
-
 bool ThirdPersonAbstractClimbing::Gizmos() const { return drawGizmos && engine::DebugLines::enabled(); }
 
 glm::vec3 ThirdPersonAbstractClimbing::GrabPosition() const {
@@ -123,7 +115,7 @@ bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool
   if (m_Iterations <= 0 || !m_System) return false;
   const float start = m_VerticalLinecastStartPoint;
   const float bottom = BandBottom();
-  const float R = CharacterRadius();
+  const float R = CapsuleRadius();
   glm::vec3 d = forward;
 
   // A ledge close by but a little to the side turns the search toward it.
@@ -263,12 +255,12 @@ bool ThirdPersonAbstractClimbing::CastLedgeFromTop(const RaycastHit& face, const
 bool ThirdPersonAbstractClimbing::FreeAboveLedge() {
   const engine::Transform& t = transform();
   const glm::vec3 forward = t.forward();
-  const float R = CharacterRadius();
+  const float R = CapsuleRadius();
   const glm::vec3 ground = topHit.point + math::kUp * 1.0f + forward * (2.0f * R);
   if (!Physics::Raycast(ground, math::kDown, 1.5f, Physics::kAllLayers, QueryTriggers::Ignore)) return false;
   const float r = m_CastCapsuleRadius;
   const glm::vec3 a = topHit.point + math::kUp * (r + 0.1f) - forward * (2.0f * r);
-  const glm::vec3 b = a + math::kUp * (CharacterHeight() / 2.0f - 2.0f * r);
+  const glm::vec3 b = a + math::kUp * (CapsuleHeight() / 2.0f - 2.0f * r);
   if (Gizmos()) engine::DebugLines::AddCapsule(a, b, r, gizmoColor);
   RaycastHit hit;
   return !Physics::CapsuleCast(a, b, r, -frontHit.normal, hit, 4.0f * r, m_ObstacleMask, QueryTriggers::Collide);

@@ -103,8 +103,6 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
  protected:
   // The band's bottom, lowered by a fall when m_UpdateCastByVerticalSpeed is set (never below the root).
   float BandBottom() const;
-  float CharacterRadius() const;
-  float CharacterHeight() const;
   engine::Transform& LedgeReference();
   void FaceReference(const glm::vec3& normal);
   // The first hit of a downward ray fan from the root toward `frontHit`'s point that belongs to

@@ -73,8 +73,6 @@ class WallClimb : public ThirdPersonAbility {
   void Describe(engine::Fields& f) override;
 
  private:
-  float CapsuleHeight() const;
-  float CapsuleRadius() const;
   bool Gliding() const;
   void Subscribe();
   void Unsubscribe();
