@@ -99,7 +99,7 @@ void ThirdPersonSystem::OnCreate() {
     capsuleOriginalMaterial = m_Capsule->material();
   }
   IsSequencePlaying = false;
-  GroundCheckDistance = m_GroundCheckDistance;
+  SetGroundCheck(true);
   SetGravity();
 
   // The list is complete before any ability initialises, so abilities may look up their siblings.
@@ -209,13 +209,13 @@ void ThirdPersonSystem::OnPhysicsStep() {
         m_Rigidbody->SetVelocity(m_Rigidbody->velocity() + m_InheritedVelocity);
       }
       // Grounding stays off while the character still rises fast after a launch.
-      GroundCheckDistance = m_Rigidbody->velocity().y < 2.0f ? m_GroundCheckDistance : 0.01f;
+      SetGroundCheck(m_Rigidbody->velocity().y < 2.0f);
     } else {
       // Held by an ability (hanging, climbing): whatever ground it left is left behind.
       m_StoodLastStep = false;
       m_GroundMotionOf = nullptr;
       m_InheritedVelocity = glm::vec3(0.0f);
-      GroundCheckDistance = m_GroundCheckDistance;
+      SetGroundCheck(true);
     }
   }
   if (ThirdPersonAbility* a = ActiveAbility()) a->FixedUpdateAbility();
@@ -231,6 +231,17 @@ bool ThirdPersonSystem::CountsAsGround(const engine::RaycastHit& hit, bool& walk
   if (!(-m_GroundCheckDistance < h && h <= m_GroundCheckDistance)) return false;
   walkable = hit.normal.y > std::cos(m_MaxAngleSlope * math::kDeg2Rad);
   return true;
+}
+
+void ThirdPersonSystem::SetGroundCheck(bool on) {
+  // Off is a reach too short to find anything: the check reads it as not grounded at once.
+  GroundCheckDistance = on ? m_GroundCheckDistance : 0.01f;
+}
+
+void ThirdPersonSystem::Launch(const glm::vec3& velocity) {
+  SetGroundCheck(false);
+  IsGrounded = false;
+  if (m_Rigidbody) m_Rigidbody->SetVelocity(velocity);
 }
 
 void ThirdPersonSystem::CheckGround() {

@@ -77,11 +77,14 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   glm::vec3 _capsuleOriginCenter{0.0f};
   float _capsuleOriginRadius = 0.0f;
   engine::PhysicsMaterial capsuleOriginalMaterial;
-  engine::RaycastHit m_GroundHit;  // its object is the ground being stood on
+  // The ground check's last cast, whether or not it counted (its object is the ground being
+  // stood on while IsGrounded); GroundHitInfo below keeps the last one that counted.
+  engine::RaycastHit m_GroundHit;
   glm::vec3 m_LevelStartPosition{0.0f};
   glm::quat m_LevelStartRotation{1, 0, 0, 0};
   bool isZomming = false;
-  // The ground check's current reach: a launch sets it to 0.01 to keep the character airborne.
+  // The ground check's reach in force: the tuned m_GroundCheckDistance, or off while a launch
+  // still rises (set through Launch, given back by the air handling).
   float GroundCheckDistance = 0.35f;
   // Raised by climbing while one of its timed moves places the character.
   bool IsSequencePlaying = false;
@@ -93,7 +96,7 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   float m_ForwardAmount = 0.0f;
   float m_HorizontalAmount = 0.0f;
   float m_VerticalAmount = 0.0f;
-  engine::RaycastHit GroundHitInfo;  // the last hit that counted as ground
+  engine::RaycastHit GroundHitInfo;  // the last hit of the ground check that counted as ground
 
   // The moving-ground carry.
   glm::vec3 m_LastGroundPos{0.0f};
@@ -143,6 +146,10 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   }
   // The camera-relative stick (at most unit length) in the character's local space.
   glm::vec3 FreeMoveDirection() const;
+
+  // Sends the character off the ground at `velocity` (a jump, a climb jump): the ground check is
+  // off and the character airborne until the rise slows below 2 m/s.
+  void Launch(const glm::vec3& velocity);
 
   // Arbitration.
   void OnTryEnterAbility(ThirdPersonAbility* ability);
@@ -205,6 +212,8 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The system stands still while the rewind controller plays it back.
   bool PlayedBack() const;
   void CheckGround();
+  // The one way the ground check's reach is set: the tuned reach, or off.
+  void SetGroundCheck(bool on);
   // Whether a ground hit lies within the tuned reach of the feet and is walkable.
   bool CountsAsGround(const engine::RaycastHit& hit, bool& walkable) const;
   void SetGravity();

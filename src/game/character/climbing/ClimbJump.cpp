@@ -428,13 +428,11 @@ std::string ClimbJump::GetEnterState() {
 void ClimbJump::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
   if (m_System) {
-    m_System->GroundCheckDistance = 0.01f;
-    m_System->IsGrounded = false;
     if (m_System->m_Rigidbody) {
       m_System->m_Rigidbody->SetKinematic(false);
       m_System->m_Rigidbody->SetUseGravity(true);
-      m_System->m_Rigidbody->SetVelocity(m_CharacterDesiredVelocity);
     }
+    m_System->Launch(m_CharacterDesiredVelocity);
   }
   m_ForceEnterAbility = false;
   // The air animation spans the flight. An unknown clip length (-1) or a flight of no time
