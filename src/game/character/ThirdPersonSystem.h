@@ -29,6 +29,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ERewindState.h"
 #include "game/character/MoveOnAxis.h"
+#include "game/character/SequenceHold.h"
 #include "game/events/Layers.h"
 #include "game/timecontrol/TimeRewindable.h"
 
@@ -86,8 +87,8 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The ground check's reach in force: the tuned m_GroundCheckDistance, or off while a launch
   // still rises (set through Launch, given back by the air handling).
   float GroundCheckDistance = 0.35f;
-  // Raised by climbing while one of its timed moves places the character.
-  bool IsSequencePlaying = false;
+  // Raised by climbing while one of its timed moves places the character (SequenceHold.h).
+  SequenceFlag IsSequencePlaying;
   engine::Ref<ThirdPersonAbility> LastAbility;
   float m_StationaryTurnSpeed = 180.0f;  // degrees per second standing
   float m_MovingTurnSpeed = 360.0f;      // degrees per second at full forward amount

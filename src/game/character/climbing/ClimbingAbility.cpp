@@ -592,8 +592,7 @@ engine::Sequence ClimbingAbility::InternalTurn(float angleDelta, std::string sta
   m_SavedRootMotion = m_UseRootMotion;
   m_RootMotionSaved = true;
   m_UseRootMotion = false;
-  m_System->IsSequencePlaying = true;
-  m_HoldsSequenceFlag = true;
+  m_HoldsSequenceFlag.Hold(m_System);
   SetState(state);
   engine::Animator* animator = m_System->m_Animator;
   const auto current = [&] {
@@ -634,8 +633,7 @@ void ClimbingAbility::ChangeClimbType(ClimbType m_ClimbType) {
 }
 
 engine::Sequence ClimbingAbility::ChangeClimbTypeSequence(ClimbType target) {
-  m_System->IsSequencePlaying = true;
-  m_HoldsSequenceFlag = true;
+  m_HoldsSequenceFlag.Hold(m_System);
   const bool toHang = target == ClimbType::Hang;
   const std::string state = toHang ? m_BraceToHangIdleState : m_HangToBraceIdleState;
   if (!toHang && m_ClimbIK) m_ClimbIK->SetOnHang(false);
@@ -666,8 +664,7 @@ void ClimbingAbility::StopTurnSequences() {
 }
 
 void ClimbingAbility::ReleaseTurnHold() {
-  if (m_HoldsSequenceFlag && m_System) m_System->IsSequencePlaying = false;
-  m_HoldsSequenceFlag = false;
+  m_HoldsSequenceFlag.Release();
   if (m_RootMotionSaved) m_UseRootMotion = m_SavedRootMotion;
   m_RootMotionSaved = false;
 }

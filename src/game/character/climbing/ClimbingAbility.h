@@ -162,7 +162,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
 
   engine::SequenceId m_CornerOutSequence = 0;
   engine::SequenceId m_TurnSequence = 0;  // the inside turn or the posture switch
-  bool m_HoldsSequenceFlag = false;
+  SequenceHold m_HoldsSequenceFlag;
   bool m_SavedRootMotion = true;
   bool m_RootMotionSaved = false;
   bool m_PlayedBack = false;

@@ -310,7 +310,7 @@ void ThirdPersonAbstractClimbing::UpdateCharPosition() {
     positionStep = glm::distance(t.position(), desiredPosition) / time;
   }
   m_IsPositionating = true;
-  m_System->IsSequencePlaying = true;
+  m_PlacementHold.Hold(m_System);
   desiredPosition += m_System->DeltaPos;
   t.SetPosition(math::MoveTowards(t.position(), desiredPosition, positionStep * dt));
   t.SetRotation(math::Lerp(t.rotation(), desiredRot, 0.1f));
@@ -319,7 +319,7 @@ void ThirdPersonAbstractClimbing::UpdateCharPosition() {
     m_UpdatePosition = false;
     m_IsPositionating = false;
     if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetKinematic(false);
-    m_System->IsSequencePlaying = false;
+    m_PlacementHold.Release();
   }
 }
 
@@ -342,9 +342,9 @@ void ThirdPersonAbstractClimbing::OnExitAbility() {
       m_System->m_Rigidbody->SetKinematic(false);
       m_System->m_Rigidbody->SetUseGravity(true);
     }
-    // A placement cut short must not leave the character system held.
-    if (m_IsPositionating) m_System->IsSequencePlaying = false;
   }
+  // A placement cut short must not leave the character system held.
+  m_PlacementHold.Release();
   m_UpdatePosition = false;
   m_IsPositionating = false;
   ThirdPersonAbility::OnExitAbility();

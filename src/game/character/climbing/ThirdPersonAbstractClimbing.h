@@ -21,6 +21,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/character/SequenceHold.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/events/Layers.h"
 
@@ -58,6 +59,7 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
   bool m_UpdatePosition = false;
   bool m_IsPositionating = false;
+  SequenceHold m_PlacementHold;  // held while m_IsPositionating
   float positionStep = 0.0f;  // m/s
   float timeCounter = 0.0f;   // seconds
   glm::vec3 desiredPosition{0.0f};

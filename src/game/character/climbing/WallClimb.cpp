@@ -169,7 +169,7 @@ void WallClimb::OnEnterAbility() {
   m_JumpPressed = false;
   m_DropPressed = false;
   if (!m_System) return;
-  m_System->IsSequencePlaying = true;
+  m_GlideHold.Hold(m_System);
   step = glm::distance(transform().position(), targetPosition) / kGlideTime;
   if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(false);
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(0.0f);
@@ -195,7 +195,7 @@ void WallClimb::FixedUpdateAbility() {
     // Bounded in time as well: a target the body cannot reach must not hold the character.
     if (glm::distance(t.position(), targetPosition) < 0.05f || m_GlideTime > kGlideTime) {
       m_Gliding = false;
-      m_System->IsSequencePlaying = false;
+      m_GlideHold.Release();
     }
     return;
   }
@@ -258,9 +258,9 @@ void WallClimb::OnExitAbility() {
   if (m_System) {
     if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(true);
     if (m_System->m_Capsule) m_System->m_Capsule->SetEnabled(true);
-    // Left mid-glide: the character system is not held any longer.
-    if (m_Gliding) m_System->IsSequencePlaying = false;
   }
+  // Left mid-glide: the character system is not held any longer.
+  m_GlideHold.Release();
   m_Gliding = false;
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(1.0f);
 }

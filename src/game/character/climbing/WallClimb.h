@@ -17,6 +17,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/character/SequenceHold.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/climbing/ClimbJumpExitListener.h"
 #include "game/events/Layers.h"
@@ -79,6 +80,7 @@ class WallClimb : public ThirdPersonAbility {
 
   // The entry glide: its own flag besides the character system's, and its time so far.
   bool m_Gliding = false;
+  SequenceHold m_GlideHold;
   float m_GlideTime = 0.0f;
   // Presses seen by a frame, kept for the next physics step.
   bool m_JumpPressed = false;
