@@ -184,6 +184,9 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // (a launch switches it off): a move that holds the character to a wall does not start with
   // the feet still on the floor.
   bool GroundWithin(float clearance) const;
+  // The floor still at the feet for a move that holds the character to a wall (the wall climb,
+  // the wall run): ground within a tenth of a metre beyond the ground check's reach.
+  bool FeetAtFloor() const { return GroundWithin(m_GroundCheckDistance + 0.1f); }
 
   void UpdatePositionOnMovableObject(engine::Transform* target);
   // Publishes `eventName` on the bus with the character as target (animation clips call it).

@@ -31,7 +31,6 @@ using engine::RaycastHit;
 
 namespace {
 constexpr float kGlideTime = 0.05f;  // seconds the entry glide is meant to take
-constexpr float kFloorClearance = 0.1f;  // metres beyond the ground check's reach
 }  // namespace
 
 WallClimb::WallClimb() {
@@ -155,7 +154,7 @@ bool WallClimb::TryEnterAbility() {
   }
   // A jump started at the wall takes hold once it has left the floor: held with the feet still
   // within the ground check's reach, the climb would end as soon as it began, standing.
-  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kFloorClearance)) return false;
+  if (m_System->FeetAtFloor()) return false;
   RaycastHit lower, upper;
   if (!FoundWall(lower, upper)) return false;
   SetCharacterPosition(lower, false);
