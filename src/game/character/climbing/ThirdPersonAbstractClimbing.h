@@ -59,7 +59,8 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
   bool m_UpdatePosition = false;
   bool m_IsPositionating = false;
-  SequenceHold m_PlacementHold;  // held while m_IsPositionating
+  // Held while m_IsPositionating.
+  SequenceHold m_PlacementHold;
   float positionStep = 0.0f;  // m/s
   float timeCounter = 0.0f;   // seconds
   glm::vec3 desiredPosition{0.0f};
