@@ -12,7 +12,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/flow/LevelElement.h"
+#include "game/flow/TouchWording.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -49,6 +51,25 @@ TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgre
     EXPECT_EQ(ids, want) << "the tutorial (0) and levels 1 to 8, each once";
   }
   EXPECT_EQ(unbuilt, "") << "scenes the level selection opens that the game does not ship";
+}
+
+// The hint under the list speaks of keys and sticks, and of taps and drags on a touch screen.
+TEST(LevelSelectionTest, TheHintSpeaksOfWhatThePlayerHoldsKeysOrTouch) {
+  using Varnhal::ThirdPersonSystem::MobileInputController;
+  testing_support::TestWorld world;
+  const bool before = MobileInputController::TouchControlsEnabled();
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "touch" : "keys");
+    MobileInputController::SetTouchControlsEnabled(touch);
+    world.LoadScene("LevelSelection");
+    world.Step(1);
+    auto hints = world.scene().FindObjectsOfType<TouchWording>(true);
+    ASSERT_EQ(hints.size(), 1u);
+    const std::string shown = hints[0]->GetComponent<engine::Text>()->text;
+    EXPECT_EQ(shown.find("Tap") != std::string::npos, touch) << shown;
+    EXPECT_EQ(shown.find("Enter") != std::string::npos, !touch) << shown;
+  }
+  MobileInputController::SetTouchControlsEnabled(before);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ bool CrawlAbility::HasRoomToStand() const {
   return CrouchAbility::RoomToStand(*m_System, m_ObstacleMask | m_System->GroundMask());
 }
 
-bool CrawlAbility::ForceEnterAbility() { return !IsFreeAbove() && m_System->IsGrounded && m_AutoCrawl; }
+// The cast up only when its answer can count: grounded, with the crawl taken by itself.
+bool CrawlAbility::ForceEnterAbility() { return m_AutoCrawl && m_System->IsGrounded && !IsFreeAbove(); }
 
 void CrawlAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
@@ -73,6 +74,13 @@ void CrawlAbility::FixedUpdateAbility() {
     SetState(m_FinishCrawl, m_TransitionDuration);
     m_FinishOnAnimationEnd = true;
   }
+}
+
+bool CrawlAbility::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  // Standing up again, the ability ends with the animation.
+  m_FinishOnAnimationEnd = m_CurrentStatePlaying == m_FinishCrawl;
+  return true;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem
