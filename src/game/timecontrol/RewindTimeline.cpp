@@ -144,8 +144,8 @@ void RewindTimeline::RemoveDetailColumn(int column) {
 }
 
 size_t RewindTimeline::bytesAllocated() const {
-  return times_.capacity() * sizeof(double) + leads_.capacity() * sizeof(float) + pos_.capacity() * sizeof(glm::vec3) + rot_.capacity() * sizeof(glm::quat) +
-         state_.capacity() * sizeof(int) + detail_.capacity() * sizeof(RewindDetail) +
-         freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity() + freeDetails_.capacity() * sizeof(int) +
-         detailUsed_.capacity();
+  return times_.capacity() * sizeof(double) + leads_.capacity() * sizeof(float) + pos_.capacity() * sizeof(glm::vec3) +
+         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) +
+         detail_.capacity() * sizeof(RewindDetail) + freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity() +
+         freeDetails_.capacity() * sizeof(int) + detailUsed_.capacity();
 }
