@@ -40,6 +40,12 @@ void IntervaleBasedShooting::Describe(engine::Fields& f) {
   }
 }
 
+void IntervaleBasedShooting::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  });
+}
+
 void IntervaleBasedShooting::OnStart() {
   // Replaces the rewindable's start step: only the shooter's pose rewinds.
   m_ElapsedTime = m_Interval;
@@ -108,10 +114,9 @@ void IntervaleBasedShooting::GetDetail(RewindDetail& detail) {
 
 void IntervaleBasedShooting::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
-  if (TimeRewindController* controller = mController.get()) {
-    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
-    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
-  }
+  // Firing as it was then: physics reports the character in the volume only a step or two after
+  // the restored poses, and a shot due meanwhile goes when it went.
+  m_Enabled = moment.earlierState == 1;
   random_ = moment.earlier.words[0];
   const uint32_t shotsThen = moment.earlier.words[1];
   // The shots fired since go back to the pool, so that the next one is the copy it was then.

@@ -4,8 +4,9 @@
 // flies along the first spawn point's forward. No shots during a rewind. With fewer than five
 // spawn points it draws among those it has; with none it does not fire.
 //
-// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
-// at that moment, CharacterStays), its detail its draw, its count of
+// Its rewind state is whether the character is in its volume (after a rewind, whether it was
+// there at that moment, until physics has seen the restored poses and CharacterStays says), its
+// detail its draw, its count of
 // shots and the time since its last shot: a rewind that ends between two shots fires the next when
 // it was fired then, from the muzzle it was fired from, with the copy of the pool it was.
 #pragma once
@@ -43,6 +44,7 @@ class IntervaleBasedShooting : public TimeRewindable {
   void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
+  void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;

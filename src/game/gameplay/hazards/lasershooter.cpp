@@ -36,6 +36,12 @@ void lasershooter::Describe(engine::Fields& f) {
   }
 }
 
+void lasershooter::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  });
+}
+
 void lasershooter::OnStart() {
   // Replaces the rewindable's start step: only the turret's pose rewinds.
   m_ElapsedTime = m_Interval;  // the first shot comes on the first enabled frame
@@ -97,10 +103,9 @@ void lasershooter::GetDetail(RewindDetail& detail) {
 
 void lasershooter::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
-  if (TimeRewindController* controller = mController.get()) {
-    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
-    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
-  }
+  // Firing as it was then: physics reports the character in the volume only a step or two after
+  // the restored poses, and a shot due meanwhile goes when it went.
+  m_Enabled = moment.earlierState == 1;
   const uint32_t drawsThen = moment.earlier.words[1];
   // The shots fired since go back to their pools, so that the next ones are the copies they were
   // then: drawn again from the draw of that moment, they name their kinds.

@@ -3,8 +3,9 @@
 // ObjectPooler and handed to the rewind controller (a rewind flies it back into the turret). The
 // shots are `laser`s that speed up from rest along the world's -x. No shots during a rewind.
 //
-// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
-// at that moment, CharacterStays), its detail its draw, its count of
+// Its rewind state is whether the character is in its volume (after a rewind, whether it was
+// there at that moment, until physics has seen the restored poses and CharacterStays says), its
+// detail its draw, its count of
 // draws and the time since its last shot: a rewind that ends between two shots fires the next when
 // it was fired then, of the kind it was, with the copy of the pool it was.
 #pragma once
@@ -41,6 +42,7 @@ class lasershooter : public TimeRewindable {
   void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
+  void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
