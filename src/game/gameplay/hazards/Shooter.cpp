@@ -50,6 +50,12 @@ void Shooter::OnTriggerExit(engine::Collider& other) {
   m_Enabled = false;
 }
 
+void Shooter::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  });
+}
+
 void Shooter::OnFrame() {
   if (Globals::s_Rewinding || !m_Enabled) return;
   m_ElapsedTime += engine::Time::deltaTime();
@@ -92,10 +98,10 @@ void Shooter::GetDetail(RewindDetail& detail) {
 
 void Shooter::ResumeFrom(const RewindMoment& moment) {
   if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
-  if (TimeRewindController* controller = mController.get()) {
-    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
-    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
-  }
+  // Firing as it was then: physics reports the character in the volume only a step or two after
+  // the restored poses, and a shot due meanwhile goes when it went (OnCreate's FollowRewinds then
+  // says whether the character is in).
+  m_Enabled = moment.earlierState == 1;
   UnspawnSince(moment.earlier.words[0], moment.earlier.words[1]);
   random_ = moment.earlier.words[0];
   shots_ = moment.earlier.words[1];

@@ -4,8 +4,8 @@
 // a pool object (a rewind only switches it off, never destroys it). No shots during a rewind. What
 // is fired, from where, and how it is set up is the kind's own Fire.
 //
-// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
-// at that moment, CharacterStays), its detail its draw, its count of shots and the time since its
+// Its rewind state is whether the character is in its volume (after a rewind, whether it was
+// there at that moment, until physics has seen the restored poses and CharacterStays says), its detail its draw, its count of shots and the time since its
 // last shot: a rewind that ends between two shots fires the next when it was fired then, drawn as
 // it was, with the copy of the pool it was.
 #pragma once
@@ -39,6 +39,7 @@ class Shooter : public TimeRewindable {
   void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
+  void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
