@@ -141,6 +141,8 @@ struct Expander {
     const json* declared = b.doc->contains("params") ? &(*b.doc)["params"] : nullptr;
     const json* given = instance.contains("with") ? &instance["with"] : nullptr;
     if (given && !declared) FailObject(file, probe, "with", "template \"" + name + "\" has no parameters");
+    // A field the instance's values make wrong is reported in the template, as the instance made it.
+    if (given) b.file += " as instanced in " + file;
     json values =
         TemplateParams::Bind(declared ? *declared : json::object(), given, name, file + ": " + Describe(probe));
     // The scene's own templates see its constants, under their own parameters.
