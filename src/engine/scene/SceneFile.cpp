@@ -116,6 +116,7 @@ struct Expander {
   std::map<std::string, std::shared_ptr<const json>> locals;
   json sceneParams = json::object();
   bool localsVisible = true;
+  size_t substitutionBudget = TemplateParams::kMaxSubstitutedValues;
 
   // A template instance's objects: the scene's own template of that name, else the file in
   // templates/, with its parameters bound to the instance's "with" and its expressions worked out.
@@ -152,7 +153,7 @@ struct Expander {
     const json& root = (*b.doc)["objects"][0];
     if (TemplateParams::HasExpressions(root)) {
       b.bound = root;
-      TemplateParams::Substitute(b.bound, values, b.file, "objects[0]");
+      TemplateParams::Substitute(b.bound, values, b.file, "objects[0]", substitutionBudget);
       b.substituted = true;
     }
     return b;
@@ -499,7 +500,7 @@ std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string
   json substituted;
   if (TemplateParams::HasExpressions(*objects)) {
     substituted = *objects;
-    TemplateParams::Substitute(substituted, ex.sceneParams, file, "objects");
+    TemplateParams::Substitute(substituted, ex.sceneParams, file, "objects", ex.substitutionBudget);
     objects = &substituted;
   }
   for (auto& o : *objects) ex.Expand(o, -1, {""}, file);

@@ -1,8 +1,8 @@
 #include "engine/scene/TemplateParams.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -151,13 +151,13 @@ class Expression {
       return list;
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-      const std::string rest(text_.substr(at_));
-      char* end = nullptr;
-      const double x = std::strtod(rest.c_str(), &end);
-      if (end == rest.c_str()) Fail("expected a number");
-      at_ += static_cast<size_t>(end - rest.c_str());
-      if (!std::isfinite(x))
-        Fail("the number " + rest.substr(0, static_cast<size_t>(end - rest.c_str())) + " is too big");
+      double x = 0;
+      const char* first = text_.data() + at_;
+      const auto [end, ec] = std::from_chars(first, text_.data() + text_.size(), x);
+      if (end == first) Fail("expected a number");
+      if (ec == std::errc::result_out_of_range || !std::isfinite(x))
+        Fail("the number " + std::string(first, end) + " is too big");
+      at_ += static_cast<size_t>(end - first);
       return json(x);
     }
     const std::string name = Name();
@@ -232,7 +232,15 @@ class Expression {
   int nesting_ = 0;
 };
 
-void SubstituteAt(json& j, const json& values, const std::string& file, const std::string& path) {
+// The values a JSON value holds, itself included.
+size_t CountValues(const json& j) {
+  size_t n = 1;
+  if (j.is_array() || j.is_object())
+    for (const json& x : j) n += CountValues(x);
+  return n;
+}
+
+void SubstituteAt(json& j, const json& values, const std::string& file, const std::string& path, size_t& budget) {
   if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
     if (s.empty() || s[0] != '$') return;
@@ -240,16 +248,26 @@ void SubstituteAt(json& j, const json& values, const std::string& file, const st
       j = s.substr(1);
       return;
     }
+    json value;
     try {
-      j = Expression(std::string_view(s).substr(1), values).Value();
+      value = Expression(std::string_view(s).substr(1), values).Value();
     } catch (const std::runtime_error& e) {
       throw SceneError(file + ": field \"" + path + "\": \"" + s + "\": " + e.what());
     }
+    // A big parameter read in many places (and templates within templates) must not grow a scene
+    // beyond what any scene holds.
+    const size_t n = CountValues(value);
+    if (n > budget)
+      throw SceneError(file + ": field \"" + path + "\": the parameters put more than " +
+                       std::to_string(TemplateParams::kMaxSubstitutedValues) + " values into the scene");
+    budget -= n;
+    j = std::move(value);
   } else if (j.is_array()) {
-    for (size_t i = 0; i < j.size(); ++i) SubstituteAt(j[i], values, file, path + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < j.size(); ++i)
+      SubstituteAt(j[i], values, file, path + "[" + std::to_string(i) + "]", budget);
   } else if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it)
-      SubstituteAt(it.value(), values, file, path.empty() ? it.key() : path + "." + it.key());
+      SubstituteAt(it.value(), values, file, path.empty() ? it.key() : path + "." + it.key(), budget);
   }
 }
 
@@ -300,8 +318,9 @@ bool TemplateParams::HasExpressions(const json& j) {
   return false;
 }
 
-void TemplateParams::Substitute(json& body, const json& values, const std::string& file, const std::string& path) {
-  SubstituteAt(body, values, file, path);
+void TemplateParams::Substitute(json& body, const json& values, const std::string& file, const std::string& path,
+                                size_t& budget) {
+  SubstituteAt(body, values, file, path, budget);
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 // false a boolean, an object an object; a default of null takes anything.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -39,11 +40,16 @@ class TemplateParams {
   // Whether any string in `j` starts with "$" (an expression to substitute).
   static bool HasExpressions(const nlohmann::json& j);
 
-  // Replaces, in place, every "$" string of `body` by its value over `values`. An expression
-  // that cannot be worked out throws SceneError naming `file`, the path of the string under
+  // The JSON values expressions may put into one scene, all its templates' included: far beyond
+  // any level (the level kit takes about forty), short of what would exhaust the memory.
+  static constexpr size_t kMaxSubstitutedValues = 1000000;
+
+  // Replaces, in place, every "$" string of `body` by its value over `values`, taking the values
+  // put in from `budget` (a scene starts at kMaxSubstitutedValues). An expression that cannot be
+  // worked out, or a budget spent, throws SceneError naming `file`, the path of the string under
   // `path` ("objects[0].children[1].position[1]") and what is wrong.
   static void Substitute(nlohmann::json& body, const nlohmann::json& values, const std::string& file,
-                         const std::string& path);
+                         const std::string& path, size_t& budget);
 };
 
 }  // namespace engine

@@ -146,6 +146,13 @@ TEST(TemplateParamsTest, EveryMistakeIsRefusedNamingTheFileAndTheField) {
         EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << name << " in " << e.what();
     }
   }
+  // A big constant read in many places stops at the scene's share of values.
+  std::string big = R"({"params": {"big": [)", uses;
+  for (int i = 0; i < 1000; ++i) big += (i ? ", " : "") + std::to_string(i);
+  for (int i = 0; i < 1200; ++i) uses += std::string(i ? ", " : "") + "\"$big\"";
+  big += R"(]}, "objects": [{"name": "X", "components": [{"type": "MeshRenderer", "vertices": [)" + uses + "]}]}]}";
+  EXPECT_TRUE(Refused<engine::SceneError>([&] { engine::SceneFile::ParseText(big, "big.json"); },
+                                          {"big.json", "objects[0].components[0].vertices", "values into the scene"}));
   // The scene's own templates and constants are checked as files are.
   for (const char* doc :
        {R"({"params": {"2x": 1}, "objects": []})", R"({"templates": {"t": {"objects": []}}, "objects": []})",
