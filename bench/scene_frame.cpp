@@ -10,6 +10,7 @@
 // Prints, for each N:
 //   scene frame ratio N bodies: X     median frame through the engine over median Bullet step
 //   first frame N bodies: X ms        the frame that creates and starts everything
+//   bytes per body per recorded second N bodies: X   (what the rewind timeline holds per body)
 //   rewind enter / leave N bodies: X ms / Y ms, normal frame Z ms   (medians of five rewinds)
 #include <algorithm>
 #include <chrono>
@@ -82,6 +83,7 @@ class ContactCounter : public engine::Component {
 
 struct Result {
   double ratio = 0, firstFrame = 0, normalFrame = 0, rewindEnter = 0, rewindLeave = 0;
+  double bytesPerBodySecond = 0;  // what the rewind's timeline holds for each body, per second of window
 };
 
 class SceneBench {
@@ -127,6 +129,7 @@ class SceneBench {
     }
     r.normalFrame = Median(ours);
     r.ratio = r.normalFrame / Median(bullet);
+    r.bytesPerBodySecond = double(controller_->timeline().bytesAllocated()) / bodies_ / controller_->timelineLength;
 
     // The press is read in the frame it happens in: that frame enters the rewind, and the
     // release's frame leaves it. Medians of a few rewinds, each after some recording.
@@ -204,6 +207,7 @@ class SceneBench {
     slow.AddComponent<TimeSlowController>();
     auto& rewind = scene.CreateObject("Time Rewind");
     auto& controller = rewind.AddComponent<TimeRewindController>();
+    controller_ = &controller;
     controller.SetRewindInputSource([this] { return TimeRewindController::RewindInput{press_, release_}; });
 
     // A level's head-up display: a handful of labels on a canvas.
@@ -226,6 +230,7 @@ class SceneBench {
   }
 
   int bodies_;
+  TimeRewindController* controller_ = nullptr;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::FrameLoop> loop_;
   btDiscreteDynamicsWorld* dynamics_ = nullptr;
@@ -256,6 +261,7 @@ int main() {
     Result r = bench.Run(n >= 5000 ? 60 : 150);
     std::printf("scene frame ratio %d bodies: %.3f\n", n, r.ratio);
     std::printf("first frame %d bodies: %.1f ms\n", n, r.firstFrame * 1e3);
+    std::printf("bytes per body per recorded second %d bodies: %.0f\n", n, r.bytesPerBodySecond);
     std::printf("rewind enter / leave %d bodies: %.1f ms / %.1f ms, normal frame %.1f ms\n", n, r.rewindEnter * 1e3,
                 r.rewindLeave * 1e3, r.normalFrame * 1e3);
     std::fflush(stdout);

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -33,14 +35,42 @@ inline void Prepare() {
   (void)done;
 }
 
-// A scene file: refused with a SceneError, or built into a scene (not run).
-inline std::string CheckScene(const std::string& text) {
+// The line that starts a template of the input's own (kTemplateMark + its name, to the end of the
+// line); a comment to the JSON reader, so that a scene without templates is a plain scene file.
+inline constexpr std::string_view kTemplateMark = "//== template ";
+
+// A scene file, followed by the templates it may instance ahead of the shipped ones, each after
+// a kTemplateMark line: refused with a SceneError, or built into a scene (not run). Templates that
+// instance each other let the fuzzer find chains and fan-outs the shipped files do not have.
+inline std::string CheckScene(const std::string& input) {
   Prepare();
+  std::string scene;
+  std::map<std::string, std::string> templates;
+  std::string* into = &scene;
+  for (size_t at = 0; at < input.size();) {
+    size_t end = input.find('\n', at);
+    end = end == std::string::npos ? input.size() : end + 1;
+    std::string_view line(input.data() + at, end - at);
+    if (line.substr(0, kTemplateMark.size()) == kTemplateMark) {
+      std::string name(line.substr(kTemplateMark.size()));
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      into = &templates[name];
+      into->clear();
+    } else {
+      into->append(line);
+    }
+    at = end;
+  }
+  engine::SceneFile::SetTemplateSource([&templates](const std::string& name) -> std::optional<std::string> {
+    auto it = templates.find(name);
+    return it == templates.end() ? std::nullopt : std::optional<std::string>(it->second);
+  });
   try {
-    auto def = engine::SceneFile::ParseText(text, "fuzz.json");
-    auto scene = engine::SceneFile::Build(*def, "fuzz");
+    auto def = engine::SceneFile::ParseText(scene, "fuzz.json");
+    auto built = engine::SceneFile::Build(*def, "fuzz");
   } catch (const engine::SceneError&) {
   }
+  engine::SceneFile::SetTemplateSource(nullptr);
   return {};
 }
 

@@ -32,9 +32,12 @@ for target in scene input_script preferences; do
   kept=fuzz/corpus/$target
   mkdir -p "$kept"
   echo "== fuzz_$target for ${seconds}s"
-  # The working corpus first (new inputs go there), then the kept inputs.
+  # The working corpus first (new inputs go there), then the kept inputs. A target with a
+  # dictionary of its format's words (fuzz/TARGET.dict) is given it.
+  dict=()
+  if [ -f fuzz/$target.dict ]; then dict=(-dict=fuzz/$target.dict); fi
   if ! ASAN_OPTIONS=detect_leaks=1 $build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$kept/" \
+      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$kept/" "${dict[@]}" \
       $build/corpus/$target "$kept" 2>$build/fuzz_$target.log; then
     echo "fuzz_$target failed; the input is kept in $kept/ (log: $build/fuzz_$target.log)" >&2
     tail -40 $build/fuzz_$target.log >&2

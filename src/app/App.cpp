@@ -19,6 +19,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputService.h"
 #include "engine/loop/FrameLoop.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/PreferencesAutosave.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
@@ -37,7 +38,11 @@ App::~App() {
 }
 
 int App::Fail(const std::string& reason) {
-  std::fprintf(stderr, "retrograde: %s\n", reason.c_str());
+  // One line, whatever a file's name or a damaged field put into the reason.
+  std::string line = reason;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "retrograde: %s\n", line.c_str());
   return 2;
 }
 
@@ -80,6 +85,9 @@ int App::Run() {
   engine::ProcessState::ResetAll();
   try {
     engine::Project::Load();
+    // Read before any scene names a material: a damaged file is refused as itself, not later as
+    // the scene whose collider names one of its materials.
+    engine::PhysicsMaterial::LoadLibrary();
     // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
     engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
         engine::SimulatedAdvertProvider::Knobs::FromSettings()));
@@ -108,16 +116,20 @@ int App::Run() {
   if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
   // Element names need the scene's canvas: checked once the first scene is built.
   if (script_ && !input_->CheckScriptElements(*engine_->activeScene(), &error)) return Fail(error);
-  Loop();
+  const std::string failed = Loop();
   engine::Preferences::Save();
+  if (!failed.empty()) return Fail(failed);
   if (!cl_.screenshot.empty()) {
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
   }
+  // A trace or a recording cut short (a full disk) is not a run that ended normally.
+  if (!input_->FinishRecording(&error)) return Fail(error);
+  if (!engine::Trace::Finish(&error)) return Fail(error);
   return 0;
 }
 
-void App::Loop() {
+std::string App::Loop() {
   const bool fixedStep = cl_.headless || cl_.frameDt.has_value();
   const double frameDt = cl_.frameDt.value_or(1.0 / 60.0);
   long frameLimit = -1;
@@ -135,9 +147,13 @@ void App::Loop() {
       last = now;
     }
     loop_->RunFrame(dt);
+    // A headless run cannot go on as it was meant to once a scene has failed to load: it stops
+    // with the reason rather than sit on the loading screen until its time is up.
+    if (cl_.headless && engine_->scenes().failedLoads() > 0) return engine_->scenes().failedLoadReason();
     if (engine_->quitRequested()) break;
     if (!fixedStep && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) break;
   }
+  return {};
 }
 
 }  // namespace app

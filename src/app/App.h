@@ -26,7 +26,8 @@ class App {
  private:
   int Fail(const std::string& reason);
   bool AddServices(std::string* error);
-  void Loop();
+  // Runs the frames; the reason, naming the file, when a headless run stopped at a failed load.
+  std::string Loop();
 
   CommandLine cl_;
   std::unique_ptr<engine::Engine> engine_;

@@ -2,16 +2,19 @@
 // and the trace it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "game/events/Globals.h"
+#include "support/DamagedAssets.h"
 #include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
@@ -132,25 +135,117 @@ TEST(GameBinaryTest, BadArgumentsAndUnknownScenesExitWithTwoAndOneLineOfReason) 
       {{"--scene"}, "retrograde: --scene needs a value", true},
       {{"--frames", "2", "--seconds", "1"}, "retrograde: --frames and --seconds cannot be used together", true},
       // Frame counts that would wrap: a run for ever, or one cut to the default 10 s.
-      {{"--headless", "--frame-dt", "1e-300", "--seconds", "1"}, "retrograde: --frame-dt must be at least 0.0001 seconds", true},
+      {{"--headless", "--frame-dt", "1e-300", "--seconds", "1"},
+       "retrograde: --frame-dt must be at least 0.0001 seconds",
+       true},
       {{"--headless", "--seconds", "1e300"}, "retrograde: --seconds is too long", true},
       {{"--headless", "--frame-dt", "0.0001", "--seconds", "1e12"}, "retrograde: --seconds is too long", true},
       {{"--frames", "99999999999999999999"}, "retrograde: --frames needs a whole number", true},
       {{"--headless", "--scene", "../scenes/level_1"}, "retrograde: unknown scene \"../scenes/level_1\"", false},
+      // An input script is a file: a device would be read without end, a FIFO waited on for ever.
+      {{"--headless", "--input-script", "/dev/zero"},
+       "retrograde: /dev/zero: the input script cannot be read: not a regular file",
+       false},
+      {{"--headless", "--input-script", "FIFO"}, "the input script cannot be read: not a regular file", false},
+      {{"--headless", "--input-script", "/no/such/script.json"},
+       "retrograde: /no/such/script.json: the input script cannot be read: No such file or directory",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     std::vector<std::string> args{"--data-dir", dir.file("data")};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : c.args) args.push_back(a == "FIFO" ? dir.file("fifo") : a);
     GameRun run = RunGame(dir, args);
     EXPECT_EQ(run.status, 2);
     size_t end = run.err.find('\n');
-    EXPECT_EQ(run.err.substr(0, end).rfind(c.reason, 0), 0u) << run.err;
+    EXPECT_NE(run.err.substr(0, end).find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("retrograde: ", 0), 0u) << run.err;
     if (c.usageFollows)
       EXPECT_EQ(run.err.substr(end + 1).rfind("usage: retrograde", 0), 0u) << run.err;
     else
       EXPECT_EQ(end, run.err.size() - 1) << "one line: " << run.err;
+  }
+}
+
+// A scene that fails to load on the way (through the loading screen) ends a headless run with 2
+// and the reason naming the file as its last line, rather than a run that sits on "LOADING".
+TEST(GameBinaryTest, AFailedLoadOnTheWayEndsAHeadlessRunWithTwoAndTheFile) {
+  testing_support::DamagedAssets assets(
+      {{"scenes/tutorial_level.json", R"({"objects": [{"name": "X", "layer": 99}]})"}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string lastLine;
+  };
+  const Case cases[] = {
+      // A first launch: the title, then the tutorial.
+      {{"--seconds", "8"},
+       "retrograde: " + assets.file("scenes/tutorial_level.json") +
+           ": object \"X\", field \"layer\": must be 0 to 31, not 99"},
+      {{"--scene", "LoadingScene"}, "retrograde: unknown scene \"\" (no scene was named)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastLine);
+    TempDir dir;
+    GameRun run = RunGame(dir, Headless(dir, c.args), {"RETROGRADE_ASSETS=" + assets.path()});
+    EXPECT_EQ(run.status, 2) << run.err;
+    ASSERT_FALSE(run.err.empty());
+    const size_t start = run.err.rfind('\n', run.err.size() - 2);
+    EXPECT_EQ(run.err.substr(start == std::string::npos ? 0 : start + 1), c.lastLine + "\n");
+    auto trace = ReadTrace(dir.file("t.jsonl"));
+    EXPECT_EQ(Scenes(trace).back(), "LoadingScene") << "the run stopped on the loading screen";
+  }
+}
+
+// A trace or a recording cut short by a full disk (/dev/full refuses every write) is not a run
+// that ended normally: the run says so in one line and exits 2.
+TEST(GameBinaryTest, ATraceOrRecordingThatCannotBeWrittenWholeEndsTheRunWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--trace", "/dev/full"},
+       "retrograde: the trace file /dev/full could not be written whole: No space left on device\n"},
+      {{"--record-input", "/dev/full", "--input-script", "SCRIPT"},
+       "retrograde: the input recording /dev/full could not be written whole: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    std::ofstream(dir.file("script.json")) << R"([{"frame": 3, "axis": "Vertical", "value": 1}])";
+    std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--scene", "empty", "--frames", "30"};
+    for (const std::string& a : c.args) args.push_back(a == "SCRIPT" ? dir.file("script.json") : a);
+    GameRun run = RunGame(dir, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line);
+  }
+}
+
+// The game's own settings files, damaged, are refused as themselves before anything runs, in the
+// one-line form of scene files: no library's message prefix, no blame on the first scene.
+TEST(GameBinaryTest, ADamagedSettingsFileIsRefusedAsItselfInOneLine) {
+  struct Case {
+    std::string file, text, reason;
+  };
+  const Case cases[] = {
+      {"physics_materials.json", R"({"materials": {"Ice": {"bounciness": 3}}})",
+       ": field \"materials.Ice.bounciness\": must be 0 to 1"},
+      {"physics_materials.json", R"({"materials": {"Ice": )", ": not valid JSON: parse error at line 1, column 23: "},
+      {"input.json", R"({"buttons": )", ": not valid JSON: parse error at line 1, column 13: "},
+      {"project.json", "{\"tags\": [\n 1e400]}", ": line 2: the number 1e400 is too big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.text);
+    testing_support::DamagedAssets assets({{c.file, c.text}});
+    TempDir dir;
+    GameRun run = RunGame(dir, {"--headless", "--data-dir", dir.file("data"), "--scene", "sandbox", "--frames", "2"},
+                          {"RETROGRADE_ASSETS=" + assets.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("retrograde: " + assets.file(c.file) + c.reason, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;
   }
 }
 
@@ -164,7 +259,8 @@ TEST(GameBinaryTest, DamagedPreferencesNeverStopTheStartUp) {
   GameRun run = RunGame(dir, {"--headless", "--scene", "empty", "--frames", "2", "--data-dir", dir.file("data")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("preferences.json is damaged (the number 1e400 is too big)"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("preferences.json.bak is damaged (the number 1e400 is too big); starting with defaults"),
+  EXPECT_NE(run.err.find("preferences.json.bak is damaged (the number 1e400 is too big); set aside as " +
+                         dir.file("data/preferences.json.bak.damaged") + "; starting with defaults"),
             std::string::npos)
       << run.err;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/events/Globals.h"
 #include "game/flow/GameController.h"
 #include "game/gameplay/DamageSys.h"
+#include "game/gameplay/hazards/BiDirMovement.h"
 #include "game/gameplay/hazards/BrokeLedge.h"
 #include "game/gameplay/hazards/Crusher.h"
 #include "game/gameplay/hazards/IntervaleBasedShooting.h"
@@ -96,6 +99,26 @@ class HazardLabScenarioTest : public ::testing::Test {
     return world.StepUntil(done, seconds);
   }
   EGameState State() { return world.scene().FindObjectOfType<GameController>()->m_CurrentGameState; }
+  // The character walks onto the breaking ledge and stands there until it gives way; null if it
+  // does not.
+  BrokeLedge* WalkOntoTheBreakingLedgeUntilItBreaks() {
+    auto* ledge = Find<BrokeLedge>("Breaking Ledge");
+    if (!ledge) return nullptr;
+    Place({1.5f, 0, 109});
+    Walk(0, 1);
+    const bool shaking = StepUntil([&] { return ledge->currentState == EBrokeLedgeState::SHAKING; }, 2.0);
+    Walk(0, 0);
+    return shaking && StepUntil([&] { return !ledge->object().activeSelf(); }, 2.0) ? ledge : nullptr;
+  }
+  // Holds the rewind until the cursor is back at `clock` (a moment on the physics clock) and lets
+  // go; the rewind ends on the sample at or before the cursor, whose stamp it returns.
+  double RewindTo(double clock) {
+    rewindButton.Press(world);
+    while (controller->mIsRewinding() && controller->GetCurrentTime() > clock) world.Step();
+    EXPECT_TRUE(controller->mIsRewinding()) << "the history reaches back that far";
+    rewindButton.Release(world);
+    return controller->GetCurrentTime();
+  }
 };
 
 TEST_F(HazardLabScenarioTest, ThePitKillsAndThreeSecondsLaterTheGameIsOver) {
@@ -229,14 +252,9 @@ TEST_F(HazardLabScenarioTest, TheLaserTurretsBoltsSpeedUpAlongMinusX) {
 }
 
 TEST_F(HazardLabScenarioTest, ABrokenLedgeComesBackOnARewindAndItsPiecesGo) {
-  auto* ledge = Find<BrokeLedge>("Breaking Ledge");
+  BrokeLedge* ledge = WalkOntoTheBreakingLedgeUntilItBreaks();
   ASSERT_TRUE(ledge);
   engine::SceneObject& ledgeObject = ledge->object();
-  Place({1.5f, 0, 109});
-  Walk(0, 1);
-  ASSERT_TRUE(StepUntil([&] { return ledge->currentState == EBrokeLedgeState::SHAKING; }, 2.0));
-  Walk(0, 0);
-  ASSERT_TRUE(StepUntil([&] { return !ledgeObject.activeSelf(); }, 2.0)) << "it breaks";
   EXPECT_EQ(ledge->currentState, EBrokeLedgeState::MARKED_TO_DESTROY);
   engine::SceneObject* copy = world.scene().Find("Broken Ledge");
   ASSERT_TRUE(copy);
@@ -283,6 +301,210 @@ TEST_F(HazardLabScenarioTest, TheTornadosSwirlRunsBackwardsDuringARewind) {
   EXPECT_FLOAT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed").y, -tornado->noiseSpeeds[0]);
   rewindButton.Release(world);
   EXPECT_FLOAT_EQ(tornado->allLayers[0]->GetVector("_NoiseSpeed").y, tornado->noiseSpeeds[0]);
+}
+
+TEST_F(HazardLabScenarioTest, ARewindEndingJustAfterALedgeBrokeLeavesItBrokenBesideItsFallingCopy) {
+  BrokeLedge* ledge = WalkOntoTheBreakingLedgeUntilItBreaks();
+  ASSERT_TRUE(ledge);
+  engine::SceneObject& ledgeObject = ledge->object();
+  const double broke = engine::Time::fixedTime();
+  world.StepSeconds(0.5);
+  EXPECT_EQ(ledge->states().back(), BrokeLedge::kBroken) << "recorded as broken, not as nothing";
+  // Back to a tenth of a second after the break, where the copy's pieces had just begun to fall.
+  const double reached = RewindTo(broke + 0.12);
+  ASSERT_GT(reached, broke);
+  EXPECT_FALSE(ledgeObject.activeSelf()) << "still broken";
+  EXPECT_EQ(ledge->currentState, EBrokeLedgeState::MARKED_TO_DESTROY);
+  engine::SceneObject* copy = world.scene().Find("Broken Ledge");
+  ASSERT_TRUE(copy) << "the broken copy is still there, not lost with the ledge";
+  std::vector<TimeRewindable*> pieces;
+  for (TimeRewindable* r : controller->objects())
+    if (r->object().name().rfind("Piece", 0) == 0) pieces.push_back(r);
+  ASSERT_EQ(pieces.size(), 4u);
+  const float height = pieces[0]->transform().position().y;
+  world.StepSeconds(0.3);
+  EXPECT_LT(pieces[0]->transform().position().y, height - 0.2f) << "its pieces fall on";
+}
+
+TEST_F(HazardLabScenarioTest, ARewindEndsWithTheShotsThatWereOutThenFlyingOnAsTheyFlewAndNoneAtTheMuzzle) {
+  Place({-3.0f, 0, 62.5f});  // inside the turret's range, out of its line of fire
+  struct Frame {
+    double sample = -1;  // the stamp of the sample this frame took, if it took one
+    std::map<engine::SceneObject*, glm::vec3> out;
+  };
+  std::vector<Frame> run;
+  auto look = [&] {
+    Frame f;
+    if (!controller->timeline().empty() && (run.empty() || controller->timeline().newestTime() != run.back().sample))
+      f.sample = controller->timeline().newestTime();
+    for (Projectile* p : world.scene().FindObjectsOfType<Projectile>()) f.out[&p->object()] = p->transform().position();
+    return f;
+  };
+  // A body at rest falls asleep and drops out of the volumes it stands in, the turret's too; the
+  // character is kept awake so that the turret fires all along.
+  auto* body = character->GetComponent<engine::Rigidbody>();
+  for (int i = 0; i < 300; ++i) {
+    body->WakeUp();
+    world.Step();
+    Frame f = look();
+    if (!run.empty() && f.sample == run.back().sample) f.sample = -1;
+    run.push_back(f);
+  }
+  const size_t then = 110;  // about two shots out, the later ones not yet fired
+  ASSERT_GE(run[then].out.size(), 1u);
+  // The cases that went wrong: copies of the pool used for the first time after that moment, and
+  // shots that went out at the end of their range after it.
+  std::set<engine::SceneObject*> usedBefore, firstUsedAfter;
+  int wentAtRange = 0;
+  for (size_t i = 0; i < run.size(); ++i)
+    for (const auto& [shot, at] : run[i].out) {
+      (i <= then ? usedBefore : firstUsedAfter).insert(shot);
+      if (i > then && i + 1 < run.size() && !run[i + 1].out.count(shot) && at.x < -5.0f) ++wentAtRange;
+    }
+  for (engine::SceneObject* shot : usedBefore) firstUsedAfter.erase(shot);
+  ASSERT_FALSE(firstUsedAfter.empty());
+  ASSERT_GT(wentAtRange, 0);
+  double stamp = -1;
+  for (size_t i = 0; i <= then; ++i)
+    if (run[i].sample >= 0) stamp = run[i].sample;
+  const double reached = RewindTo(stamp);
+  size_t from = 0;
+  while (from < run.size() && run[from].sample != reached) ++from;
+  ASSERT_LT(from, run.size()) << "the rewind ends on a sample";
+  // The frame that took the sample, and every frame after it: the same shots out, where they were.
+  for (size_t n = 0; from + n < run.size() && n < 150; ++n) {
+    std::map<engine::SceneObject*, glm::vec3> now;
+    for (Projectile* p : world.scene().FindObjectsOfType<Projectile>()) now[&p->object()] = p->transform().position();
+    ASSERT_EQ(now.size(), run[from + n].out.size()) << n << " frames after the release";
+    for (const auto& [shot, at] : now) {
+      ASSERT_TRUE(run[from + n].out.count(shot)) << "a shot out that was not then, " << n << " frames on";
+      EXPECT_NEAR(glm::length(at - run[from + n].out.at(shot)), 0.0f, 1e-3f) << n << " frames on";
+    }
+    body->WakeUp();
+    world.Step();
+  }
+}
+
+TEST_F(HazardLabScenarioTest, SpikesRewoundThroughTheirChargeStayDownAndOnesRewoundIntoItStrikeWhenTheyDid) {
+  auto* spikes = Find<Spikes>("Floor Spikes 1");
+  ASSERT_TRUE(spikes);
+  const float rest = spikes->transform().position().y;
+  Place({1.5f, 0, 28.5f});
+  Walk(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return spikes->m_CurrentState == ESpikesState::CHARGING; }, 3.0));
+  const double armed = engine::Time::fixedTime();
+  Walk(0, 0);
+  world.StepSeconds(0.15);
+  // Back to before the plate was stepped on, with nobody on it: no strike comes of the charge.
+  RewindTo(armed - 0.3);
+  EXPECT_EQ(spikes->m_CurrentState, ESpikesState::IDLE);
+  world.StepSeconds(1.5);
+  EXPECT_EQ(spikes->m_CurrentState, ESpikesState::IDLE) << "no wait left over";
+  EXPECT_FLOAT_EQ(spikes->transform().position().y, rest);
+
+  // Armed again: rewound into the charge, they strike after what was left of it.
+  Walk(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return spikes->m_CurrentState == ESpikesState::CHARGING; }, 3.0));
+  const double again = engine::Time::fixedTime();
+  Walk(0, 0);
+  ASSERT_TRUE(StepUntil([&] { return spikes->m_CurrentState == ESpikesState::ATTACKING; }, 1.0));
+  const double struckAfter = engine::Time::fixedTime() - again;
+  world.StepSeconds(0.3);
+  const double reached = RewindTo(again + 0.2);
+  EXPECT_EQ(spikes->m_CurrentState, ESpikesState::CHARGING);
+  const double released = engine::Time::fixedTime();
+  ASSERT_TRUE(StepUntil([&] { return spikes->m_CurrentState == ESpikesState::ATTACKING; }, 1.0));
+  EXPECT_NEAR(engine::Time::fixedTime() - released, struckAfter - (reached - again), 0.04);
+}
+
+TEST_F(HazardLabScenarioTest, ACrushersPhaseRewindsAndItStandsWhereItWasRecordedDuringTheRewind) {
+  auto* crusher = Find<Crusher>("Crusher");
+  ASSERT_TRUE(crusher);
+  Place({-1.5f, 0, 37.5f});
+  Walk(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return crusher->m_CurrentState == ECrusherState::ATTACKING; }, 2.0));
+  const double armed = engine::Time::fixedTime();
+  Walk(0, 0);
+  world.StepSeconds(0.3);
+  // Mid-slam back to before it was armed: it waits to be armed again and does not slam by itself.
+  rewindButton.Press(world);
+  while (controller->GetCurrentTime() > armed - 0.4) {
+    // Drawn where its samples have it, frame after frame: its own update does not run on.
+    const RewindTimeline& t = controller->timeline();
+    const size_t later = t.UpperBound(controller->GetCurrentTime());
+    ASSERT_GT(later, 0u);
+    ASSERT_LT(later, t.size());
+    const float k = (controller->GetCurrentTime() - t.time(later - 1)) / (t.time(later) - t.time(later - 1));
+    const glm::vec3 recorded = glm::mix(crusher->positions()[later - 1], crusher->positions()[later], k);
+    EXPECT_NEAR(glm::length(crusher->transform().position() - recorded), 0.0f, 1e-3f);
+    world.Step();
+  }
+  rewindButton.Release(world);
+  EXPECT_EQ(crusher->m_CurrentState, ECrusherState::IDLE);
+  const glm::vec3 waiting = crusher->transform().position();
+  world.StepSeconds(1.0);
+  EXPECT_EQ(crusher->m_CurrentState, ECrusherState::IDLE);
+  EXPECT_EQ(crusher->transform().position(), waiting);
+
+  // Slammed, then rewound to before it was armed: walked into again, it slams again.
+  Walk(0, 1);
+  ASSERT_TRUE(StepUntil([&] { return crusher->m_CurrentState == ECrusherState::ATTACKING; }, 2.0));
+  const double armedAgain = engine::Time::fixedTime();
+  Walk(0, 0);
+  ASSERT_TRUE(StepUntil([&] { return crusher->m_CurrentState == ECrusherState::RESETTING; }, 2.0));
+  world.StepSeconds(0.2);
+  Place({-1.5f, 0, 30.0f});  // so that the rewind's history starts away from the crusher
+  world.StepSeconds(0.2);
+  RewindTo(armedAgain - 0.1);
+  EXPECT_NE(crusher->m_CurrentState, ECrusherState::RESETTING) << "its slam was undone";
+}
+
+TEST_F(HazardLabScenarioTest, AThrasherRewoundIntoItsWaitStrikesWhenItStruckThen) {
+  auto* thrasher = Find<ThraserMovement>("Thrasher");
+  ASSERT_TRUE(thrasher);
+  Place({-3.0f, 0, 96});  // near it, out of its way
+  ASSERT_TRUE(StepUntil([&] { return thrasher->currentState == EThraserState::COOLDOWN; }, 4.0));
+  ASSERT_TRUE(StepUntil([&] { return thrasher->currentState == EThraserState::IDLE; }, 4.0));
+  const double waiting = engine::Time::fixedTime();
+  ASSERT_TRUE(StepUntil([&] { return thrasher->currentState == EThraserState::HITTING; }, 2.0));
+  const double struckAfter = engine::Time::fixedTime() - waiting;
+  world.StepSeconds(0.3);
+  const double reached = RewindTo(waiting + 0.5);
+  EXPECT_EQ(thrasher->currentState, EThraserState::IDLE);
+  EXPECT_NEAR(thrasher->idleWaitCounter, reached - waiting, 0.04) << "the wait it was in, not a fresh one";
+  const double released = engine::Time::fixedTime();
+  ASSERT_TRUE(StepUntil([&] { return thrasher->currentState == EThraserState::HITTING; }, 2.0));
+  EXPECT_NEAR(engine::Time::fixedTime() - released, struckAfter - (reached - waiting), 0.04);
+}
+
+TEST_F(HazardLabScenarioTest, AMoverRewoundToBeforeItTurnedHeadsTheWayItHeadedThen) {
+  auto* mover = Find<BiDirMovement>("Mover");
+  ASSERT_TRUE(mover);
+  Place({-3.0f, 0, 96});  // within its range
+  ASSERT_TRUE(StepUntil([&] { return mover->m_CurrentDirection == mover->m_FlippedDirection; }, 6.0));
+  ASSERT_TRUE(StepUntil([&] { return mover->m_CurrentDirection == mover->m_OriginalDirection; }, 6.0));
+  const double turned = engine::Time::fixedTime();
+  world.StepSeconds(0.5);
+  RewindTo(turned - 0.3);
+  EXPECT_EQ(mover->m_CurrentDirection, mover->m_FlippedDirection) << "still on its way to the turn";
+  const glm::vec3 from = mover->transform().position();
+  world.StepSeconds(0.1);
+  EXPECT_GT(glm::dot(mover->transform().position() - from, mover->m_FlippedDirection), 0.0f) << "and going that way";
+}
+
+TEST_F(HazardLabScenarioTest, ARewindIntoAStayOnTheBurningFloorHurtsOnThatStaysBeat) {
+  Place({-1.5f, 0, 20.5f});
+  ASSERT_EQ(hurts.size(), 1u) << "the first hurt comes on entering";
+  const double entered = engine::Time::fixedTime();
+  world.StepSeconds(1.5);
+  ASSERT_EQ(hurts.size(), 2u);
+  const float before = clock->m_RemainingTime;
+  const double reached = RewindTo(entered + 0.55);
+  EXPECT_GT(clock->m_RemainingTime, before) << "the second hurt given back";
+  const size_t given = hurts.size();
+  const double released = engine::Time::fixedTime();
+  ASSERT_TRUE(StepUntil([&] { return hurts.size() > given; }, 1.5)) << "still on the floor: it hurts again";
+  EXPECT_NEAR(engine::Time::fixedTime() - released, 1.0 - (reached - entered), 0.04) << "on the beat of the stay";
 }
 
 class HazardLabWalkTest : public HazardLabScenarioTest {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/FreeLookCamera.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -123,6 +124,44 @@ TEST_F(SandboxScenarioTest, TheRestartKeyPutsTheCharacterBackAtTheStartOfAFreshS
   EXPECT_NE(world.scene().Find("Ground"), nullptr) << "the level was loaded again";
   system = world.scene().FindWithTag("Player")->GetComponent<ThirdPersonSystem>();
   EXPECT_LT(glm::length(Position() - glm::vec3(0, 30, 0)), 0.02f);
+}
+
+// With the recentring on (the default), a run toward the camera or across it goes straight: the
+// camera backs away or pans, and never swings round behind the runner (which would turn the way
+// the keys steer, round and round); a run away from it at a slant brings it round behind.
+TEST_F(SandboxScenarioTest, WithRecentringOnARunTowardOrAcrossTheCameraKeepsItsLine) {
+  engine::Preferences::DeleteKey("CAMERA_RECENTER");
+  struct Case {
+    const char* what;
+    std::vector<const char*> keys;
+  } cases[] = {{"S", {"S"}}, {"A", {"A"}}, {"D", {"D"}}, {"S and D", {"S", "D"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    world.StepSeconds(0.5);
+    for (const char* k : c.keys) world.input->KeyDown(k);
+    world.StepSeconds(0.5);  // turned about and up to speed
+    glm::vec3 last = Position();
+    const glm::vec3 from = last;
+    float path = 0;
+    for (int i = 0; i < 4 * 60; ++i) {
+      world.Step();
+      path += glm::length(glm::vec2(Position().x - last.x, Position().z - last.z));
+      last = Position();
+    }
+    for (const char* k : c.keys) world.input->KeyUp(k);
+    const float straight = glm::length(glm::vec2(last.x - from.x, last.z - from.z));
+    EXPECT_GT(path, 12.0f) << "it ran";
+    EXPECT_GT(straight, 0.98f * path) << "in a straight line";
+  }
+  // A stick held a little off straight ahead: the camera comes round behind the runner.
+  Load();
+  auto* orbit = world.scene().FindObjectOfType<engine::FreeLookCamera>();
+  const float heading = orbit->m_XAxis.Value;
+  world.input->SetAxis("Horizontal", 0.25f);
+  world.input->SetAxis("Vertical", 1.0f);
+  world.StepSeconds(3.0);
+  EXPECT_GT(std::fabs(engine::math::DeltaAngle(heading, orbit->m_XAxis.Value)), 10.0f);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ bool AxisState::Update(float dt) {
   const float input = m_InvertInput ? -m_InputAxisValue : m_InputAxisValue;
   Value += input * m_MaxSpeed * dt;
   Validate();
+  // An input too large to integrate (a wild value set from code) is no turn at all, rather than
+  // a heading of infinity that every later frame would inherit.
+  if (!std::isfinite(Value)) Value = before;
   return Value != before;
 }
 

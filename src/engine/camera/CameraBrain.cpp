@@ -35,6 +35,19 @@ bool CameraBrain::IsLive(const VirtualCameraBase& camera) const {
   return false;
 }
 
+bool CameraBrain::SettledState(CameraState& out) const {
+  if (!isActiveAndEnabled()) return false;
+  VirtualCameraBase* live = blender_.active();
+  while (auto* manager = dynamic_cast<StateDrivenCamera*>(live)) {
+    VirtualCameraBase* child = manager->LiveChild();
+    if (!child) break;
+    live = child;
+  }
+  if (!live || !live->stateValid()) return false;
+  out = live->State();
+  return true;
+}
+
 void CameraBrain::ManualUpdate(float dt, const std::vector<VirtualCameraBase*>& cameras) {
   VirtualCameraBase* best = nullptr;
   for (VirtualCameraBase* c : cameras) {
@@ -53,7 +66,9 @@ void CameraBrain::ManualUpdate(float dt, const std::vector<VirtualCameraBase*>& 
   } else {
     blender_.SwitchTo(best, m_DefaultBlend);
   }
-  if (!blender_.Update(dt, output_)) return;
+  CameraState out = output_;
+  if (!blender_.Update(dt, out) || !out.IsFinite()) return;
+  output_ = out;
   transform().SetPositionAndRotation(output_.position, output_.rotation);
   if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = output_.fieldOfView;
 }

@@ -32,6 +32,10 @@ class CameraBrain : public Component {
   bool IsLive(const VirtualCameraBase& camera) const;
   // The last pose the brain gave the camera.
   const CameraState& OutputState() const { return output_; }
+  // The pose the camera is heading for: the live virtual camera's own (inside a state-driven
+  // camera, its live child's), past any blend in progress. What the player steers by while the
+  // camera still glides to it. False while the brain is off or no live camera has a pose yet.
+  bool SettledState(CameraState& out) const;
 
   // One frame of the brain, with the scene's top-level cameras (already updated this frame).
   void ManualUpdate(float dt, const std::vector<VirtualCameraBase*>& cameras);

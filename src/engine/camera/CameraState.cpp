@@ -12,4 +12,8 @@ CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float 
   return s;
 }
 
+bool CameraState::IsFinite() const {
+  return math::IsFinite(position) && math::IsFinite(rotation) && math::IsFinite(fieldOfView);
+}
+
 }  // namespace engine

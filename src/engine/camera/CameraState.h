@@ -13,6 +13,8 @@ struct CameraState {
 
   // Position and lens interpolated, rotation along the shortest arc; t in [0, 1].
   static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
+  // Every number finite: a state that is not is never kept or shown.
+  bool IsFinite() const;
 };
 
 }  // namespace engine

@@ -64,9 +64,26 @@ void FreeLookCamera::Recenter(const Transform& follow, const glm::vec3& centre, 
   if (!r.m_enabled || dt <= 0 || restingInput_ < r.m_WaitTime || glm::length(moved) < r.m_MinTargetSpeed * dt) return;
   // Behind the target is its own heading; the orbit eases toward it, the short way round.
   const float heading = follow.eulerAngles().y;
-  const float k = 1.0f - std::exp(-dt / r.m_RecenteringTime);
-  m_XAxis.Value += math::DeltaAngle(m_XAxis.Value, heading) * k;
+  const float offBehind = math::DeltaAngle(m_XAxis.Value, heading);
+  const float k = (1.0f - std::exp(-dt / r.m_RecenteringTime)) * RecenteringWeight(moved, heading, offBehind);
+  m_XAxis.Value += offBehind * k;
   m_XAxis.Validate();
+}
+
+float FreeLookCamera::RecenteringWeight(const glm::vec3& moved, float heading, float offBehind) {
+  // A target that runs where it faces is steered relative to this camera: swung round behind a
+  // runner that heads across it or toward it, the camera would turn the way the stick means
+  // and the runner with it, round and round. It comes round only behind one that runs away
+  // from it, fully within kAwayFull of straight away and not at all past kAwayNone. A target
+  // that moves across its own facing (shimmying along a ledge it faces) is always come round
+  // behind.
+  constexpr float kAwayFull = 20.0f, kAwayNone = 40.0f;  // degrees off straight away
+  const float rad = heading * math::kDeg2Rad;
+  const glm::vec3 facing(std::sin(rad), 0.0f, std::cos(rad));
+  const float along = std::fabs(glm::dot(math::Normalized(moved), facing));
+  if (along < 0.5f) return 1.0f;
+  const float off = std::fabs(offBehind);
+  return std::clamp((kAwayNone - off) / (kAwayNone - kAwayFull), 0.0f, 1.0f);
 }
 
 namespace {
@@ -77,6 +94,12 @@ glm::vec3 DrawnPosition(const Transform& t) { return glm::vec3(Physics::RenderMa
 }  // namespace
 
 void FreeLookCamera::UpdateCameraState(float dt) {
+  // What the frame starts from, kept should the frame's numbers not be finite (a target at a
+  // position beyond a float, an axis set from code to infinity).
+  const CameraState before = state_;
+  const glm::vec3 pivotBefore = pivot_, lastCentreBefore = lastCentre_;
+  const float distanceBefore = distance_, headingBefore = m_XAxis.Value, pitchBefore = m_YAxis.Value;
+  const bool validBefore = stateValid_;
   m_XAxis.Update(dt);
   m_YAxis.Update(dt);
   m_YAxis.Value = std::clamp(m_YAxis.Value, -89.0f, 89.0f);
@@ -118,6 +141,16 @@ void FreeLookCamera::UpdateCameraState(float dt) {
   const glm::vec3 aim = aimPoint - state_.position;
   state_.rotation = glm::length(aim) > 1e-4f ? math::LookRotation(aim, math::kUp) : orbit;
   state_.fieldOfView = m_FieldOfView;
+  if (!state_.IsFinite() || !math::IsFinite(pivot_) || !std::isfinite(distance_)) {
+    state_ = before;
+    pivot_ = pivotBefore;
+    lastCentre_ = lastCentreBefore;
+    distance_ = distanceBefore;
+    m_XAxis.Value = headingBefore;
+    m_YAxis.Value = pitchBefore;
+    stateValid_ = validBefore;
+    return;
+  }
   stateValid_ = true;
   ApplyStateToTransform();
 }

@@ -5,7 +5,9 @@
 // of m_CameraRadius is cast from the centre toward the camera (ignoring triggers), and
 // the camera comes in to where it would touch; it goes back out over m_CollisionReturnTime.
 // With m_RecenterToTargetHeading on, the heading eases round behind a moving target once the
-// heading input has rested for its wait time.
+// heading input has rested for its wait time: behind a target running away from the camera, or
+// moving across its own facing; never behind one that runs across the view or toward the camera
+// (it is steered relative to this camera, and would run in circles).
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,9 @@ class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
 
  private:
   void Recenter(const Transform& follow, const glm::vec3& centre, float dt);
+  // How much of the recentring applies (0 to 1) to a target that `moved` (horizontally) this
+  // frame facing `heading` (degrees), `offBehind` degrees from straight ahead of the camera.
+  static float RecenteringWeight(const glm::vec3& moved, float heading, float offBehind);
 
   glm::vec3 pivot_{0.0f};
   float distance_ = 0;

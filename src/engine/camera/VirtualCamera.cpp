@@ -60,9 +60,12 @@ void VirtualCamera::UpdateCameraState(float dt) {
     }
   }
   snapAim_ = false;
-  state_.position = pos;
-  state_.rotation = rot;
-  state_.fieldOfView = m_FieldOfView;
+  CameraState next;
+  next.position = pos;
+  next.rotation = rot;
+  next.fieldOfView = m_FieldOfView;
+  if (!next.IsFinite()) return;  // the last good state stays
+  state_ = next;
   stateValid_ = true;
   ApplyStateToTransform();
 }

@@ -1,9 +1,12 @@
 #include "engine/core/Assets.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -68,12 +71,45 @@ bool Assets::IsPlainName(const std::string& name) {
   return true;
 }
 
-std::optional<std::string> Assets::ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::optional<std::string> Assets::ReadText(const std::string& path, std::string* why, size_t maxBytes) {
+  auto fail = [&](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  // Opened without blocking and checked once open: a FIFO put in a file's place would otherwise
+  // hang the game, and a device (/dev/zero) would be read for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("cannot be read: not a regular file");
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail("cannot be read: larger than " + std::to_string(maxBytes >> 20) + " MiB");
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return fail(std::string("cannot be read: ") + std::strerror(error));
+    }
+    if (n == 0) break;
+    // A file that grows while it is read is held to the limit too.
+    if (text.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      return fail("cannot be read: larger than " + std::to_string(maxBytes >> 20) + " MiB");
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace engine

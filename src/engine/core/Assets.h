@@ -4,6 +4,7 @@
 // $RETROGRADE_ASSETS and $RETROGRADE_GENERATED override the search.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,13 @@ class Assets {
   static std::string Path(const std::string& relative);
   static std::string GeneratedPath(const std::string& relative);
   static bool Exists(const std::string& relative);
-  static std::optional<std::string> ReadText(const std::string& path);  // a full path
+  // Far beyond any file the game reads (the largest, a music loop, is 4 MiB).
+  static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+  // The whole of a regular file at a full path; nothing, with the reason in `why` ("cannot be
+  // read: ..."), for a file that is missing, unreadable, not a regular file (a FIFO, a device, a
+  // folder) or larger than `maxBytes`.
+  static std::optional<std::string> ReadText(const std::string& path, std::string* why = nullptr,
+                                             size_t maxBytes = kMaxFileBytes);
   // A name that files use for a scene, template, clip or graph: a file name without folders,
   // so that no name read from a file reaches outside its folder ("../scenes/x" is not one).
   static bool IsPlainName(const std::string& name);

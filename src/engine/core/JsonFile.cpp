@@ -76,6 +76,11 @@ bool JsonFile::Parse(const std::string& text, json& out, Failure* failure, Optio
   }
 }
 
+std::string JsonFile::Message(const std::string& file, const Failure& f) {
+  if (!f.detail.empty()) return file + ": " + f.what + ": " + f.detail;
+  return file + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what;
+}
+
 bool JsonFile::WholeNumber(const json& j, long long min, long long max, long long* out) {
   long long v = 0;
   if (j.is_number_unsigned()) {

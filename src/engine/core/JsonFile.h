@@ -32,6 +32,11 @@ class JsonFile {
     return Parse(text, out, failure, Options{});
   }
 
+  // The one line every loader refuses a file that is not JSON with: "FILE: not valid JSON: parse
+  // error at line 3, column 5: ..." for a syntax error, else "FILE: line 3: the number 1e400 is
+  // too big" (the line left out where it is not known).
+  static std::string Message(const std::string& file, const Failure& failure);
+
   // A JSON number that is a whole number within [min, max] (1e3 counts, 1.5 does not).
   static bool WholeNumber(const nlohmann::json& j, long long min, long long max, long long* out);
   // A JSON number whose value fits a float without becoming infinite.

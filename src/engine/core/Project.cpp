@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 namespace {
@@ -25,11 +26,9 @@ ProjectState& P() {
 
 void Project::LoadFromText(const std::string& text, const std::string& fileName) {
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text, nullptr, true, true);
-  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too big for a double
-    throw std::runtime_error(fileName + ": not valid JSON: " + e.what());
-  }
+  JsonFile::Failure failure;
+  if (!JsonFile::Parse(text, j, &failure, {.comments = true}))
+    throw std::runtime_error(JsonFile::Message(fileName, failure));
   if (!j.is_object()) throw std::runtime_error(fileName + ": expected an object");
   ProjectState fresh;
   if (j.contains("tags")) {
@@ -77,8 +76,9 @@ void Project::LoadFromText(const std::string& text, const std::string& fileName)
 
 void Project::Load() {
   std::string path = Assets::Path("project.json");
-  auto text = Assets::ReadText(path);
-  if (!text) throw std::runtime_error(path + ": cannot be read");
+  std::string why;
+  auto text = Assets::ReadText(path, &why);
+  if (!text) throw std::runtime_error(path + ": " + why);
   LoadFromText(*text, path);
 }
 

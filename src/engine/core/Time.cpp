@@ -14,9 +14,9 @@ float Time::deltaTime() { return g_state.inPhysicsStep ? g_state.fixedDeltaTime 
 float Time::unscaledDeltaTime() { return g_state.unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return g_state.fixedDeltaTime; }
 float Time::timeScale() { return g_state.timeScale; }
-float Time::time() { return static_cast<float>(g_state.inPhysicsStep ? g_state.fixedTime : g_state.time); }
-float Time::unscaledTime() { return static_cast<float>(g_state.unscaledTime); }
-float Time::fixedTime() { return static_cast<float>(g_state.fixedTime); }
+double Time::time() { return g_state.inPhysicsStep ? g_state.fixedTime : g_state.time; }
+double Time::unscaledTime() { return g_state.unscaledTime; }
+double Time::fixedTime() { return g_state.fixedTime; }
 double Time::realtimeSinceStartup() { return g_state.realtime; }
 int64_t Time::frameCount() { return g_state.frameCount; }
 int64_t Time::physicsStepCount() { return g_state.physicsStepCount; }

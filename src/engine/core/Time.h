@@ -13,9 +13,11 @@ class Time {
   static float unscaledDeltaTime();
   static float fixedDeltaTime();
   static float timeScale();
-  static float time();               // scaled game time since start-up (the fixed-step clock inside a step)
-  static float unscaledTime();
-  static float fixedTime();          // the physics clock: sum of the fixed steps taken
+  // The clocks grow without bound, so they are handed out in double: a float keeps only 1/64 s
+  // after 36 hours of play, and a scene would play differently late in a long session.
+  static double time();  // scaled game time since start-up (the fixed-step clock inside a step)
+  static double unscaledTime();
+  static double fixedTime();  // the physics clock: sum of the fixed steps taken
   static double realtimeSinceStartup();
   static int64_t frameCount();       // frames since start-up; 0 during the first frame
   static int64_t physicsStepCount();
@@ -40,7 +42,6 @@ class Time {
     int64_t physicsStepCount = 0;
     float maximumDeltaTime = 1.0f / 3.0f;
     bool inPhysicsStep = false;
-    double physicsAccumulator = 0;
   };
   static State& state();
   static void Reset();

@@ -1,8 +1,10 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -12,7 +14,9 @@ namespace {
 
 struct TraceState {
   std::FILE* file = nullptr;
+  std::string path;
   int logSink = 0;
+  std::string failure;  // why writing failed; nothing is written after it
 };
 
 TraceState& S() {
@@ -26,30 +30,43 @@ bool Trace::Open(const std::string& path) {
   Close();
   S().file = std::fopen(path.c_str(), "w");
   if (!S().file) return false;
+  S().path = path;
+  S().failure.clear();
   S().logSink = Log::AddSink([](LogLevel level, const std::string& text) {
     Record("\"log\": " + Quote(text) + ", \"level\": \"" + LogLevelName(level) + "\"");
   });
   return true;
 }
 
-void Trace::Close() {
-  if (S().logSink) Log::RemoveSink(S().logSink);
-  S().logSink = 0;
-  if (S().file) std::fclose(S().file);
-  S().file = nullptr;
+bool Trace::Finish(std::string* error) {
+  TraceState& s = S();
+  if (s.logSink) Log::RemoveSink(s.logSink);
+  s.logSink = 0;
+  if (!s.file) return true;
+  // Buffered lines reach the disk only now: a full disk shows at the flush or the close.
+  if ((std::fflush(s.file) != 0 || std::ferror(s.file)) && s.failure.empty()) s.failure = std::strerror(errno);
+  if (std::fclose(s.file) != 0 && s.failure.empty()) s.failure = std::strerror(errno);
+  s.file = nullptr;
+  if (s.failure.empty()) return true;
+  if (error) *error = "the trace file " + s.path + " could not be written whole: " + s.failure;
+  s.failure.clear();
+  return false;
 }
 
-bool Trace::enabled() { return S().file != nullptr; }
+void Trace::Close() { Finish(nullptr); }
+
+bool Trace::enabled() { return S().file != nullptr && S().failure.empty(); }
 
 void Trace::Record(std::string_view members) {
-  if (!S().file) return;
+  if (!enabled()) return;
   std::string line = "{\"frame\": " + std::to_string(Time::frameCount()) + ", \"time\": " + Number(Time::time());
   if (!members.empty()) {
     line += ", ";
     line += members;
   }
   line += "}\n";
-  std::fwrite(line.data(), 1, line.size(), S().file);
+  // Not logged: the log's lines come here too. The run says so when it ends.
+  if (std::fwrite(line.data(), 1, line.size(), S().file) != line.size()) S().failure = std::strerror(errno);
 }
 
 std::string Trace::Quote(std::string_view text) {

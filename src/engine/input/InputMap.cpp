@@ -1,5 +1,6 @@
 #include "engine/input/InputMap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -9,7 +10,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/JsonFile.h"
 #include "engine/input/InputNames.h"
-#include "engine/input/JsonText.h"
 
 namespace engine {
 namespace {
@@ -115,7 +115,7 @@ struct Reader {
     if (!j.is_object()) Fail(field, "expected an object");
     OnlyKeys(j, field,
              {"negative", "positive", "gravity", "sensitivity", "snap", "gamepad", "deadZone", "scale", "invert",
-              "mouse", "mouseSensitivity", "comment"});
+              "mouse", "mouseSensitivity", "range", "comment"});
     AxisBinding a;
     a.name = name;
     a.negativeKeys = Keys(j, "negative", field);
@@ -142,6 +142,11 @@ struct Reader {
       else Fail(field + ".mouse", "expected \"x\" or \"y\"");
     }
     a.mouseSensitivity = Number(j, "mouseSensitivity", field, a.mouseSensitivity, -1e6f, 1e6f);
+    // A key or stick gives at most 1 (times the controller's scale); a mouse axis, however far
+    // the mouse went in a frame, up to 10000 pixels' worth.
+    const float range =
+        std::max({1.0f, std::fabs(a.scale), a.mouseAxis >= 0 ? std::fabs(a.mouseSensitivity) * 10000.0f : 0.0f});
+    a.range = Number(j, "range", field, range, 1e-6f, 1e9f);
     return a;
   }
 };
@@ -152,14 +157,8 @@ std::string InputMap::DefaultPath() { return Assets::Path("input.json"); }
 
 InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw InputMapError(fileName + ": line " + std::to_string(JsonText::LineOf(text, e.byte)) +
-                        ": not valid JSON (" + e.what() + ")");
-  } catch (const json::exception& e) {  // a number too big for a double
-    throw InputMapError(fileName + ": not valid JSON (" + e.what() + ")");
-  }
+  JsonFile::Failure failure;
+  if (!JsonFile::Parse(text, root, &failure)) throw InputMapError(JsonFile::Message(fileName, failure));
   Reader r{fileName};
   if (!root.is_object()) throw InputMapError(fileName + ": expected an object with \"buttons\" and \"axes\"");
   r.OnlyKeys(root, "", {"version", "comment", "triggerThreshold", "buttons", "axes"});
@@ -186,8 +185,9 @@ InputMap InputMap::Parse(const std::string& text, const std::string& fileName) {
 }
 
 InputMap InputMap::Load(const std::string& path) {
-  auto text = Assets::ReadText(path);
-  if (!text) throw InputMapError(path + ": cannot read the input map");
+  std::string why;
+  auto text = Assets::ReadText(path, &why);
+  if (!text) throw InputMapError(path + ": " + why);
   return Parse(*text, path);
 }
 

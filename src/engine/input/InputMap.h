@@ -14,7 +14,8 @@
 // "sensitivity" units per second and falls back at "gravity"; with "snap" it jumps to 0 first
 // when the opposite key is pressed. Controller sticks have a radial dead zone and are rescaled
 // beyond it; "invert" flips the controller axis (SDL's y axes point down). "mouse": "y" is
-// upward motion, in pixels times "mouseSensitivity".
+// upward motion, in pixels times "mouseSensitivity". "range" caps the axis either way, whatever
+// feeds it (default 1, or the scale; a mouse axis 10000 pixels' worth).
 //
 // A bad file is refused with one InputMapError naming the file and the field.
 #pragma once
@@ -53,6 +54,9 @@ struct AxisBinding {
   bool invert = false;       // negate the controller value
   int mouseAxis = -1;        // 0 x (right), 1 y (up), or -1
   float mouseSensitivity = 0.1f;  // axis units per pixel of motion
+  // The largest value the axis takes, either way: every source (keys, controller, mouse, script,
+  // code) is held to it, so that one wild value cannot send a camera to infinity.
+  float range = 1.0f;
 };
 
 class InputMap {

@@ -1,6 +1,7 @@
 // Writes what the player did (--record-input FILE) as an input script: each frame's changes, as
 // the input state lists them after its poll, stamped with the frame number. The file is a valid
-// script at every frame boundary except for its closing bracket, which is written on close.
+// script at every frame boundary except for its closing bracket, which is written on close. A
+// write that fails (a full disk) ends the recording there, and Finish says so.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class InputRecorder {
   InputRecorder& operator=(const InputRecorder&) = delete;
 
   void Record(int64_t frame, const std::vector<InputAction>& changes);
+  // Closes the file; false with the reason if any of the recording could not be written.
+  bool Finish(std::string* error);
   int count() const { return count_; }
 
  private:
@@ -29,7 +32,7 @@ class InputRecorder {
   std::FILE* file_;
   std::string path_;
   int count_ = 0;
-  bool failed_ = false;
+  std::string failure_;  // why writing failed; nothing is written after it
 };
 
 }  // namespace engine

@@ -205,8 +205,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
 }
 
 InputScript InputScript::Load(const std::string& path, const InputMap& map) {
-  auto text = Assets::ReadText(path);
-  if (!text) throw InputScriptError(path + ": cannot read the input script");
+  // Only a regular file, and no larger than any recording: a FIFO would wait for ever and a device
+  // (/dev/zero) would be read without end.
+  std::string why;
+  auto text = Assets::ReadText(path, &why);
+  if (!text) throw InputScriptError(path + ": the input script " + why);
   return Parse(*text, path, map);
 }
 

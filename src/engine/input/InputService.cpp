@@ -113,6 +113,13 @@ bool InputService::Record(const std::string& path, std::string* error) {
   return recorder_ != nullptr;
 }
 
+bool InputService::FinishRecording(std::string* error) {
+  if (!recorder_) return true;
+  const bool written = recorder_->Finish(error);
+  recorder_.reset();
+  return written;
+}
+
 bool InputService::CheckScriptElements(Scene& scene, std::string* error) const {
   PointerTarget* target = PointerTarget::For(&scene);
   std::optional<std::set<std::string>> elsewhere;
@@ -150,7 +157,6 @@ void InputService::BeginFrame() {
   Engine* engine = Engine::Current();
   Scene* scene = engine ? engine->activeScene() : nullptr;
   if (devices_) devices_->BeginFrame(state);
-  // The clock in double precision: unscaledTime() is a float, a frame off after 100 s.
   player_.Apply(Time::frameCount(), Time::realtimeSinceStartup(), Time::unscaledDeltaTime(), scene, state);
   // The time since the previous poll is the previous frame's length.
   state.Poll(Time::unscaledDeltaTime());

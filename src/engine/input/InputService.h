@@ -40,6 +40,8 @@ class InputService : public EngineService {
   void Play(InputScript script, double fixedFrameTime = 0);
   // Starts writing the recording; false with the reason when the file cannot be written.
   bool Record(const std::string& path, std::string* error);
+  // Ends the recording; false with the reason when some of it could not be written.
+  bool FinishRecording(std::string* error);
   // Checks the playing script's element names against the first scene: an element is known if
   // the scene's canvas has it (or, without a canvas, an object has that name) or an object of
   // that name is in another scene or template file, for scripts that travel between scenes.

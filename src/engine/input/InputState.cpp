@@ -229,6 +229,7 @@ void InputState::UpdateAxes(float dt) {
     if (a.mouseAxis == 0) other = Larger(other, mouseDelta_.x * a.mouseSensitivity);
     if (a.mouseAxis == 1) other = Larger(other, -mouseDelta_.y * a.mouseSensitivity);
     if (auto it = scriptAxes_.find(a.name); it != scriptAxes_.end()) other = Larger(other, it->second);
+    other = std::isfinite(other) ? std::clamp(other, -a.range, a.range) : 0.0f;
 
     axis_[i] = Larger(v, other);
     axisRaw_[i] = Larger(target, other);

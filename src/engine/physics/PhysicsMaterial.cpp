@@ -9,7 +9,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Fields.h"
 #include "engine/core/JsonFile.h"
-#include "engine/core/Log.h"
 
 ENGINE_ENUM_NAMES(engine::PhysicsCombine, {0, "Average"}, {1, "Minimum"}, {2, "Multiply"}, {3, "Maximum"});
 
@@ -28,11 +27,11 @@ Library& Lib() {
 
 const char* kLibraryFile = "physics_materials.json";
 
-// Reads one material's values from its JSON object; on a bad value logs it and returns false.
+// Reads one material's values from its JSON object; a bad value refuses the file, naming it.
 bool ReadEntry(const std::string& file, const std::string& name, const nlohmann::json& j, PhysicsMaterial& out) {
-  auto fail = [&](const std::string& field, const std::string& why) {
-    Log::Error(file + ": field \"materials." + name + (field.empty() ? "" : "." + field) + "\": " + why);
-    return false;
+  auto fail = [&](const std::string& field, const std::string& why) -> bool {
+    throw PhysicsMaterialError(file + ": field \"materials." + name + (field.empty() ? "" : "." + field) +
+                               "\": " + why);
   };
   if (!j.is_object()) return fail("", "expected an object");
   out = PhysicsMaterial{};
@@ -62,30 +61,6 @@ bool ReadEntry(const std::string& file, const std::string& name, const nlohmann:
   return true;
 }
 
-void LoadLibrary() {
-  Library& lib = Lib();
-  lib.loaded = true;
-  lib.materials.clear();
-  std::string path = Assets::Path(kLibraryFile);
-  auto text = Assets::ReadText(path);
-  if (!text) return;  // no file: no named materials
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(*text, nullptr, true, true);
-  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too big for a double
-    Log::Error(path + ": not valid JSON: " + e.what());
-    return;
-  }
-  if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object()) {
-    Log::Error(path + ": field \"materials\": expected an object of named materials");
-    return;
-  }
-  for (auto it = j["materials"].begin(); it != j["materials"].end(); ++it) {
-    PhysicsMaterial m;
-    if (ReadEntry(path, it.key(), it.value(), m)) lib.materials[it.key()] = m;
-  }
-}
-
 int Priority(PhysicsCombine m) { return static_cast<int>(m); }
 
 }  // namespace
@@ -93,14 +68,37 @@ int Priority(PhysicsCombine m) { return static_cast<int>(m); }
 PhysicsMaterial::PhysicsMaterial(float dyn, float stat, float bounce, PhysicsCombine fc, PhysicsCombine bc)
     : dynamicFriction(dyn), staticFriction(stat), bounciness(bounce), frictionCombine(fc), bounceCombine(bc), none(false) {}
 
+void PhysicsMaterial::LoadLibrary() {
+  Library& lib = Lib();
+  const std::string path = Assets::Path(kLibraryFile);
+  std::map<std::string, PhysicsMaterial> materials;
+  std::string why;
+  auto text = Assets::ReadText(path, &why);
+  // No file, no named materials; a file that is there is read whole or refused.
+  if (!text && Assets::Exists(kLibraryFile)) throw PhysicsMaterialError(path + ": " + why);
+  if (text) {
+    nlohmann::json j;
+    JsonFile::Failure failure;
+    if (!JsonFile::Parse(*text, j, &failure, {.comments = true}))
+      throw PhysicsMaterialError(JsonFile::Message(path, failure));
+    if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object())
+      throw PhysicsMaterialError(path + ": field \"materials\": expected an object of named materials");
+    for (auto it = j["materials"].begin(); it != j["materials"].end(); ++it) {
+      PhysicsMaterial m;
+      ReadEntry(path, it.key(), it.value(), m);
+      materials[it.key()] = m;
+    }
+  }
+  lib.materials = std::move(materials);
+  lib.loaded = true;
+}
+
 std::optional<PhysicsMaterial> PhysicsMaterial::Find(const std::string& name) {
   if (!Lib().loaded) LoadLibrary();
   auto it = Lib().materials.find(name);
   if (it == Lib().materials.end()) return std::nullopt;
   return it->second;
 }
-
-void PhysicsMaterial::ReloadLibrary() { LoadLibrary(); }
 
 float PhysicsMaterial::Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB) {
   PhysicsCombine mode = Priority(modeA) >= Priority(modeB) ? modeA : modeB;

@@ -11,11 +11,16 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace engine {
 
 class Fields;
+
+struct PhysicsMaterialError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 enum class PhysicsCombine { Average = 0, Minimum = 1, Multiply = 2, Maximum = 3 };
 
@@ -38,9 +43,11 @@ struct PhysicsMaterial {
   void Describe(Fields& f);
 
   // A material of assets/physics_materials.json by name; empty if there is none of that name.
+  // The file is read on first use if LoadLibrary has not read it (a damaged one then throws).
   static std::optional<PhysicsMaterial> Find(const std::string& name);
-  // Rereads the file (it is read on first use); errors are logged naming the file and field.
-  static void ReloadLibrary();
+  // Reads the file (the game does at start-up); a damaged file is refused with one
+  // PhysicsMaterialError naming the file and the field, and the materials read before stay.
+  static void LoadLibrary();
 
   // How two surfaces' values combine into the value of their contact.
   static float Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB);

@@ -1,27 +1,23 @@
 #include "engine/platform/Preferences.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
+#include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <limits>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PreferencesFiles.h"
 
 namespace engine {
-namespace fs = std::filesystem;
 using json = nlohmann::json;
+using Files = PreferencesFiles;
 
 namespace {
 
@@ -32,6 +28,9 @@ struct PrefState {
   std::map<std::string, float> floats;
   bool dirty = false;
   std::string failAt;
+  std::unique_ptr<Files::FolderLock> lock;
+  // Why this run does not save, said once when the folder was opened; empty: it saves.
+  std::string notSaving;
 };
 
 PrefState& S() {
@@ -43,57 +42,20 @@ void EnsureOpen() {
   if (!S().opened) Preferences::Open(Preferences::DefaultDataDir());
 }
 
-enum class Kind { Missing, Regular, Other };
+// What one file held: its sound entries, and the entries dropped, with why.
+struct Contents {
+  std::map<std::string, int> ints;
+  std::map<std::string, float> floats;
+  std::vector<std::string> dropped;  // "field \"ints.LIVES\": expected a whole number"
+};
 
-// What is at `path`, following a link: only a regular file is ours to read, replace or set aside
-// (a FIFO would block the start-up, a folder is not a damaged file).
-// A dangling link counts as missing: saving replaces it, as it always has.
-Kind KindOf(const std::string& path) {
-  std::error_code ec;
-  fs::file_type type = fs::status(path, ec).type();
-  if (type == fs::file_type::regular) return Kind::Regular;
-  return type == fs::file_type::not_found || type == fs::file_type::none ? Kind::Missing : Kind::Other;
-}
-
-// The whole of a regular file. Opened without blocking, and checked once open, so that a FIFO put
-// there after the check above still cannot hang the game.
-std::optional<std::string> ReadRegular(const std::string& path, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::string("cannot be read: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    why = "not a regular file";
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::string("cannot be read: ") + std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-// Reads one file; returns false with the reason if it is damaged.
-bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::map<std::string, float>& floats,
-              std::string& why) {
-  auto text = ReadRegular(path, why);
-  if (!text) return false;
+// Reads a file's text. The whole file is damaged only when it cannot be read as preferences at
+// all (not JSON, not an object, not version 1); an entry that is wrong is dropped on its own, so
+// that one bad value (an unknown key, "LIVES": "2") costs that value and not the player's progress.
+bool Interpret(const std::string& text, Contents& out, std::string& why) {
   json j;
   JsonFile::Failure failure;
-  if (!JsonFile::Parse(*text, j, &failure)) {
+  if (!JsonFile::Parse(text, j, &failure)) {
     why = failure.what;
     return false;
   }
@@ -105,42 +67,37 @@ bool ReadFile(const std::string& path, std::map<std::string, int>& ints, std::ma
     why = "field \"version\": expected 1";
     return false;
   }
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key() != "version" && it.key() != "ints" && it.key() != "floats") {
-      why = "field \"" + it.key() + "\": unknown field";
-      return false;
-    }
-  }
+  auto drop = [&](const std::string& field, const std::string& reason) {
+    out.dropped.push_back("field \"" + field + "\": " + reason);
+  };
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "version" && it.key() != "ints" && it.key() != "floats") drop(it.key(), "unknown field");
   if (j.contains("ints")) {
     if (!j["ints"].is_object()) {
-      why = "field \"ints\": expected an object";
-      return false;
-    }
-    for (auto& [k, v] : j["ints"].items()) {
-      long long x = 0;
-      if (!v.is_number_integer() || !JsonFile::WholeNumber(v, INT32_MIN, INT32_MAX, &x)) {
-        why = "field \"ints." + k + "\": expected a whole number";
-        return false;
+      drop("ints", "expected an object");
+    } else {
+      for (auto& [k, v] : j["ints"].items()) {
+        long long x = 0;
+        if (v.is_number_integer() && JsonFile::WholeNumber(v, INT32_MIN, INT32_MAX, &x))
+          out.ints[k] = static_cast<int>(x);
+        else
+          drop("ints." + k, "expected a whole number from -2147483648 to 2147483647, not " + v.dump());
       }
-      ints[k] = static_cast<int>(x);
     }
   }
   if (j.contains("floats")) {
     if (!j["floats"].is_object()) {
-      why = "field \"floats\": expected an object";
-      return false;
-    }
-    for (auto& [k, v] : j["floats"].items()) {
-      float x = 0;
-      if (!JsonFile::FiniteFloat(v, &x)) {
-        why = "field \"floats." + k + "\": expected a finite number";
-        return false;
+      drop("floats", "expected an object");
+    } else {
+      for (auto& [k, v] : j["floats"].items()) {
+        float x = 0;
+        if (!JsonFile::FiniteFloat(v, &x))
+          drop("floats." + k, "expected a finite number, not " + v.dump());
+        else if (out.ints.count(k))
+          drop("floats." + k, "the key is also an int");
+        else
+          out.floats[k] = x;
       }
-      if (ints.count(k)) {
-        why = "field \"floats." + k + "\": the key is also an int";
-        return false;
-      }
-      floats[k] = x;
     }
   }
   return true;
@@ -156,58 +113,73 @@ double ShortestDouble(float f) {
   return d;
 }
 
-bool FsyncPath(const std::string& path, bool directory) {
-  int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+// The dropped entries of a file, each with its key; a file of thousands of bad entries is said in
+// a few lines.
+void LogDropped(const std::string& path, const std::vector<std::string>& dropped) {
+  constexpr size_t kShown = 8;
+  for (size_t i = 0; i < dropped.size() && i < kShown; ++i)
+    Log::Error("preferences file " + path + ": " + dropped[i] + "; the entry is dropped, the others are kept");
+  if (dropped.size() > kShown)
+    Log::Error("preferences file " + path + ": " + std::to_string(dropped.size() - kShown) + " more entries dropped");
 }
 
-// Writes a file whole and flushes it to disk; on failure returns false with the reason.
-// `failAt` fakes a failure at the stage "write" (after half the text) or "fsync".
-bool WriteWhole(const std::string& path, const std::string& text, const std::string& failAt, std::string& why) {
-  // Not blocking on a FIFO left in the file's place: only a regular file is written.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+enum class Loaded { Yes, Missing, Damaged, Unreadable };
+
+// Loads one file (the main one, or the backup when `last`) into the state. A copy of the game
+// that does not own the folder reads but changes nothing there.
+Loaded LoadFile(const std::string& path, bool last, bool mayChange) {
+  PrefState& s = S();
+  const std::string what = std::string(last ? "preferences backup " : "preferences file ") + path;
+  const std::string then = last ? "; starting with defaults" : "";
+  Files::Kind kind = Files::KindOf(path);
+  if (kind == Files::Kind::Missing) return Loaded::Missing;
+  if (kind == Files::Kind::Other) {
+    Log::Error(what + " is not a regular file; it is left as it is" + then);
+    return Loaded::Damaged;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "cannot create " + path + ": something that is not a regular file is in its place";
-    ::close(fd);
-    return false;
+  std::string why;
+  auto text = Files::Read(path, &why);
+  if (!text) {
+    // Not the file's fault: whatever stops the read (its permissions, the disk) may pass, and the
+    // file is still the player's. It stays where it is, and nothing is saved over it.
+    s.notSaving = path + " " + why;
+    Log::Error(what + " " + why + "; the game runs on defaults and does not save over it");
+    return Loaded::Unreadable;
   }
-  size_t done = 0;
-  size_t limit = failAt == "write" ? text.size() / 2 : text.size();
-  while (done < limit) {
-    ssize_t n = ::write(fd, text.data() + done, limit - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = "writing " + path + " failed: " + std::strerror(errno);
-      ::close(fd);
-      return false;
+  Contents c;
+  if (!Interpret(*text, c, why)) {
+    if (!mayChange) {
+      Log::Error(what + " is damaged (" + why + ")" + then);
+      return Loaded::Damaged;
     }
-    done += static_cast<size_t>(n);
+    std::string failed;
+    const std::string aside = Files::SetAside(path, path + ".damaged", &failed);
+    if (aside.empty()) {
+      // A damaged file that cannot be moved out of the way is not replaced either.
+      s.notSaving = path + " is damaged and could not be set aside";
+      Log::Error(what + " is damaged (" + why + "); setting it aside failed (" + failed +
+                 "), so the game does not save over it" + then);
+    } else {
+      Log::Error(what + " is damaged (" + why + "); set aside as " + aside + then);
+    }
+    return Loaded::Damaged;
   }
-  if (failAt == "write") {
-    why = "writing " + path + " failed: the write was cut short";
-    ::close(fd);
-    return false;
+  if (!c.dropped.empty()) {
+    LogDropped(path, c.dropped);
+    if (mayChange) {
+      // The next save writes the file without them; the file as it was is kept beside it.
+      std::string failed;
+      const std::string copy = Files::CopyAside(path, path + ".damaged", &failed);
+      if (!copy.empty())
+        Log::Info(what + " as it was is kept as " + copy);
+      else
+        Log::Warning(what + ": keeping a copy as it was failed (" + failed + ")");
+    }
+    s.dirty = true;
   }
-  // A failed fsync is not retried: the kernel may have dropped the dirty pages already.
-  if (failAt == "fsync" || ::fsync(fd) != 0) {
-    why = "flushing " + path + " to disk failed";
-    if (failAt != "fsync") why += std::string(": ") + std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    why = "closing " + path + " failed: " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  s.ints = std::move(c.ints);
+  s.floats = std::move(c.floats);
+  return Loaded::Yes;
 }
 
 }  // namespace
@@ -220,47 +192,41 @@ std::string Preferences::DefaultDataDir() {
 
 void Preferences::Open(const std::string& dataDir) {
   PrefState& s = S();
+  s.lock.reset();  // the folder opened before is another copy's to take
   s.opened = true;
   s.dir = dataDir;
   s.ints.clear();
   s.floats.clear();
   s.dirty = false;
-  std::string main = FilePath();
-  std::string bak = main + ".bak";
-  std::error_code ec;
-  if (KindOf(main) == Kind::Other)
-    Log::Error("preferences file " + main + " is not a regular file; it is left as it is");
-  if (KindOf(main) == Kind::Regular) {
-    std::string why;
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    if (ReadFile(main, ints, floats, why)) {
-      s.ints = std::move(ints);
-      s.floats = std::move(floats);
-      return;
-    }
-    std::string damaged = main + ".damaged";
-    fs::rename(main, damaged, ec);
-    if (ec)
-      Log::Error("preferences file " + main + " is damaged (" + why + "); setting it aside as " + damaged +
-                 " failed: " + ec.message());
-    else
-      Log::Error("preferences file " + main + " is damaged (" + why + "); set aside as " + damaged);
+  s.notSaving.clear();
+
+  // One copy of the game saves to a folder at a time: a second one would overwrite the first's
+  // progress with its own older values. The lock is taken before anything is read, and held for
+  // as long as the folder is in use.
+  Files::MakeFolder(dataDir);
+  Files::FolderLock::Outcome outcome;
+  std::string why;
+  s.lock = Files::FolderLock::Take(dataDir, &outcome, &why);
+  if (outcome == Files::FolderLock::Outcome::HeldElsewhere) {
+    s.notSaving = "another copy of the game uses " + dataDir;
+    Log::Warning("preferences folder " + dataDir +
+                 " is in use by another copy of the game; this copy reads it but does not save to it");
+  } else if (outcome == Files::FolderLock::Outcome::Unavailable) {
+    Log::Info("preferences folder " + dataDir + " cannot be locked (" + why + "); saving without a lock");
   }
-  if (KindOf(bak) == Kind::Other)
-    Log::Error("preferences backup " + bak + " is not a regular file; starting with defaults");
-  if (KindOf(bak) == Kind::Regular) {
-    std::string why;
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    if (ReadFile(bak, ints, floats, why)) {
-      s.ints = std::move(ints);
-      s.floats = std::move(floats);
-      Log::Warning("preferences loaded from the backup " + bak);
-      s.dirty = true;  // the next save puts the main file back
-      return;
-    }
-    Log::Error("preferences backup " + bak + " is damaged (" + why + "); starting with defaults");
+
+  const std::string main = FilePath();
+  const bool mayChange = outcome != Files::FolderLock::Outcome::HeldElsewhere;
+  switch (LoadFile(main, false, mayChange)) {
+    case Loaded::Yes:
+    case Loaded::Unreadable: return;
+    case Loaded::Missing:
+    case Loaded::Damaged: break;
+  }
+  const std::string bak = main + ".bak";
+  if (LoadFile(bak, true, mayChange) == Loaded::Yes) {
+    Log::Warning("preferences loaded from the backup " + bak);
+    s.dirty = true;  // the next save puts the main file back
   }
 }
 
@@ -326,6 +292,8 @@ bool Preferences::Save() {
   EnsureOpen();
   PrefState& s = S();
   if (!s.dirty) return true;
+  // Said once, when the folder was opened; the values live on in memory for this run.
+  if (!s.notSaving.empty()) return false;
   // A faked failure applies to the next save that writes.
   const std::string failAt = std::exchange(s.failAt, std::string());
   json j = json::object();
@@ -334,46 +302,51 @@ bool Preferences::Save() {
   j["floats"] = json::object();
   for (auto& [k, v] : s.ints) j["ints"][k] = v;
   for (auto& [k, v] : s.floats) j["floats"][k] = ShortestDouble(v);
-  std::string text = j.dump(2) + "\n";
+  const std::string text = j.dump(2) + "\n";
 
-  std::error_code ec;
-  fs::create_directories(s.dir, ec);
-  std::string main = FilePath();
-  std::string tmp = main + ".tmp";
-  std::string bak = main + ".bak";
-  auto fail = [&](const std::string& what) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
+  Files::MakeFolder(s.dir);
+  const std::string main = FilePath();
+  const std::string bak = main + ".bak";
+  std::string why;
+  auto fail = [&](const std::string& what, const std::string& tmp) {
+    if (!tmp.empty()) Files::Remove(tmp);
     Log::Error("preferences not saved to " + main + ": " + what + "; the previous file is kept");
     return false;
   };
-  std::string why;
+  // A link is saved through: the new file replaces the one it names, and the link stays.
+  const std::string target = Files::FollowLinks(main, &why);
+  if (target.empty()) return fail(why, {});
   // Something of the player's that is not a file of ours is never replaced.
-  if (KindOf(main) == Kind::Other) return fail(main + " is not a regular file");
-  if (KindOf(bak) == Kind::Other) return fail(bak + " is not a regular file");
-  if (!WriteWhole(tmp, text, failAt, why)) return fail(why);
-  if (KindOf(main) == Kind::Regular) {
+  if (Files::KindOf(target) == Files::Kind::Other) return fail(main + " is not a regular file", {});
+  if (Files::KindOf(bak) == Files::Kind::Other) return fail(bak + " is not a regular file", {});
+  const std::string tmp = target + ".tmp";
+  if (!Files::WriteWhole(tmp, text, failAt, &why)) return fail(why, tmp);
+  if (Files::KindOf(target) == Files::Kind::Regular) {
     // Keep the previous file: copy it aside whole, then swap the copy in as the backup, so that
     // a crash at any point leaves a whole main file or a whole backup.
-    std::string bakTmp = bak + ".tmp";
-    auto old = ReadRegular(main, why);
-    bool kept = failAt != "backup" && old && WriteWhole(bakTmp, *old, std::string(), why);
-    if (kept) {
-      fs::rename(bakTmp, bak, ec);
-      kept = !ec;
-    }
+    const std::string bakTmp = bak + ".tmp";
+    auto old = Files::Read(target, &why);
+    bool kept = failAt != "backup" && old && Files::WriteWhole(bakTmp, *old, std::string(), &why) &&
+                Files::Rename(bakTmp, bak, &why);
     if (!kept) {
-      fs::remove(bakTmp, ec);
-      return fail("keeping the backup " + bak + " failed");
+      Files::Remove(bakTmp);
+      return fail("keeping the backup " + bak + " failed", tmp);
     }
   }
-  if (failAt == "rename") return fail("renaming " + tmp + " failed");
-  fs::rename(tmp, main, ec);
-  if (ec) return fail("renaming " + tmp + " failed: " + ec.message());
+  if (failAt == "rename") return fail("renaming " + tmp + " failed", tmp);
+  if (!Files::Rename(tmp, target, &why)) return fail(why, tmp);
   s.dirty = false;
   // The new file is in place; a lost folder flush only risks the rename after a power cut.
-  if (!FsyncPath(s.dir, true)) Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
+  const std::string folder = Files::FolderOf(target);
+  if (!Files::FlushFolder(folder)) Log::Error("preferences folder " + folder + " could not be flushed to disk");
+  if (folder != Files::FolderOf(main) && !Files::FlushFolder(s.dir))
+    Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
   return true;
+}
+
+bool Preferences::Saving() {
+  EnsureOpen();
+  return S().notSaving.empty();
 }
 
 const std::map<std::string, int>& Preferences::Ints() {

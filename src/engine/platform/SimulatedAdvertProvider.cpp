@@ -200,7 +200,11 @@ void SimulatedAdvertProvider::Deliver(double upTo) {
   std::stable_sort(schedule_.begin(), schedule_.end(), [](const Scheduled& a, const Scheduled& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
-  auto end = std::find_if(schedule_.begin(), schedule_.end(), [&](const Scheduled& s) { return s.due > upTo; });
+  // A notice due on a frame's time belongs to that frame, however the frame times added up: the
+  // clock is a sum of frame times, a hair off the time a latency or a length was counted to.
+  constexpr double kSameMoment = 1e-6;
+  auto end =
+      std::find_if(schedule_.begin(), schedule_.end(), [&](const Scheduled& s) { return s.due > upTo + kSameMoment; });
   for (auto it = schedule_.begin(); it != end; ++it) {
     Sim& sim = sims_[it->notice.advert];
     if (it->notice.kind == AdvertNotice::Kind::Closed || it->notice.kind == AdvertNotice::Kind::FailedToShow)

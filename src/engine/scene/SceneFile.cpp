@@ -22,12 +22,23 @@ namespace engine {
 
 using json = nlohmann::json;
 
+// The id prefixes a reference is looked up with, innermost first, ending with the scene's own ""
+// ("g1/", then ""). Each template instance adds one link to the chain it sits in, shared by all it
+// expands to: a scene of many small instances copies no lists.
+struct Scope {
+  std::string prefix;
+  std::shared_ptr<const Scope> outer;
+};
+using Scopes = std::shared_ptr<const Scope>;
+
+Scopes TopScopes() { return std::make_shared<const Scope>(); }
+
 struct ComponentDef {
   std::string type;
   std::string id;  // full id, or empty
   bool enabled = true;
   json fields = json::object();
-  std::vector<std::string> scopes;  // id prefixes, innermost first; the last is ""
+  Scopes scopes;
   std::string file;
 };
 
@@ -42,7 +53,7 @@ struct ObjectDef {
   glm::vec3 scale{1.0f};
   int parent = -1;
   std::string parentRef;  // "parent": id, resolved after expansion
-  std::vector<std::string> scopes;
+  Scopes scopes;
   std::vector<ComponentDef> components;
   std::string file;
 };
@@ -68,40 +79,63 @@ std::string Describe(const ObjectDef& o) {
   throw SceneError(file + ": " + Describe(o) + ", field \"" + field + "\": " + message);
 }
 
+// A template file as read: its document and the length of its text.
+struct TemplateFile {
+  json doc;
+  size_t bytes = 0;
+};
+
 std::mutex g_cacheMutex;
-std::map<std::string, std::shared_ptr<const json>> g_templateCache;
+std::map<std::string, std::shared_ptr<const TemplateFile>> g_templateCache;
+std::function<std::optional<std::string>(const std::string&)> g_templateSource;
 
 // Objects nest (as children, through templates or by "parent") at most this deep, so that
-// building, activating and destroying a hierarchy never runs out of stack.
+// building, activating and destroying a hierarchy never runs out of stack. A template instanced
+// inside a template counts as a level too: a chain of templates each instancing the next would
+// otherwise recurse without end.
 constexpr int kMaxObjectDepth = 100;
+
+// What one scene may expand to. The largest level expands to under 500 objects and 1000
+// components; far beyond that is a mistake (a template fanning out into two copies of the next,
+// forty deep, is a trillion objects) that would exhaust the memory before anything is built.
+// The text counts every template instance's file again, and bounds the field values copied.
+constexpr size_t kMaxSceneObjects = 50000;
+constexpr size_t kMaxSceneComponents = 200000;
+constexpr size_t kMaxExpandedBytes = size_t{64} << 20;
 
 json ParseJson(const std::string& text, const std::string& file) {
   json j;
   JsonFile::Failure f;
-  if (!JsonFile::Parse(text, j, &f, {.comments = true})) {
-    if (!f.detail.empty()) throw SceneError(file + ": " + f.what + ": " + f.detail);
-    throw SceneError(file + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what);
-  }
+  if (!JsonFile::Parse(text, j, &f, {.comments = true})) throw SceneError(JsonFile::Message(file, f));
   return j;
 }
 
-std::shared_ptr<const json> LoadTemplateJson(const std::string& name, const std::string& fromFile) {
+std::shared_ptr<const TemplateFile> LoadTemplateJson(const std::string& name, const std::string& fromFile) {
+  std::function<std::optional<std::string>(const std::string&)> source;
   {
     std::lock_guard lock(g_cacheMutex);
     auto it = g_templateCache.find(name);
     if (it != g_templateCache.end()) return it->second;
+    source = g_templateSource;
   }
   if (!Assets::IsPlainName(name))
     throw SceneError(fromFile + ": template \"" + name + "\": a template is named by its file name in templates/, without folders");
   std::string path = SceneFile::TemplatePath(name);
-  auto text = Assets::ReadText(path);
+  std::optional<std::string> text = source ? source(name) : std::nullopt;
+  std::string why;
+  if (!text) text = Assets::ReadText(path, &why);
+  std::error_code ec;
+  if (!text && std::filesystem::exists(path, ec)) throw SceneError(path + ": " + why);  // a FIFO, too big, ...
   if (!text) throw SceneError(fromFile + ": unknown template \"" + name + "\" (no file " + path + ")");
-  auto j = std::make_shared<const json>(ParseJson(*text, path));
-  if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array() || (*j)["objects"].size() != 1)
+  auto t = std::make_shared<TemplateFile>();
+  t->doc = ParseJson(*text, path);
+  t->bytes = text->size();
+  const json& j = t->doc;
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array() || j["objects"].size() != 1)
     throw SceneError(path + ": a template lists exactly one top-level object under \"objects\"");
   std::lock_guard lock(g_cacheMutex);
-  g_templateCache[name] = j;
-  return j;
+  g_templateCache[name] = t;
+  return t;
 }
 
 struct Expander {
@@ -110,10 +144,99 @@ struct Expander {
   SceneDef& def;
   std::vector<std::string> templateStack;
   int generated = 0;
-  int depth = 0;  // of the object being expanded, in objects above it
+  int depth = 0;  // of the object being expanded, in objects and template instances above it
+  size_t components = 0;
+  size_t expandedBytes = 0;
+
+  // The templates being expanded, outermost first, for a message ("a > b > c").
+  std::string TemplateChain() const {
+    std::string chain;
+    for (size_t i = 0; i < templateStack.size(); ++i) {
+      // Long chains by their two ends: the scene's own template and the one reached.
+      if (templateStack.size() > 6 && i == 3) {
+        chain += " > ...";
+        i = templateStack.size() - 3;
+        continue;
+      }
+      chain += (i ? " > \"" : "\"") + templateStack[i] + "\"";
+    }
+    return chain;
+  }
+  // What an object entry expands to, counted before it is expanded: a template fanning out into
+  // 2^40 objects is refused at its instance, at once, naming it. Each template is counted once
+  // per scene; counts saturate far above the limits. What cannot be counted (a template that is
+  // missing, damaged or nested too deep) counts as nothing here and is refused by the expansion.
+  struct Footprint {
+    size_t objects = 0, components = 0, bytes = 0;
+    void Add(const Footprint& f) {
+      objects = Saturated(objects, f.objects);
+      components = Saturated(components, f.components);
+      bytes = Saturated(bytes, f.bytes);
+    }
+    static size_t Saturated(size_t a, size_t b) { return a > kSaturated - b ? kSaturated : a + b; }
+    static constexpr size_t kSaturated = size_t{1} << 60;
+  };
+  std::map<std::string, Footprint> footprints;  // by template name
+  std::set<std::string> measuring;
+
+  Footprint Measure(const json& j, int levels) {
+    Footprint f;
+    if (!j.is_object() || levels >= kMaxObjectDepth) return f;
+    if (j.contains("components") && j["components"].is_array()) f.components = j["components"].size();
+    if (j.contains("template") && j["template"].is_string()) {
+      f.Add(MeasureTemplate(j["template"].get<std::string>(), levels + 1));
+    } else {
+      f.objects = 1;
+    }
+    if (j.contains("children") && j["children"].is_array())
+      for (const json& child : j["children"]) f.Add(Measure(child, levels + 1));
+    return f;
+  }
+  Footprint MeasureTemplate(const std::string& name, int levels) {
+    if (auto it = footprints.find(name); it != footprints.end()) return it->second;
+    if (measuring.count(name)) return {};  // includes itself: the expansion says so
+    std::shared_ptr<const TemplateFile> t;
+    try {
+      t = LoadTemplateJson(name, def.file);
+    } catch (const SceneError&) {
+      return {};
+    }
+    measuring.insert(name);
+    Footprint f = Measure(t->doc["objects"][0], levels);
+    measuring.erase(name);
+    f.bytes = Footprint::Saturated(f.bytes, t->bytes);
+    // A template first reached near the depth limit is counted short; the expansion's own count
+    // still holds the line.
+    footprints[name] = f;
+    return f;
+  }
+  // Refuses an instance that would take the scene beyond what any scene may expand to.
+  void CheckInstance(const std::string& file, const ObjectDef& probe, const std::string& name, int levels) {
+    Footprint f = MeasureTemplate(name, levels);
+    auto check = [&](const char* what, size_t now, size_t more, size_t limit) {
+      if (Footprint::Saturated(now, more) <= limit) return;
+      FailObject(file, probe, "template",
+                 "template \"" + name + "\" expands to " +
+                     (more >= Footprint::kSaturated ? "over 10^18" : std::to_string(more)) + " " + what +
+                     ", more than a scene may hold (" + std::to_string(limit) + ")");
+    };
+    check("objects", def.objects.size(), f.objects, kMaxSceneObjects);
+    check("components", components, f.components, kMaxSceneComponents);
+    check("bytes of template text", expandedBytes, f.bytes, kMaxExpandedBytes);
+  }
+
+  // Refuses a scene that has grown beyond what any scene may expand to.
+  void CheckSize(const std::string& what, size_t count, size_t limit) const {
+    if (count <= limit) return;
+    std::string message = def.file + ": the scene expands to more than " + std::to_string(limit) + " " + what;
+    if (!templateStack.empty()) message += ", through template " + TemplateChain();
+    throw SceneError(message);
+  }
+
   // The scene's own templates ("templates") and constants ("params"). Its own templates are seen
   // from its objects and from each other, not from inside a file of templates/.
   std::map<std::string, std::shared_ptr<const json>> locals;
+  std::map<std::string, size_t> localBytes;  // the length of each one's text, as a file's is counted
   json sceneParams = json::object();
   bool localsVisible = true;
   size_t substitutionBudget = TemplateParams::kMaxSubstitutedValues;
@@ -126,6 +249,7 @@ struct Expander {
     bool substituted = false;
     bool local = false;
     std::string file;
+    size_t bytes = 0;  // of the template's text
     const json& root() const { return substituted ? bound : (*doc)["objects"][0]; }
   };
   Body TemplateBody(const std::string& name, const json& instance, const ObjectDef& probe, const std::string& file) {
@@ -134,8 +258,11 @@ struct Expander {
       b.doc = it->second;
       b.local = true;
       b.file = def.file + ", template \"" + name + "\"";
+      b.bytes = localBytes[name];
     } else {
-      b.doc = LoadTemplateJson(name, file);
+      std::shared_ptr<const TemplateFile> t = LoadTemplateJson(name, file);
+      b.doc = std::shared_ptr<const json>(t, &t->doc);
+      b.bytes = t->bytes;
       b.file = SceneFile::TemplatePath(name);
       if (b.doc->contains("params")) TemplateParams::CheckDeclared((*b.doc)["params"], b.file);
     }
@@ -231,7 +358,7 @@ struct Expander {
     }
   }
 
-  void AddComponents(const json& list, int objIndex, const std::vector<std::string>& scopes, const std::string& file) {
+  void AddComponents(const json& list, int objIndex, const Scopes& scopes, const std::string& file) {
     if (!list.is_array()) FailObject(file, def.objects[objIndex], "components", "expected a list");
     for (size_t i = 0; i < list.size(); ++i) {
       const json& cj = list[i];
@@ -245,7 +372,7 @@ struct Expander {
         throw SceneError(file + ": " + Describe(o) + ", component " + c.type + ": unknown component type");
       if (cj.contains("id")) {
         if (!cj["id"].is_string()) FailObject(file, o, where + ".id", "expected a string");
-        c.id = scopes.front() + cj["id"].get<std::string>();
+        c.id = scopes->prefix + cj["id"].get<std::string>();
       }
       if (cj.contains("enabled")) {
         if (!cj["enabled"].is_boolean()) FailObject(file, o, where + ".enabled", "expected true or false");
@@ -256,38 +383,49 @@ struct Expander {
       c.scopes = scopes;
       c.file = file;
       o.components.push_back(std::move(c));
+      CheckSize("components", ++components, kMaxSceneComponents);
     }
   }
 
-  int Expand(const json& j, int parent, const std::vector<std::string>& scopes, const std::string& file) {
+  int Expand(const json& j, int parent, const Scopes& scopes, const std::string& file) {
     ObjectDef probe;
     probe.file = file;
     if (!j.is_object()) throw SceneError(file + ": an object entry must be a JSON object");
     if (j.contains("name") && j["name"].is_string()) probe.name = j["name"].get<std::string>();
     if (depth >= kMaxObjectDepth)
-      FailObject(file, probe, "children", "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      FailObject(file, probe, "children",
+                 std::string(templateStack.empty() ? "objects" : "objects and templates") + " nest deeper than " +
+                     std::to_string(kMaxObjectDepth) + " levels");
     std::string localId;
     if (j.contains("id")) {
       if (!j["id"].is_string() || j["id"].get<std::string>().empty()) FailObject(file, probe, "id", "expected a non-empty string");
       localId = j["id"].get<std::string>();
       if (localId.find('/') != std::string::npos) FailObject(file, probe, "id", "an id may not contain '/'");
     }
-    const std::string& prefix = scopes.front();
+    const std::string& prefix = scopes->prefix;
 
     if (j.contains("template")) {
       if (!j["template"].is_string()) FailObject(file, probe, "template", "expected a template name");
       std::string name = j["template"].get<std::string>();
       for (auto& t : templateStack)
         if (t == name) throw SceneError(file + ": template \"" + name + "\" includes itself");
+      if (depth + 1 >= kMaxObjectDepth)
+        FailObject(file, probe, "template",
+                   "templates and objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                       " levels (template \"" + name + "\")");
       const Body body = TemplateBody(name, j, probe, file);
+      if (templateStack.empty() && !body.local) CheckInstance(file, probe, name, depth);
       std::string instanceId = prefix + (localId.empty() ? "#t" + std::to_string(generated++) : localId);
-      std::vector<std::string> inner = scopes;
-      inner.insert(inner.begin(), instanceId + "/");
+      const Scopes inner = std::make_shared<const Scope>(Scope{instanceId + "/", scopes});
       templateStack.push_back(name);
+      expandedBytes += body.bytes;
+      CheckSize("bytes of template text", expandedBytes, kMaxExpandedBytes);
+      ++depth;
       const bool visible = localsVisible;
       localsVisible = visible && body.local;
       int root = Expand(body.root(), parent, inner, body.file);
       localsVisible = visible;
+      --depth;
       templateStack.pop_back();
       if (!localId.empty()) AddId(instanceId, root, -1, file);
       ObjectDef& r = def.objects[root];
@@ -305,6 +443,7 @@ struct Expander {
     }
 
     int index = static_cast<int>(def.objects.size());
+    CheckSize("objects", def.objects.size() + 1, kMaxSceneObjects);
     def.objects.push_back(std::move(probe));
     ObjectDef& o = def.objects.back();
     o.parent = parent;
@@ -421,8 +560,8 @@ struct Expander {
     for (auto& o : def.objects) {
       if (o.parentRef.empty()) continue;
       int found = -1;
-      for (auto& scope : o.scopes) {
-        auto it = def.ids.find(scope + o.parentRef);
+      for (const Scope* scope = o.scopes.get(); scope; scope = scope->outer.get()) {
+        auto it = def.ids.find(scope->prefix + o.parentRef);
         if (it != def.ids.end() && it->second.second == -1) {
           found = it->second.first;
           break;
@@ -465,6 +604,22 @@ struct Expander {
   }
 };
 
+// Whatever goes wrong reading a file is a SceneError naming it: the loaders and the scene manager
+// promise their callers nothing else (an exhausted memory included, which the limits above make
+// unlikely but not impossible).
+template <class F>
+auto Refusing(const std::string& file, F&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const SceneError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw SceneError(file + ": too big to load (out of memory)");
+  } catch (const std::exception& e) {
+    throw SceneError(file + ": cannot be loaded: " + e.what());
+  }
+}
+
 std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string& file) {
   if (!doc.is_object()) throw SceneError(file + ": expected a JSON object with \"objects\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -493,6 +648,7 @@ std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string
           throw SceneError(where + ": field \"" + k.key() + "\": unknown field");
       if (t.contains("params")) TemplateParams::CheckDeclared(t["params"], file + ", template \"" + it.key() + "\"");
       ex.locals[it.key()] = std::make_shared<const json>(t);
+      ex.localBytes[it.key()] = t.dump().size();
     }
   }
   // The scene's own objects read its constants; without any, a "$" string is still refused.
@@ -503,16 +659,17 @@ std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string
     TemplateParams::Substitute(substituted, ex.sceneParams, file, "objects", ex.substitutionBudget);
     objects = &substituted;
   }
-  for (auto& o : *objects) ex.Expand(o, -1, {""}, file);
+  const Scopes top = TopScopes();
+  for (auto& o : *objects) ex.Expand(o, -1, top, file);
   ex.ResolveParents();
   return def;
 }
 
-Object* Resolve(const SceneDef& def, const std::vector<SceneObject*>& made, const std::vector<std::string>& scopes,
+Object* Resolve(const SceneDef& def, const std::vector<SceneObject*>& made, const Scopes& scopes,
                 const std::string& id) {
   if (auto e = def.externals.find(id); e != def.externals.end()) return e->second.get();
-  for (auto& scope : scopes) {
-    auto it = def.ids.find(scope + id);
+  for (const Scope* scope = scopes.get(); scope; scope = scope->outer.get()) {
+    auto it = def.ids.find(scope->prefix + id);
     if (it == def.ids.end()) continue;
     SceneObject* o = made[it->second.first];
     if (it->second.second < 0) return o;
@@ -594,34 +751,40 @@ bool SceneFile::SceneExists(const std::string& sceneName) {
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseScene(const std::string& sceneName) {
+  if (sceneName.empty()) throw SceneError("unknown scene \"\" (no scene was named)");
   if (!SceneExists(sceneName))
     throw SceneError("unknown scene \"" + sceneName + "\" (no file " + ScenePath(sceneName) + ")");
   std::string path = ScenePath(sceneName);
-  auto text = Assets::ReadText(path);
-  if (!text) throw SceneError(path + ": cannot be read");
-  return ParseDocument(ParseJson(*text, path), path);
+  return Refusing(path, [&] {
+    std::string why;
+    auto text = Assets::ReadText(path, &why);
+    if (!text) throw SceneError(path + ": " + why);
+    return ParseDocument(ParseJson(*text, path), path);
+  });
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseTemplate(const std::string& templateName) {
   if (!Assets::IsPlainName(templateName)) throw SceneError("unknown template \"" + templateName + "\"");
   json doc = json::object();
   doc["objects"] = json::array({json{{"template", templateName}}});
-  return ParseDocument(doc, "template " + templateName);
+  return Refusing("template " + templateName, [&] { return ParseDocument(doc, "template " + templateName); });
 }
 
 std::shared_ptr<const SceneDef> SceneFile::ParseText(const std::string& text, const std::string& fileName) {
-  return ParseDocument(ParseJson(text, fileName), fileName);
+  return Refusing(fileName, [&] { return ParseDocument(ParseJson(text, fileName), fileName); });
 }
 
 std::unique_ptr<Scene> SceneFile::Build(const SceneDef& def, const std::string& sceneName) {
-  auto scene = std::make_unique<Scene>(sceneName);
-  BuildObjects(*scene, def, nullptr, false, {});
-  return scene;
+  return Refusing(def.file, [&] {
+    auto scene = std::make_unique<Scene>(sceneName);
+    BuildObjects(*scene, def, nullptr, false, {});
+    return scene;
+  });
 }
 
 std::vector<SceneObject*> SceneFile::BuildInto(Scene& scene, const SceneDef& def, Transform* parent,
                                                const std::function<void(SceneObject&)>& place) {
-  return BuildObjects(scene, def, parent, scene.activated(), place);
+  return Refusing(def.file, [&] { return BuildObjects(scene, def, parent, scene.activated(), place); });
 }
 
 std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
@@ -633,6 +796,7 @@ std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
     for (int i = 0; i < o.childCount(); ++i) walk(o.child(i));
   };
   walk(root);
+  const Scopes top = TopScopes();
   std::map<const Object*, std::string> ids;
   for (size_t i = 0; i < order.size(); ++i) {
     std::string id = "#" + std::to_string(i);
@@ -671,7 +835,7 @@ std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
     for (size_t k = 0; k < order.size(); ++k)
       if (order[k] == o.parentObject()) d.parent = static_cast<int>(k);
     if (i == 0) d.parent = -1;
-    d.scopes = {""};
+    d.scopes = top;
     d.file = def->file;
     const auto& comps = o.components();
     for (size_t c = 1; c < comps.size(); ++c) {
@@ -685,7 +849,7 @@ std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
       cd.enabled = comp.enabled();
       Fields f = Fields::Writer(&cd.fields, refs);
       comp.Describe(f);
-      cd.scopes = {""};
+      cd.scopes = top;
       cd.file = def->file;
       d.components.push_back(std::move(cd));
     }
@@ -698,6 +862,12 @@ std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
 
 void SceneFile::ClearCache() {
   std::lock_guard lock(g_cacheMutex);
+  g_templateCache.clear();
+}
+
+void SceneFile::SetTemplateSource(std::function<std::optional<std::string>(const std::string&)> source) {
+  std::lock_guard lock(g_cacheMutex);
+  g_templateSource = std::move(source);
   g_templateCache.clear();
 }
 

@@ -36,11 +36,15 @@
 // their own parameters); a template of the scene hides a file of templates/ of the same name from
 // the scene's objects, not from inside other files.
 //
-// Every error is one SceneError naming the file, the object and the field.
+// Templates and objects nest at most 100 levels deep (a template instance counts as a level), and
+// a scene expands to at most 50000 objects, 200000 components and 64 MiB of template text.
+//
+// Every error is one SceneError naming the file, the object and the field; nothing else escapes.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +88,9 @@ class SceneFile {
 
   // Drops cached template files (tests that write templates).
   static void ClearCache();
+  // Templates given as text (tests, the loader's fuzz target): the source returns a template's
+  // text by name, or nothing to read it from assets/templates/. Null reads only the files.
+  static void SetTemplateSource(std::function<std::optional<std::string>(const std::string& name)> source);
 };
 
 }  // namespace engine

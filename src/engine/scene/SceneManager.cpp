@@ -38,10 +38,12 @@ float SceneManager::LoadingProgress() {
   return m.async_.valid() && m.asyncProgress_ ? m.asyncProgress_->load() : 0.0f;
 }
 void SceneManager::SetAllowSceneActivation(bool allow) { Engine::Get().scenes().allowActivation_ = allow; }
+const SceneManager::LoadFailure& SceneManager::LastLoadFailure() { return Engine::Get().scenes().failure_; }
 
 void SceneManager::RequestLoad(const std::string& name) {
   pendingName_ = name;
   pending_ = true;
+  failure_ = {};
 }
 
 void SceneManager::RequestLoadAsync(const std::string& name) {
@@ -49,6 +51,7 @@ void SceneManager::RequestLoadAsync(const std::string& name) {
     Log::Warning("scene \"" + name + "\" not loaded: \"" + asyncName_ + "\" is still loading");
     return;
   }
+  failure_ = {};
   asyncName_ = name;
   asyncProgress_ = std::make_shared<std::atomic<float>>(0.1f);
   async_ = std::async(std::launch::async, [name, progress = asyncProgress_]() {
@@ -66,8 +69,8 @@ void SceneManager::ApplyPending() {
     try {
       auto def = SceneFile::ParseScene(name);
       Activate(SceneFile::Build(*def, name));
-    } catch (const SceneError& e) {
-      Log::Error(std::string("scene load failed: ") + e.what());
+    } catch (const std::exception& e) {
+      Failed(name, e.what());
     }
     return;
   }
@@ -79,10 +82,17 @@ void SceneManager::ApplyPending() {
     try {
       auto def = async_.get();
       Activate(SceneFile::Build(*def, name));
-    } catch (const SceneError& e) {
-      Log::Error(std::string("scene load failed: ") + e.what());
+    } catch (const std::exception& e) {
+      Failed(name, e.what());
     }
   }
+}
+
+void SceneManager::Failed(const std::string& name, const std::string& reason) {
+  Log::Error("scene load failed: " + reason);
+  failure_ = {name, reason};
+  ++failedLoads_;
+  failedLoadReason_ = reason;
 }
 
 bool SceneManager::LoadNow(const std::string& name, std::string* error) {
@@ -90,7 +100,7 @@ bool SceneManager::LoadNow(const std::string& name, std::string* error) {
     auto def = SceneFile::ParseScene(name);
     Activate(SceneFile::Build(*def, name));
     return true;
-  } catch (const SceneError& e) {
+  } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;
   }

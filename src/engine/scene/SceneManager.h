@@ -1,8 +1,10 @@
 // Loading scenes by name. A load asked for during a frame takes effect at the start of the next
-// one, and so does a scene made active while a frame runs (see engine/loop/FrameLoop.h); a background load reads and parses the files on a worker thread while the current scene
-// keeps running, and the new scene replaces it on the main thread once it is ready (in a headless
-// run, at the start of the next frame, waiting for the worker if need be). A load that
-// fails (unknown name, bad file) is logged as an error and the running scene stays.
+// one, and so does a scene made active while a frame runs (see engine/loop/FrameLoop.h); a background load reads and
+// parses the files on a worker thread while the current scene keeps running, and the new scene replaces it on the main
+// thread once it is ready (in a headless run, at the start of the next frame, waiting for the worker if need be). A
+// load that fails (unknown name, bad file) is logged as an error and the running scene stays; the failure is kept
+// (LastLoadFailure) until the next load is asked for, so that a loading screen can say what failed rather than wait for
+// ever.
 //
 // A loading screen can show what is loading and how far it got (LoadingSceneName, LoadingProgress:
 // 0 to 0.9 while the files are read, 0.9 when the scene is ready), and can hold a ready scene back
@@ -24,6 +26,11 @@ class SceneDef;
 
 class SceneManager {
  public:
+  struct LoadFailure {
+    std::string sceneName;  // empty: no load has failed since the last one was asked for
+    std::string reason;     // one line naming the file: "/.../scenes/level_2.json: line 3: ..."
+  };
+
   explicit SceneManager(Engine& engine);
   ~SceneManager();
 
@@ -39,6 +46,8 @@ class SceneManager {
   static float LoadingProgress();
   // While false, a background load that is ready waits; true again at every scene change.
   static void SetAllowSceneActivation(bool allow);
+  // The load that failed last, until another load is asked for.
+  static const LoadFailure& LastLoadFailure();
 
   Scene* active() const { return active_.get(); }
   // Loads and activates a scene now (start-up; during a frame, at the next frame's start); on
@@ -52,9 +61,14 @@ class SceneManager {
   void ApplyPending();
   // Set by the frame loop while a frame runs: activation then waits for the next frame's start.
   void SetFrameRunning(bool running) { frameRunning_ = running; }
+  // Loads that failed in this run (LoadNow's excepted: its caller has the reason), and the reason
+  // the last of them failed.
+  int failedLoads() const { return failedLoads_; }
+  const std::string& failedLoadReason() const { return failedLoadReason_; }
 
  private:
   void Activate(std::unique_ptr<Scene> scene);
+  void Failed(const std::string& name, const std::string& reason);
 
   Engine& engine_;
   std::unique_ptr<Scene> active_;
@@ -66,6 +80,9 @@ class SceneManager {
   std::future<std::shared_ptr<const SceneDef>> async_;
   std::shared_ptr<std::atomic<float>> asyncProgress_;
   bool allowActivation_ = true;
+  LoadFailure failure_;
+  int failedLoads_ = 0;
+  std::string failedLoadReason_;
 };
 
 }  // namespace engine

@@ -283,7 +283,7 @@ void CanvasSystem::PointerUp(int id, glm::vec2 screen) {
   SceneObject* hit = Raycast(screen);
   if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
   if (press && d.eligibleForClick && HandlerObject<IPointerClickHandler>(hit) == press) {
-    float now = static_cast<float>(Time::unscaledTime());
+    const double now = Time::unscaledTime();
     d.clickCount = now - d.clickTime < 0.3f ? d.clickCount + 1 : 1;
     d.clickTime = now;
     Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });

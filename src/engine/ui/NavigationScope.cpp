@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Selectable.h"
 
 ENGINE_REGISTER_COMPONENT(engine::NavigationScope);
@@ -16,6 +17,7 @@ void NavigationScope::Describe(Fields& f) {
 void NavigationScope::OnEnable() {
   static uint64_t counter = 0;
   order_ = ++counter;
+  shownFrame_ = Time::frameCount();
 }
 
 }  // namespace engine

@@ -20,12 +20,15 @@ class NavigationScope : public Component {
 
   // Higher for a scope shown later.
   uint64_t shownOrder() const { return order_; }
+  // The frame it was last shown in.
+  int64_t shownFrame() const { return shownFrame_; }
 
   void OnEnable() override;
   void Describe(Fields& f) override;
 
  private:
   uint64_t order_ = 0;
+  int64_t shownFrame_ = 0;
 };
 
 }  // namespace engine

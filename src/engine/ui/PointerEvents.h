@@ -36,7 +36,7 @@ struct PointerEventData {
   bool dragging = false;
   bool useDragThreshold = true;  // a handler of the potential drag may clear it to drag at once
   int clickCount = 0;
-  float clickTime = 0;  // unscaled time of the last click
+  double clickTime = 0;  // unscaled time of the last click
 };
 
 class IPointerEnterHandler {

@@ -120,9 +120,14 @@ void UiNavigator::Move(glm::vec2 direction) {
 void UiNavigator::Submit() {
   Selectable* s = selected_.get();
   if (!s || !s->isActiveAndEnabled() || !s->IsInteractable()) {
-    // The first press shows where the selection is rather than pressing something unseen.
-    Select(FirstOf(activeScope()));
-    return;
+    // The first press shows where the selection is rather than pressing something unseen; in a
+    // dialog with one thing to press (a message's OK) there is no choosing to show, and it
+    // presses it. Not in the frame the dialog appears, though: the press that was meant for what
+    // came before it (a jump on the same button) does not dismiss it unread.
+    NavigationScope* scope = activeScope();
+    Select(FirstOf(scope));
+    s = selected_.get();
+    if (!s || !scope || Candidates().size() != 1 || scope->shownFrame() >= Time::frameCount()) return;
   }
   if (auto* b = dynamic_cast<Button*>(s)) b->Press();
   else if (auto* t = dynamic_cast<Toggle*>(s)) t->SetIsOn(!t->isOn);

@@ -3,8 +3,9 @@
 // (Enter, A) presses the selected button or flips the selected toggle, left and right move a
 // selected slider, and "Cancel" (Escape, B, the phone's back key) runs onCancel, or the onCancel
 // of the dialog (NavigationScope) shown last. Nothing is selected until a navigation key is
-// used, so a touch or mouse player never sees a focus ring; a selected widget inside a scroll
-// view is scrolled into sight. Works in unscaled time (menus over a paused game).
+// used, so a touch or mouse player never sees a focus ring (the first Submit only shows it,
+// unless a dialog has only one thing to press); a selected widget inside a scroll view is scrolled
+// into sight. Works in unscaled time (menus over a paused game).
 //
 // With scopesOnly set the navigator moves and presses only while a NavigationScope is shown: a
 // level's canvas leaves the arrows and A to the character until a dialog opens (Cancel still
@@ -47,7 +48,8 @@ class UiNavigator : public Component {
   // Moves the selection one step in a screen direction (x right, y up); selects the first
   // widget when nothing usable is selected.
   void Move(glm::vec2 direction);
-  // Presses the selected widget; with nothing usable selected, selects the first one instead.
+  // Presses the selected widget; with nothing usable selected, selects the first one instead, and
+  // presses it too when it is the only one of a dialog (not in the frame the dialog appeared).
   void Submit();
   void Cancel();
 

@@ -32,7 +32,7 @@ float CharacterAudioManager::Random(float lo, float hi) {
 }
 
 void CharacterAudioManager::PlaySoundClip(const std::string& clip, engine::AudioSource* source) {
-  const float clock = engine::Time::fixedTime();
+  const double clock = engine::Time::fixedTime();
   if (initializedTime == 0.0f || clock - initializedTime <= 1.0f) return;
   if (!source || clip.empty()) return;
   source->pitch = Random(0.9f, 1.1f);
@@ -43,7 +43,7 @@ void CharacterAudioManager::PlaySoundClip(const std::string& clip, engine::Audio
 }
 
 void CharacterAudioManager::PlayVoiceSound(const std::string& clip) {
-  const float clock = engine::Time::fixedTime();
+  const double clock = engine::Time::fixedTime();
   if (clock - lastTimeVoicePlayed > m_DelayBetweenVoices) {
     lastTimeVoicePlayed = clock;
     PlaySoundClip(clip, m_VoiceSource.get());

@@ -21,8 +21,8 @@ class CharacterAudioManager : public engine::Component {
   engine::Ref<engine::AudioSource> m_VoiceSource;
   engine::Ref<engine::AudioSource> m_EffectSource;
   float m_DelayBetweenVoices = 0.3f;  // seconds of the fixed-step clock
-  float lastTimeVoicePlayed = 0.0f;   // fixed-step clock of the last voice accepted
-  float initializedTime = 0.0f;       // the start-up mark; 1 once the character has started
+  double lastTimeVoicePlayed = 0.0;   // fixed-step clock of the last voice accepted
+  double initializedTime = 0.0;       // the start-up mark; 1 once the character has started
 
   void PlayVoiceSound(const std::string& clip);
   void PlayEffectSound(const std::string& clip);

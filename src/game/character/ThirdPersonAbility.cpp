@@ -79,7 +79,13 @@ void ThirdPersonAbility::OnPhysicsStep() {
   }
   // A disabled system (a dead character) has its abilities exited and takes on none.
   if (!Active && m_System->enabled()) {
-    if (ForceEnterAbility() || (m_InputStateSet && TryEnterAbility())) m_System->OnTryEnterAbility(this);
+    const bool forced = ForceEnterAbility();
+    if (forced || (m_InputStateSet && TryEnterAbility())) {
+      m_System->OnTryEnterAbility(this);
+      // The jump press that started this move is spent: it makes no other move a moment later.
+      if (!forced && Active && m_InputManager && m_InputToEnter == &m_InputManager->jumpButton)
+        m_InputManager->TakeJumpPress();
+    }
   }
   m_InputStateSet = false;
 }

@@ -55,8 +55,8 @@ class ThirdPersonAbility : public engine::Component {
   bool m_AllowCameraZoom = false;
   // Put on the capsule while active; none keeps the capsule's material.
   engine::PhysicsMaterial m_AbilityPhysicMaterial;
-  float AbilityEnterFixedTime = 0.0f;  // physics clock, seconds
-  float AbilityExitFixedTime = 0.0f;
+  double AbilityEnterFixedTime = 0.0;  // physics clock, seconds (double: it grows for the whole session)
+  double AbilityExitFixedTime = 0.0;
   ThirdPersonSystem* m_System = nullptr;
   AnimatorManager* m_AnimatorManager = nullptr;
   InputManager* m_InputManager = nullptr;

@@ -118,10 +118,13 @@ void ThirdPersonSystem::OnStart() {
                            s.ReviveCharacter();
                            s.transform().SetPositionAndRotation(s.m_LevelStartPosition, s.m_LevelStartRotation);
                            s.m_LastStandingHeight = kNoStandingHeight;
+                           s.m_LastGroundedTime = kNeverGrounded;
                            s.m_StoodLastStep = false;
                            s.m_InheritedVelocity = glm::vec3(0.0f);
                          }));
 }
+
+double ThirdPersonSystem::TimeSinceGrounded() const { return engine::Time::fixedTime() - m_LastGroundedTime; }
 
 float ThirdPersonSystem::LowestGroundedSpeed() const {
   // No faster down than the gap under the feet closes in one step: the physics only sees the
@@ -145,6 +148,7 @@ void ThirdPersonSystem::OnPhysicsStep() {
   CheckGround();
   SetGravity();
   if (IsGrounded) {
+    m_LastGroundedTime = engine::Time::fixedTime();
     // Only a surface under the feet counts, seen with the same normal two steps running: rolling
     // over an edge the contact's normal turns every step, and the feet sink below the top.
     if (glm::dot(GroundNormal, m_LastGroundNormal) > kSteadyNormal) m_LastStandingHeight = GroundHitInfo.point.y;
@@ -440,6 +444,15 @@ bool ThirdPersonSystem::FreeOnMove(const glm::vec3& direction) const {
 bool ThirdPersonSystem::NarrowFreeOnMove(const glm::vec3& direction) const {
   return FreePath(transform(), m_Capsule, m_Rigidbody, direction, m_Capsule ? m_Capsule->radius() * 0.5f : 0.0f,
                   m_GroundMask, m_MaxAngleSlope);
+}
+
+bool ThirdPersonSystem::GroundWithin(float clearance) const {
+  if (!m_Capsule) return false;
+  // The ground check's sphere: the capsule's bottom sphere raised by 1 - radius.
+  const float radius = std::max(0.05f, m_Capsule->radius() - kGroundSkin);
+  engine::RaycastHit hit;
+  return Physics::SphereCast(transform().position() + math::kUp, radius, math::kDown, hit, 1.0f - radius + clearance,
+                             m_GroundMask, QueryTriggers::Ignore);
 }
 
 glm::vec3 ThirdPersonSystem::GroundPoint() const {

@@ -113,6 +113,11 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   int m_GroundMotionCount = 0;
   const engine::Transform* m_GroundMotionOf = nullptr;
   glm::vec3 m_LastGroundShift{0.0f};  // the ground's own move in the last carry step
+  // The physics clock when the character last stood on ground (a jump a moment after running off
+  // an edge still leaves from it).
+  static constexpr double kNeverGrounded = -1e9;
+  double m_LastGroundedTime = kNeverGrounded;
+  double TimeSinceGrounded() const;
   // The height of the ground the character last stood on (a fall is measured from there).
   float m_LastStandingHeight = kNoStandingHeight;
   static constexpr float kNoStandingHeight = -1e9f;
@@ -165,6 +170,10 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void SetCapsuleDirection(int axis);
   // The ground below the top of the standing capsule; the zero vector when there is none.
   glm::vec3 GroundPoint() const;
+  // Whether ground lies within `clearance` metres below the feet, whatever the ground check says
+  // (a launch switches it off): a move that holds the character to a wall does not start with
+  // the feet still on the floor.
+  bool GroundWithin(float clearance) const;
 
   void UpdatePositionOnMovableObject(engine::Transform* target);
   // Publishes `eventName` on the bus with the character as target (animation clips call it).

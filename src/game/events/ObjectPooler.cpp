@@ -68,4 +68,12 @@ engine::SceneObject& ObjectPooler::Spawn(const engine::SceneObject& spawnObject)
 
 void ObjectPooler::Remove(engine::SceneObject& target) { target.SetActive(false); }
 
+void ObjectPooler::Unspawn(const engine::SceneObject& objectToSpawn, int spawns) {
+  auto it = PoolDictionary.find(objectToSpawn.InstanceId());
+  if (it == PoolDictionary.end() || it->second.objects.empty() || spawns <= 0) return;
+  Pool& pool = it->second;
+  const size_t size = pool.objects.size();
+  pool.head = (pool.head + size - static_cast<size_t>(spawns) % size) % size;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem

@@ -49,6 +49,10 @@ class ObjectPooler : public engine::Component {
   engine::SceneObject& Spawn(const engine::SceneObject& spawnObject);
   // Gives a copy back: deactivates it (it keeps its place in the ring).
   void Remove(engine::SceneObject& target);
+  // Turns the template's ring back by `spawns`, as if its last spawns had not happened (a rewind
+  // to before them), so that the next spawns hand out the copies they handed out then. The copies
+  // themselves are left as they are.
+  void Unspawn(const engine::SceneObject& objectToSpawn, int spawns);
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;

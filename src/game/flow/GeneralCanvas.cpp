@@ -95,6 +95,7 @@ void GeneralCanvas::OpenDialog(EDIALOG dialogID) {
   currentDialog = dialogs[index];
   currentDialog->SetActive(true);
   currentDialogID = dialogID;
+  openedFrame_ = engine::Time::frameCount();
 }
 
 void GeneralCanvas::CloseDialog() {
@@ -229,10 +230,14 @@ void GeneralCanvas::HandleKeys() {
   const bool submit = engine::Input::GetButtonDown(m_SubmitInput);
   if (!next && !previous && !submit) return;
   // The first key in a newly opened dialog (or one whose buttons just appeared) only shows the
-  // focus, on the first button: a pointer player never sees it.
+  // focus, on the first button: a pointer player never sees it. With one button there is nothing
+  // to choose, and Submit presses it at once (from the frame after the dialog opened: a press
+  // meant for the game does not dismiss it unread).
   if (focusedDialog_.get() != currentDialog.get() || focus_ < 0 || focus_ >= static_cast<int>(buttons.size())) {
     focusedDialog_ = currentDialog;
     Focus(buttons, 0);
+    if (!(submit && buttons.size() == 1 && openedFrame_ < engine::Time::frameCount())) return;
+    buttons[0]->Press();
     return;
   }
   const int n = static_cast<int>(buttons.size());

@@ -9,6 +9,7 @@
 // keys or the d-pad and pressed with Return or the gamepad's A.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,4 +75,5 @@ class GeneralCanvas : public engine::Component {
   int state_ = 0;  // the last game state seen
   int focus_ = -1;
   engine::Ref<engine::SceneObject> focusedDialog_;
+  int64_t openedFrame_ = -1;  // the frame the current dialog was opened in
 };

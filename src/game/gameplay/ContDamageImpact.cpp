@@ -5,13 +5,18 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/events/EventsRegister.h"
+#include "game/events/GameAction.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 ENGINE_REGISTER_COMPONENT(ContDamageImpact);
 
+using Varnhal::ThirdPersonSystem::Bound;
 using Varnhal::ThirdPersonSystem::EventParam;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
@@ -26,26 +31,45 @@ void ContDamageImpact::Describe(engine::Fields& f) {
   }
 }
 
+void ContDamageImpact::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) { OnRewindEnded(then); });
+}
+
 void ContDamageImpact::OnTriggerEnter(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!stays_.Enter(other.object())) return;
   // A second entry (another collider of the character, or in again before the exit was seen)
-  // must not leave the first sequence hitting with nobody to stop it.
-  if (m_DamageCR) StopSequence(m_DamageCR);
-  m_DamageCR = StartSequence(Damaging());
+  // starts the beat afresh.
+  nextHit_ = engine::Time::fixedTime() + m_Interval;
+  Hurt();
 }
 
-void ContDamageImpact::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
-  if (m_DamageCR) StopSequence(m_DamageCR);
-  m_DamageCR = 0;
+void ContDamageImpact::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void ContDamageImpact::OnPhysicsStep() {
+  if (!stays_.inside() || Globals::s_Rewinding || stays_.resuming() || engine::Time::fixedTime() < nextHit_ - 1e-6)
+    return;
+  nextHit_ += m_Interval;
+  Hurt();
 }
 
-engine::Sequence ContDamageImpact::Damaging() {
-  for (;;) {
-    if (!Globals::s_Rewinding) {
-      engine::Log::Info("DAMAGING");
-      GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
+void ContDamageImpact::Hurt() {
+  engine::Log::Info("DAMAGING");
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
+}
+
+void ContDamageImpact::OnRewindEnded(CharacterStays::Then then) {
+  switch (then) {
+    case CharacterStays::Then::Inside: {
+      // The stay goes on, and the next hurt comes on its beat.
+      const double into = engine::Time::fixedTime() - stays_.enteredAt();
+      nextHit_ = stays_.enteredAt() + (std::floor(into / m_Interval + 1e-6) + 1.0) * m_Interval;
+      break;
     }
-    co_await engine::WaitSeconds(m_Interval);
+    case CharacterStays::Then::Entering:
+      nextHit_ = engine::Time::fixedTime() + m_Interval;
+      Hurt();
+      break;
+    case CharacterStays::Then::Outside:
+    case CharacterStays::Then::Leaving: break;
   }
 }

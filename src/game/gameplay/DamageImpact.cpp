@@ -4,16 +4,27 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "game/events/EventsRegister.h"
+#include "game/events/GameAction.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 ENGINE_REGISTER_COMPONENT(DamageImpact);
 
+using Varnhal::ThirdPersonSystem::Bound;
 using Varnhal::ThirdPersonSystem::EventParam;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
+
+namespace {
+// Hits kept: relaxing blocks a new one, so two cover any moment a rewind can reach back to.
+constexpr size_t kHitsKept = 4;
+}  // namespace
 
 void DamageImpact::Describe(engine::Fields& f) {
   f("m_TimeDeductionUnits", m_TimeDeductionUnits);
@@ -25,19 +36,49 @@ void DamageImpact::Describe(engine::Fields& f) {
   }
 }
 
+void DamageImpact::OnCreate() {
+  contacts_.FollowRewinds(
+      *this, [this](double reached, double releasedAt) { OnRewindEnded(reached, releasedAt); },
+      [this](CharacterStays::Then then) {
+        // A contact under way at that moment hits as it did then.
+        if (then == CharacterStays::Then::Entering && !m_Relaxing) Hit();
+      });
+}
+
 void DamageImpact::OnCollisionEnter(const engine::Collision& collision) {
-  if (Globals::s_Rewinding || m_Relaxing || !collision.object || !collision.object->CompareTag("Player")) return;
-  StartSequence(Hit());
+  if (!collision.object || !contacts_.Enter(*collision.object) || m_Relaxing) return;
+  Hit();
+}
+
+void DamageImpact::OnCollisionExit(const engine::Collision& collision) {
+  if (collision.object) contacts_.Leave(*collision.object);
+}
+
+void DamageImpact::Hit() {
+  const double now = engine::Time::fixedTime();
+  hits_.push_back(now);
+  if (hits_.size() > kHitsKept) hits_.erase(hits_.begin());
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
+  m_Relaxing = true;
+  relaxedAt_ = now + m_DamageRelaxTime;
+}
+
+void DamageImpact::OnPhysicsStep() {
+  if (m_Relaxing && engine::Time::fixedTime() >= relaxedAt_ - 1e-6) m_Relaxing = false;
 }
 
 void DamageImpact::OnDisable() {
-  // The relax sequence stops with the object; a pooled hazard comes back ready to hit.
+  // A pooled hazard comes back ready to hit.
   m_Relaxing = false;
+  contacts_.Clear();
 }
 
-engine::Sequence DamageImpact::Hit() {
-  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DAMAGE_IMPACT, nullptr, EventParam(m_TimeDeductionUnits));
-  m_Relaxing = true;
-  co_await engine::WaitSeconds(m_DamageRelaxTime);
-  m_Relaxing = false;
+void DamageImpact::OnRewindEnded(double reached, double releasedAt) {
+  // The rewind ends on a sample of the physics clock, the clock the hits were taken on; the clock
+  // now stands where the rewind began, and from here the world is the one of `reached`.
+  const double shift = releasedAt - reached;
+  while (!hits_.empty() && hits_.back() > reached) hits_.pop_back();
+  for (double& hit : hits_) hit += shift;
+  relaxedAt_ = hits_.empty() ? 0.0 : hits_.back() + m_DamageRelaxTime;
+  m_Relaxing = releasedAt < relaxedAt_ - 1e-6;
 }

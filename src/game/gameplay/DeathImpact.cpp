@@ -19,8 +19,19 @@ void DeathImpact::Describe(engine::Fields& f) {
   f("m_ImpulseDirection", m_ImpulseDirection);
 }
 
+void DeathImpact::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Kill();
+  });
+}
+
 void DeathImpact::OnTriggerEnter(engine::Collider& other) {
-  if (Globals::s_Rewinding || !other.object().CompareTag("Player")) return;
+  if (stays_.Enter(other.object())) Kill();
+}
+
+void DeathImpact::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void DeathImpact::Kill() {
   engine::Log::Info("DeathImpact : \"" + object().name() + "\" killed the player");
   GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DEATH_IMPACT, nullptr,
                              EventParam(m_ImpulseDirection * m_ImpulseScaler));

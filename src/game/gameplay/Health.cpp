@@ -62,7 +62,7 @@ void Health::OnCreate() {
 }
 
 void Health::Damage(engine::SceneObject* target, const EventParam& amount) {
-  const float now = engine::Time::fixedTime();
+  const double now = engine::Time::fixedTime();
   if (m_LastDamagedTime > now && m_RestartSceneAfterDie) return;
   if (target != &object()) {
     bool ours = false;

@@ -42,7 +42,7 @@ class Health : public Modifier {
   std::vector<engine::Ref<engine::Rigidbody>> ragdollRigidbodies;
   std::vector<engine::Ref<engine::Collider>> allColliders;
   CharacterAudioManager* m_AudioManager = nullptr;
-  float m_LastDamagedTime = 0.0f;  // fixed-step clock: the end of the damage guard
+  double m_LastDamagedTime = 0.0;  // fixed-step clock: the end of the damage guard
 
   float HealthValue() const { return m_CurrentHealth; }
   float MaximumHealth() const { return m_MaxHealth; }

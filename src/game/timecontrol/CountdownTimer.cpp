@@ -146,3 +146,13 @@ void CountdownTimer::RestoreState(int state) {
   if (state > 0 || !(m_RemainingTime > 0.0f)) m_RemainingTime = static_cast<float>(state);
   ShowTime();
 }
+
+void CountdownTimer::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  // Between the samples it counted down while the game ran (a hurt or a pickup in between is one
+  // the earlier sample had not seen yet).
+  const float left = moment.Timer(0, isGameRunning ? -1.0f : 0.0f);
+  // Never out from a rewind: the last fraction of a second stays.
+  if (left > 0.0f) m_RemainingTime = left;
+  ShowTime();
+}

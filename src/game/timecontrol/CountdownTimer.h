@@ -9,7 +9,8 @@
 // A rewindable object whose state is the remaining whole seconds: a rewind gives back the time
 // spent, less the fraction (12.7 s recorded comes back as 12 s; a sample of the last second
 // keeps the fraction left, so a rewind never runs the clock out). The clock holds during a
-// rewind; the controller sets it back each rewind frame, so the shown time climbs back.
+// rewind; the controller sets it back each rewind frame, so the shown time climbs back. Its detail
+// is the time to the fraction: when the rewind ends the clock reads what it read at that moment.
 //
 // Its own start step replaces the base one: it leaves the body, collider, clip player and sound
 // of the character's object to the character, and only remembers the parent, so that a rewind
@@ -53,6 +54,9 @@ class CountdownTimer : public TimeRewindable {
   // The remaining whole seconds, truncated toward zero.
   int GetState() override;
   void RestoreState(int state) override;
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override { detail.SetFloat(0, m_RemainingTime); }
+  void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;

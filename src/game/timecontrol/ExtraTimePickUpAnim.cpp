@@ -23,7 +23,7 @@ void ExtraTimePickUpAnim::OnFrame() {
   const int keys = m_Wave.length();
   // A curve without keys has no wave: the pickup keeps its scale.
   const float w = keys == 0 ? 0.0f
-                            : m_Wave.Evaluate(std::fmod(engine::Time::time() * m_CurveSamplingScale,
-                                                        static_cast<float>(keys)));
+                            : m_Wave.Evaluate(static_cast<float>(
+                                  std::fmod(engine::Time::time() * m_CurveSamplingScale, static_cast<double>(keys))));
   transform().SetLocalScale(m_OriginalScale + glm::vec3(m_AnimScaler * w, 0.0f, m_AnimScaler * w));
 }

@@ -41,6 +41,9 @@ void ExtraTimePickup::Describe(engine::Fields& f) {
 }
 
 void ExtraTimePickup::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering && character_) Collect(*character_);
+  });
   engine::TextMesh3D* text = m_TextData.get();
   if (!text) return;
   // A text left empty (the time pickup template's) shows the seconds the pickup gives.
@@ -55,9 +58,15 @@ void ExtraTimePickup::OnCreate() {
 }
 
 void ExtraTimePickup::OnTriggerEnter(engine::Collider& other) {
-  if (Globals::s_Rewinding || !other.object().CompareTag("Player")) return;
+  if (other.object().CompareTag("Player")) character_ = &other.object();
+  if (stays_.Enter(other.object())) Collect(other.object());
+}
+
+void ExtraTimePickup::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void ExtraTimePickup::Collect(engine::SceneObject& by) {
   if (SFXController* sfx = SFXController::mInstance.get()) sfx->PlaySFX(ESFXID::TIME_PICK_UP, false);
-  if (CountdownTimer* clock = other.object().GetComponent<CountdownTimer>()) clock->AddTime(m_ExtraTime);
+  if (CountdownTimer* clock = by.GetComponent<CountdownTimer>()) clock->AddTime(m_ExtraTime);
   isMarkedToDestroy = true;
   if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
   object().SetActive(false);

@@ -6,15 +6,18 @@
 // once no rewind can reach back to it.
 //
 // A rewindable object whose state is 1 while it is shown, else DESTRUCTION_STATE (nothing to
-// restore).
+// restore). An entry under way at the moment a rewind ends on collects it as it did then
+// (CharacterStays).
 #pragma once
 
 #include "engine/core/Object.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
+class SceneObject;
 class TextMesh3D;
-}
+}  // namespace engine
 
 class ExtraTimePickup : public TimeRewindable {
  public:
@@ -29,4 +32,12 @@ class ExtraTimePickup : public TimeRewindable {
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
   void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+  void OnDisable() override { stays_.Clear(); }
+
+ private:
+  void Collect(engine::SceneObject& by);
+
+  CharacterStays stays_;
+  engine::Ref<engine::SceneObject> character_;  // the last to come in, while time ran or not
 };

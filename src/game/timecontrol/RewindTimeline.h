@@ -10,13 +10,36 @@
 // Row indices are logical: 0 is the oldest row, size() - 1 the newest. Columns belong to
 // objects; a freed column is handed out again. The table grows (doubling its rows or columns)
 // only when it is full, keeping its contents; pointers to rows are valid until the next growth.
+//
+// Beside pose and state, an object may keep a detail in every row (RewindDetail: twelve bytes for
+// what one integer cannot hold, a body's velocities or a hazard's timers). Details have columns of
+// their own, handed out only to the objects that record one, so the rest pay nothing for them.
+//
+// Every row pushed gets the next serial number, whatever is dropped or cleared: an object adopted
+// while the table already has rows knows those rows (serials below its adoption) predate it.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+// Three 32-bit words an object records beside its state at every sample.
+struct RewindDetail {
+  std::array<uint32_t, 3> words{};
+
+  float Float(int i) const { return std::bit_cast<float>(words[static_cast<size_t>(i)]); }
+  void SetFloat(int i, float value) { words[static_cast<size_t>(i)] = std::bit_cast<uint32_t>(value); }
+  // A body's linear and angular velocity, each axis a half-precision float (about three significant
+  // digits, up to 65504 units per second).
+  void SetVelocities(const glm::vec3& linear, const glm::vec3& angular);
+  glm::vec3 linearVelocity() const;
+  glm::vec3 angularVelocity() const;
+};
 
 class RewindTimeline {
  public:
@@ -43,21 +66,30 @@ class RewindTimeline {
   // Rows.
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  float time(size_t i) const { return times_[Phys(i)]; }
-  float oldestTime() const { return time(0); }
-  float newestTime() const { return time(count_ - 1); }
+  // Stamps are seconds of game time, in double: they grow for the whole session.
+  double time(size_t i) const { return times_[Phys(i)]; }
+  double oldestTime() const { return time(0); }
+  double newestTime() const { return time(count_ - 1); }
   // Appends a row stamped t; its cells hold whatever was there until they are written.
-  void PushRow(float t);
+  void PushRow(double t);
   void PopOldest();
   // Drops every row; columns stay handed out.
   void Clear();
   // The first row stamped later than t (size() if none).
-  size_t UpperBound(float t) const;
+  size_t UpperBound(double t) const;
 
   // Columns.
   int AddColumn();
   void RemoveColumn(int column);  // a column not in use is ignored
   size_t columnsInUse() const { return nextColumn_ - freeColumns_.size(); }
+  // Detail columns, handed out and given back like the others; a new one holds zeros in every row.
+  int AddDetailColumn();
+  void RemoveDetailColumn(int column);  // a column not in use is ignored
+  size_t detailColumnsInUse() const { return nextDetail_ - freeDetails_.size(); }
+
+  // Serial numbers: row i's, and the one the next row pushed will get.
+  uint64_t serial(size_t i) const { return pushed_ - count_ + i; }
+  uint64_t nextSerial() const { return pushed_; }
 
   // Cells.
   void Set(size_t i, int column, const glm::vec3& position, const glm::quat& rotation, int state) {
@@ -73,6 +105,8 @@ class RewindTimeline {
   const glm::vec3* positionRow(size_t i) const { return pos_.data() + Phys(i) * colCap_; }
   const glm::quat* rotationRow(size_t i) const { return rot_.data() + Phys(i) * colCap_; }
   const int* stateRow(size_t i) const { return state_.data() + Phys(i) * colCap_; }
+  void SetDetail(size_t i, int column, const RewindDetail& detail) { detail_[Phys(i) * detailCap_ + column] = detail; }
+  const RewindDetail& detail(size_t i, int column) const { return detail_[Phys(i) * detailCap_ + column]; }
 
   size_t rowCapacity() const { return rowCap_; }
   size_t columnCapacity() const { return colCap_; }
@@ -83,19 +117,27 @@ class RewindTimeline {
     size_t p = head_ + i;
     return p >= rowCap_ ? p - rowCap_ : p;
   }
-  void Relayout(size_t rows, size_t columns);
+  void Relayout(size_t rows, size_t columns, size_t detailColumns);
+  // More detail columns, every row where it was.
+  void GrowDetails(size_t detailColumns);
 
-  std::vector<float> times_;
+  std::vector<double> times_;
   std::vector<glm::vec3> pos_;
   std::vector<glm::quat> rot_;
   std::vector<int> state_;
+  std::vector<RewindDetail> detail_;
   size_t rowCap_ = 0;
   size_t colCap_ = 0;
+  size_t detailCap_ = 0;
   size_t head_ = 0;
   size_t count_ = 0;
+  uint64_t pushed_ = 0;    // rows pushed since the table was made
   size_t nextColumn_ = 0;  // columns below this have been handed out at least once
   std::vector<int> freeColumns_;
   std::vector<char> columnUsed_;  // per column handed out: 1 while it belongs to an object
+  size_t nextDetail_ = 0;         // the same for detail columns
+  std::vector<int> freeDetails_;
+  std::vector<char> detailUsed_;
 };
 
 template <>

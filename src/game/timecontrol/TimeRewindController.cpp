@@ -34,8 +34,6 @@ constexpr size_t kInterpolationJobs = 64;
 // A rewind stops this far short of the newest sample, so its first step already falls between the
 // two newest ones.
 constexpr float kCursorStartOffset = 0.01f;
-// A run-time object goes when the cursor comes this close (seconds) to its creation.
-constexpr float kCreationReach = 0.2f;
 // Rewinds allowed per level: a press starts one while fewer than this many have been started.
 constexpr int kMaxRewindUsage = 3;
 
@@ -121,6 +119,7 @@ void TimeRewindController::OnDestroy() {
   for (TimeRewindable* r : m_Objects)
     if (r) {
       r->m_Column = -1;
+      r->m_DetailColumn = -1;
       r->m_Index = -1;
     }
   m_Objects.clear();
@@ -161,6 +160,8 @@ void TimeRewindController::Adopt(TimeRewindable& r, bool stampCreation) {
   if (!previous) r.m_Column = -1;
   r.mController = this;
   if (stampCreation) r.creationTimeStamp = engine::Time::time();
+  r.adoptedSerial_ = timeline_.nextSerial();
+  youngestSerial_ = std::max(youngestSerial_, r.adoptedSerial_);
   r.InitializeBuffers();
   r.m_Index = static_cast<int>(m_Objects.size());
   m_Objects.push_back(&r);
@@ -185,7 +186,9 @@ void TimeRewindController::Forget(TimeRewindable& r) {
   m_Objects[i] = nullptr;
   holes_ = true;
   timeline_.RemoveColumn(r.m_Column);
+  timeline_.RemoveDetailColumn(r.m_DetailColumn);
   r.m_Column = -1;
+  r.m_DetailColumn = -1;
   r.m_Index = -1;
 }
 
@@ -261,11 +264,15 @@ void TimeRewindController::DestroyForGood(TimeRewindable& r) {
 
 void TimeRewindController::RunDeferredDestructions() {
   LoopGuard guard(loopDepth_);
-  const float oldest = timeline_.oldestTime();
+  const double oldest = timeline_.oldestTime();
+  const double now = engine::Time::time();
   for (int i = static_cast<int>(m_MarkedForDestruction.size()) - 1; i >= 0; --i) {
     if (i >= static_cast<int>(m_MarkedForDestruction.size())) continue;
     TimeRewindable* r = m_MarkedForDestruction[i];
-    if (!(r->destructionTimeStamp < oldest)) continue;
+    // A mark carried over a rewind is one no rewind can reach any more; it is carried out when it
+    // would have been without the rewind, a window after it was made on the clock played on.
+    const bool carried = r->destructionTimeStamp < lastRelease_;
+    if (carried ? !(now - r->destructionTimeStamp > timelineLength) : !(r->destructionTimeStamp < oldest)) continue;
     m_MarkedForDestruction.erase(m_MarkedForDestruction.begin() + i);
     DestroyForGood(*r);
   }
@@ -314,7 +321,7 @@ void TimeRewindController::Record() {
   if (!(intervalCounter > recordInterval)) return;
   // Bodies are moved by the physics steps, so the poses are those of the physics clock, which
   // lags the frame's time by up to a step: the sample is stamped with the time its poses belong to.
-  const float t = engine::Time::fixedTime();
+  const double t = engine::Time::fixedTime();
   intervalCounter = 0.0f;  // the overshoot is dropped
   if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
   timeline_.PushRow(t);
@@ -338,6 +345,7 @@ void TimeRewindController::EnterRewinding() {
   Globals::gRewindUsage += 1;
   currentState = EControllerState::REWINDING;
   currentTime = timeline_.newestTime() - kCursorStartOffset;
+  bracketApplied_ = false;
   LoopGuard guard(loopDepth_);
   for (size_t i = 0; i < m_Objects.size(); ++i)
     if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::REWINDING);
@@ -375,12 +383,15 @@ void TimeRewindController::Interpolate() {
     }
   }
 
+  bracketApplied_ = true;
+  appliedTime_ = currentTime;
   const bool fromCurrent = fromIndex == -1;
-  const float fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
-  const float toTime = timeline_.time(toIndex);
+  const double fromTime = fromCurrent ? currentTime : timeline_.time(fromIndex);
+  const double toTime = timeline_.time(toIndex);
   // The fraction of the way from the later sample back to the earlier one. Two samples at one
   // time (the cursor on the only sample) would divide by zero: the earlier sample is the pose.
-  const float k = fromTime == toTime ? 1.0f : std::fabs((currentTime - fromTime) / (fromTime - toTime));
+  const float k =
+      fromTime == toTime ? 1.0f : static_cast<float>(std::fabs((currentTime - fromTime) / (fromTime - toTime)));
 
   const size_t count = m_Objects.size();
   if (fromCurrent) {
@@ -418,34 +429,106 @@ void TimeRewindController::Interpolate() {
 
 void TimeRewindController::RestoreStates() {
   LoopGuard guard(loopDepth_);
+  // Rows older than an object's adoption hold no sample of it: an object spawned in play did not
+  // exist yet at the earlier sample around the cursor. A run-time object then goes for good; a
+  // pool's copy goes back to the pool (it waited there, inactive, until it was taken).
+  const uint64_t earlierSerial = timeline_.serial(static_cast<size_t>(toIndex));
+  const bool someYounger = earlierSerial < youngestSerial_;  // else no object has to be looked at
   // From the last to the first; removals leave holes, so every index stays that of its object.
   for (int i = static_cast<int>(finalStates.size()) - 1; i >= 0; --i) {
-    const int state = finalStates[i];
-    if (state == DESTRUCTION_STATE) continue;
     TimeRewindable* r = i < static_cast<int>(m_Objects.size()) ? m_Objects[i] : nullptr;
     if (!r) continue;  // taken out by an earlier call of this loop
-    r->RestoreState(state);
-    if (m_Objects[i] != r) continue;  // the call took it out itself
-    if (r->type == ERewindableType::RUN_TIME && r->creationTimeStamp >= currentTime - kCreationReach)
-      DestroyForGood(*r);
+    if (someYounger && r->creationTimeStamp >= 0 && earlierSerial < r->adoptedSerial_) {
+      if (r->type == ERewindableType::RUN_TIME)
+        DestroyForGood(*r);
+      else if (r->type == ERewindableType::FROM_OBJECT_POOL && r->object().activeSelf())
+        r->object().SetActive(false);
+      continue;
+    }
+    const int state = finalStates[i];
+    if (state != DESTRUCTION_STATE) r->RestoreState(state);
   }
 }
 
+void TimeRewindController::ResumeObjects() {
+  const int n = static_cast<int>(timeline_.size());
+  if (n == 0) return;
+  // Without a rewind frame the world is still where the newest sample has it.
+  const int to = bracketApplied_ ? std::clamp(toIndex, 0, n - 1) : n - 1;
+  const int from = bracketApplied_ && fromIndex > to && fromIndex < n ? fromIndex : -1;
+  RewindMoment at;
+  const double earlierTime = timeline_.time(static_cast<size_t>(to));
+  at.span = from >= 0 ? static_cast<float>(timeline_.time(static_cast<size_t>(from)) - earlierTime) : 0.0f;
+  at.sinceEarlier =
+      bracketApplied_ ? std::clamp(static_cast<float>(appliedTime_ - earlierTime), 0.0f, at.span) : 0.0f;
+  at.along = at.span > 0.0f ? at.sinceEarlier / at.span : 0.0f;
+  const uint64_t earlierSerial = timeline_.serial(static_cast<size_t>(to));
+
+  LoopGuard guard(loopDepth_);
+  for (size_t i = 0; i < m_Objects.size(); ++i) {
+    TimeRewindable* r = m_Objects[i];
+    if (!r || r->m_Column < 0) continue;
+    RewindMoment m = at;
+    if (earlierSerial < r->adoptedSerial_) {
+      // It did not exist yet at that moment: nothing of it to go on with.
+      m.span = m.sinceEarlier = m.along = 0.0f;
+    } else {
+      m.earlierState = timeline_.state(static_cast<size_t>(to), r->m_Column);
+      m.laterState = from >= 0 ? timeline_.state(static_cast<size_t>(from), r->m_Column) : m.earlierState;
+      m.earlierPosition = timeline_.position(static_cast<size_t>(to), r->m_Column);
+      m.laterPosition = from >= 0 ? timeline_.position(static_cast<size_t>(from), r->m_Column) : m.earlierPosition;
+      if (r->m_DetailColumn >= 0) {
+        m.hasDetail = true;
+        m.earlier = timeline_.detail(static_cast<size_t>(to), r->m_DetailColumn);
+        m.later = from >= 0 ? timeline_.detail(static_cast<size_t>(from), r->m_DetailColumn) : m.earlier;
+      }
+    }
+    r->ResumeFrom(m);
+  }
+}
+
+void TimeRewindController::SettleOnSample() {
+  const int n = static_cast<int>(timeline_.size());
+  if (n == 0) return;
+  // The earlier of the two samples around the cursor, or the oldest when the cursor went past it
+  // (or got there before a frame of the rewind put the world anywhere).
+  toIndex = bracketApplied_ ? std::clamp(toIndex, 0, n - 1) : 0;
+  fromIndex = toIndex + 1 < n ? toIndex + 1 : -1;
+  currentTime = timeline_.time(static_cast<size_t>(toIndex));
+  Interpolate();  // on the stamp itself: every pose is the sample's
+  RestoreStates();
+}
+
 void TimeRewindController::ReturnToRecording() {
-  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
+  // A rewind ends on a sample, where every pose, state and detail belongs to one moment: the world
+  // goes back the rest of the way to the earlier sample, at most one interval more.
+  SettleOnSample();
   Globals::s_Rewinding = false;
   {
     LoopGuard guard(loopDepth_);
     for (size_t i = 0; i < m_Objects.size(); ++i)
       if (TimeRewindable* r = m_Objects[i]) r->AttachParent();
   }
-  timeline_.Clear();
   intervalCounter = 0.0f;
   currentState = EControllerState::RECORDING;
+  {
+    LoopGuard guard(loopDepth_);
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+      if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::RECORDING);
+  }
+  // The marks still standing were made before the moment the rewind reached: they move onto the
+  // clock played on from there.
+  lastRelease_ = engine::Time::time();
+  const double shift = lastRelease_ - currentTime;
+  for (TimeRewindable* r : m_MarkedForDestruction) r->destructionTimeStamp += shift;
+  // Back in physics' hands, every object takes up the motion and timers of the moment the rewind
+  // reached; only then does the history go.
+  ResumeObjects();
+  timeline_.Clear();
   RefreshGeneralInfo();
-  LoopGuard guard(loopDepth_);
-  for (size_t i = 0; i < m_Objects.size(); ++i)
-    if (TimeRewindable* r = m_Objects[i]) r->OnStateChanged(EControllerState::RECORDING);
+  // Told once the world has taken up the moment: what reacts to the character's comings and goings
+  // reads the phases it goes on from.
+  GlobalEvents::ExecuteEvent(EventsRegister::EVENT_TIME_REWIND_ENDED);
 }
 
 // ---- debug read-out ----

@@ -13,9 +13,19 @@
 //   between the two samples around the cursor (interpolated on worker threads, written on the
 //   main thread) and hands every object the state of the earlier sample; passing the oldest
 //   sample ends the rewind by itself;
+// - an object spawned in play that the cursor passes back beyond (its earlier sample predates its
+//   adoption) did not exist then: a run-time object is destroyed, taking its rewindable children
+//   with it, and a pool's copy goes back to the pool;
 // - objects taken out of play are destroyed once their mark is older than the oldest sample; a
-//   run-time object a rewind removes takes its rewindable children with it.
-// Returning to recording discards the history: the next rewind reaches back only to that moment.
+//   mark carried over a rewind (made before the moment it reached) moves onto the clock played on
+//   from there and is carried out a window after it was made, as it would have been without the
+//   rewind (a broken copy's pieces lie about for as long as they did).
+// Returning to recording first takes the world the rest of the way back to the earlier sample
+// around the cursor (at most one interval), so that poses, states and details all belong to one
+// moment, and hands every object what that sample holds (its phase, timers and velocities:
+// TimeRewindable::ResumeFrom), so the world goes on as it did at that moment; then it discards
+// the history (the next rewind reaches back only to that moment) and publishes
+// EVENT_TIME_REWIND_ENDED, the cursor still on the sample it ended on.
 //
 // Cost: a recording tick writes one row of the timeline and a rewind frame reads two, whatever
 // the length of the history (RewindTimeline.h); finding the samples around the cursor is a
@@ -58,7 +68,7 @@ class TimeRewindController : public engine::Component {
   float recordInterval = 0.05f;   // seconds; samples are taken when more than this has built up
   float intervalCounter = 0.0f;   // seconds since the last sample
   float rewindSpeed = 1.0f;       // timeline seconds rewound per second of frame time
-  float currentTime = 0.0f;       // the cursor, seconds of game time
+  double currentTime = 0.0;       // the cursor, seconds of game time
   int toIndex = 0;                // the earlier sample around the cursor
   int fromIndex = -1;             // the later sample around the cursor
   // Capacity in samples that the level's settings call for (a multiple of 10 per second of
@@ -74,14 +84,15 @@ class TimeRewindController : public engine::Component {
   // object already adopted, or one without a TimeRewindable, is left alone.
   void AddRewindable(engine::SceneObject& newObject, bool addChildrenAsWell);
   // Marks an object taken out of play; it is destroyed once no rewind can reach back to the mark.
-  // Marking it again only moves the mark.
+  // Marking it again only moves the mark. An object may set its destructionTimeStamp back after
+  // this call (a mark it made before the moment a rewind reached).
   void AddForDestruction(TimeRewindable& rewindable);
   void RemoveFromDestruction(TimeRewindable& rewindable);
   // Stops recording these objects (a broken object's pieces, before it is destroyed).
   void RemoveChildren(std::span<const engine::Ref<TimeRewindable>> children);
   void RemoveChildren(std::span<TimeRewindable* const> children);
 
-  float GetCurrentTime() const { return currentTime; }
+  double GetCurrentTime() const { return currentTime; }
   bool mIsRewinding() const { return currentState == EControllerState::REWINDING; }
 
   // Every adopted object, in adoption order.
@@ -121,6 +132,10 @@ class TimeRewindController : public engine::Component {
   void RewindOneStep();
   void Interpolate();
   void RestoreStates();
+  // As the rewind ends: puts the world on the earlier sample around the cursor, then hands every
+  // object what that sample and the next hold (ResumeFrom).
+  void SettleOnSample();
+  void ResumeObjects();
   void ReturnToRecording();
   void RunDeferredDestructions();
   void DestroyForGood(TimeRewindable& r);
@@ -138,6 +153,10 @@ class TimeRewindController : public engine::Component {
   std::vector<engine::WorldPose> currentPoses_; // read before the interpolation when it needs them
   std::function<RewindInput()> inputSource_;
   bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
+  bool bracketApplied_ = false;       // a frame of this rewind has put the world between two samples
+  double appliedTime_ = 0.0;          // the cursor of that frame: where the world stands
+  uint64_t youngestSerial_ = 0;       // the latest adoption's serial: older rows may predate objects
+  double lastRelease_ = -1e300;       // game time the last rewind ended; marks before it were carried over
   bool holes_ = false;
   int loopDepth_ = 0;  // loops over m_Objects under way: no compaction while one runs
 };

@@ -32,6 +32,28 @@ RewindTimeline::Column<int> TimeRewindable::states() const {
   return {c ? &c->timeline_ : nullptr, m_Column};
 }
 
+const RewindDetail* TimeRewindable::detail(size_t i) const {
+  TimeRewindController* c = mController.get();
+  if (!c || m_DetailColumn < 0 || i >= c->timeline_.size()) return nullptr;
+  return &c->timeline_.detail(i, m_DetailColumn);
+}
+
+float RewindMoment::Timer(int word, float rate) const {
+  const float from = earlier.Float(word), to = later.Float(word);
+  const float ran = to - from, expected = rate * span;
+  // Steady running covers the span at the rate, or less (slow motion, a frame more or less).
+  const bool steady = span > 0.0f && ran * expected >= 0.0f && std::fabs(ran) <= 2.0f * std::fabs(expected) + 1e-4f;
+  return steady ? Between(from, to) : from + rate * sinceEarlier;
+}
+
+glm::vec3 RewindMoment::Velocity() const {
+  return earlier.linearVelocity() + (later.linearVelocity() - earlier.linearVelocity()) * along;
+}
+
+glm::vec3 RewindMoment::AngularVelocity() const {
+  return earlier.angularVelocity() + (later.angularVelocity() - earlier.angularVelocity()) * along;
+}
+
 void TimeRewindable::HandleSounds(EControllerState newState) {
   engine::AudioSource* audio = m_Audio.get();
   if (!audio) return;
@@ -65,6 +87,21 @@ void TimeRewindable::RestoreState(int) {}
 void TimeRewindable::PreDestructionProc() {}
 int TimeRewindable::GetState() { return DESTRUCTION_STATE; }
 
+bool TimeRewindable::RecordsDetail() const { return rb.get() != nullptr; }
+
+void TimeRewindable::GetDetail(RewindDetail& detail) {
+  const engine::Rigidbody* body = rb.get();
+  if (body && !body->isKinematic()) detail.SetVelocities(body->velocity(), body->angularVelocity());
+}
+
+void TimeRewindable::ResumeFrom(const RewindMoment& moment) {
+  // Only a body that physics moves goes on at its speed; a kinematic one is driven by its owner.
+  engine::Rigidbody* body = rb.get();
+  if (!body || body->isKinematic() || !moment.hasDetail) return;
+  body->SetVelocity(moment.Velocity());
+  body->SetAngularVelocity(moment.AngularVelocity());
+}
+
 void TimeRewindable::InitializeBuffers() {
   TimeRewindController* c = mController.get();
   if (!c) return;
@@ -74,6 +111,7 @@ void TimeRewindable::InitializeBuffers() {
   glm::quat q = transform().rotation();
   KeepFinite(p, q);
   for (size_t i = 0, n = timeline.size(); i < n; ++i) timeline.Set(i, m_Column, p, q, DESTRUCTION_STATE);
+  if (m_DetailColumn < 0 && RecordsDetail()) m_DetailColumn = timeline.AddDetailColumn();
 }
 
 void TimeRewindable::PushState() {
@@ -89,6 +127,13 @@ void TimeRewindable::SampleInto(RewindTimeline& timeline, size_t row) {
   glm::quat q = t.rotation();
   KeepFinite(p, q);
   timeline.Set(row, m_Column, p, q, state);
+  // A body found only at its start step (after adoption) gets its detail column from then on.
+  if (m_DetailColumn < 0 && RecordsDetail()) m_DetailColumn = timeline.AddDetailColumn();
+  if (m_DetailColumn >= 0) {
+    RewindDetail d;
+    GetDetail(d);
+    timeline.SetDetail(row, m_DetailColumn, d);
+  }
 }
 
 void TimeRewindable::KeepFinite(glm::vec3& position, glm::quat& rotation) {

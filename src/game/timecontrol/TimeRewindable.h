@@ -17,6 +17,14 @@
 //   An override replaces the base behaviour (rigid body kinematic and weightless while rewinding,
 //   clip player off, own sound resumed; all given back afterwards).
 // - PreDestructionProc() runs right before the controller destroys the object for good.
+// - An object that needs more than one integer to go on as it did (a body's velocities, a
+//   hazard's timers) records a detail beside its state: RecordsDetail() says whether it does (asked
+//   at adoption and at every sample until it says yes), GetDetail() fills it right after
+//   GetState(). When a rewind ends, ResumeFrom() hands every object what the two samples around
+//   the cursor hold, after OnStateChanged(RECORDING): there it takes up its phase, timers and
+//   motion as they were at that moment, so that what happens next is what happened then. The base
+//   records and gives back the velocities of its own dynamic rigid body (so a falling crate keeps
+//   falling at its speed); RestoreState during the rewind only has to put back what is seen.
 // - An object taking itself out of play during recording hides itself and hands itself to the
 //   controller's AddForDestruction; if a later RestoreState brings back a state in which it
 //   existed, it calls RemoveFromDestruction, clears isMarkedToDestroy and shows itself again.
@@ -32,6 +40,7 @@
 // time stamp i of the timeline.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -54,6 +63,27 @@ class TimeRewindController;
 
 // As a sample's state: nothing to restore. The controller never passes it to RestoreState.
 inline constexpr int DESTRUCTION_STATE = -1;
+
+// What the two samples around the cursor hold for one object, handed to ResumeFrom when a rewind
+// ends there. With a single sample the later one is the earlier.
+struct RewindMoment {
+  int earlierState = DESTRUCTION_STATE;  // the state the rewind's last frame restored
+  int laterState = DESTRUCTION_STATE;
+  bool hasDetail = false;  // the object records a detail (zeros otherwise)
+  RewindDetail earlier, later;
+  float along = 0.0f;         // the cursor's place from the earlier sample (0) to the later one (1)
+  float sinceEarlier = 0.0f;  // seconds from the earlier sample to the cursor
+  float span = 0.0f;          // seconds from the earlier sample to the later one
+  glm::vec3 earlierPosition{0.0f}, laterPosition{0.0f};  // the world positions the samples hold
+
+  float Between(float a, float b) const { return a + (b - a) * along; }
+  // A clock kept as a float in word `word` of the detail, at the cursor: between the two samples
+  // when it ran from one to the other at about `rate` per second (slow motion may halve it), else
+  // run on from the earlier one at `rate` (it restarted or jumped in between).
+  float Timer(int word, float rate = 1.0f) const;
+  glm::vec3 Velocity() const;
+  glm::vec3 AngularVelocity() const;
+};
 
 class TimeRewindable : public engine::Component {
  public:
@@ -78,14 +108,16 @@ class TimeRewindable : public engine::Component {
   // The parent the object had before its first frame; a rewind unparents and re-attaches to it.
   engine::Ref<engine::Transform> parent;
   // Game time (seconds) of the request for destruction, stamped by the controller.
-  float destructionTimeStamp = 0.0f;
+  double destructionTimeStamp = 0.0;
   // Game time (seconds) of adoption during play; -1 for objects present at level start.
-  float creationTimeStamp = -1.0f;
+  double creationTimeStamp = -1.0;
 
   // This object's samples, oldest first (empty while not adopted). Valid until the next sample.
   RewindTimeline::Column<glm::vec3> positions() const;
   RewindTimeline::Column<glm::quat> rotations() const;
   RewindTimeline::Column<int> states() const;
+  // This object's detail at time stamp i, or null without one.
+  const RewindDetail* detail(size_t i) const;
   // Adopted by a controller and not removed from it since.
   bool isRecorded() const { return m_Column >= 0; }
 
@@ -95,6 +127,9 @@ class TimeRewindable : public engine::Component {
   virtual void RestoreState(int state);
   virtual void PreDestructionProc();
   virtual int GetState();
+  virtual bool RecordsDetail() const;
+  virtual void GetDetail(RewindDetail& detail);
+  virtual void ResumeFrom(const RewindMoment& moment);
 
   // Called by the controller.
   // Takes a column in the controller's timeline and lines it up with the time stamps already
@@ -122,6 +157,8 @@ class TimeRewindable : public engine::Component {
 
   int m_Column = -1;  // column in the controller's timeline; -1 while not recorded
   int m_Index = -1;   // place in the controller's list of objects
+  int m_DetailColumn = -1;      // its detail column, once it records one
+  uint64_t adoptedSerial_ = 0;  // rows of the timeline with a lower serial were taken before adoption
   // The last finite pose sampled: a broken transform (NaN, infinity) is never recorded, so a
   // rewind cannot write it back.
   glm::vec3 lastFinitePosition_{0.0f};

@@ -17,10 +17,10 @@ void TutorialMarkHighlighter::Describe(engine::Fields& f) {
   f("m_AlphaClamp", m_AlphaClamp);
 }
 
-float TutorialMarkHighlighter::AlphaAt(float gameTime) const {
+float TutorialMarkHighlighter::AlphaAt(double gameTime) const {
   const int keys = m_Curve.length();
   if (keys == 0) return 0.0f;
-  const float x = std::fmod(gameTime * m_SampleScale, static_cast<float>(keys));
+  const auto x = static_cast<float>(std::fmod(gameTime * m_SampleScale, static_cast<double>(keys)));
   return std::clamp(m_Curve.Evaluate(x), 0.0f, std::max(0.0f, m_AlphaClamp));
 }
 

@@ -22,7 +22,7 @@ class TutorialMarkHighlighter : public engine::Component {
   float m_AlphaClamp = 0.5f;
 
   // The alpha the markers get at a game time.
-  float AlphaAt(float gameTime) const;
+  float AlphaAt(double gameTime) const;
 
   void Describe(engine::Fields& f) override;
   void OnFrame() override;

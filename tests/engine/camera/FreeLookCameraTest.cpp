@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
 
 #include "CameraRig.h"
 #include "engine/camera/FreeLookCamera.h"
@@ -59,6 +62,42 @@ TEST_F(FreeLookCameraTest, AxisInputTurnsTheOrbitAndTheCameraKeepsLookingAtTheTa
   orbit.m_XAxis.m_InputAxisValue = 1;
   rig.world.StepSeconds(2.0);
   EXPECT_NEAR(orbit.m_XAxis.Value, -135, 0.01);  // 45 + 180 = 225, wrapped
+}
+
+TEST_F(FreeLookCameraTest, AnInputTooLargeToIntegrateLeavesTheCameraWhereItWas) {
+  rig.world.Step();
+  orbit.m_XAxis.m_InputAxisValue = 1;
+  rig.world.StepSeconds(0.5);
+  const glm::vec3 before = rig.cameraPosition();
+  const float heading = orbit.m_XAxis.Value;
+  // What code may write (a touch drag scaled by a wild sensitivity): an infinite turn.
+  for (float wild : {3.4e38f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    SCOPED_TRACE(wild);
+    orbit.m_XAxis.m_InputAxisValue = wild;
+    orbit.m_YAxis.m_InputAxisValue = wild;
+    rig.world.Step(3);
+    EXPECT_EQ(orbit.m_XAxis.Value, heading);
+    EXPECT_TRUE(std::isfinite(orbit.m_YAxis.Value));
+    EXPECT_TRUE(orbit.State().IsFinite());
+    EXPECT_TRUE(engine::math::IsFinite(rig.cameraPosition()));
+  }
+  // A target that leaps from one end of a float's range to the other: the way there is infinite,
+  // and the camera stays where it was rather than going nowhere.
+  rig.target.transform().SetPosition({-3e38f, 0, 0});
+  rig.world.Step();
+  const glm::vec3 far = rig.main.transform().position();
+  rig.target.transform().SetPosition({3e38f, 0, 0});
+  rig.world.Step(3);
+  EXPECT_EQ(rig.main.transform().position(), far);
+  EXPECT_TRUE(orbit.State().IsFinite()) << "nothing infinite is kept for the frames after";
+  // A sane input turns it again.
+  rig.target.transform().SetPosition({0, 0, 0});
+  orbit.m_XAxis.m_InputAxisValue = 1;
+  orbit.m_YAxis.m_InputAxisValue = 0;
+  rig.world.StepSeconds(0.5);
+  EXPECT_NEAR(orbit.m_XAxis.Value, heading + 45, 0.01);
+  EXPECT_NE(rig.cameraPosition(), before);
+  EXPECT_NEAR(glm::distance(rig.cameraPosition(), pivot()), orbit.m_Radius, 1e-3f) << "back on its orbit";
 }
 
 TEST_F(FreeLookCameraTest, AWarpedTargetMovesTheCameraAtOnceWhereAFollowedOneLags) {
@@ -127,34 +166,49 @@ TEST_F(FreeLookCameraTest, WithoutAFollowTargetTheCameraHoldsItsPose) {
 }
 
 TEST_F(FreeLookCameraTest, RecentringEasesTheOrbitBehindAMovingTargetOnceTheInputHasRested) {
-  // The target runs along +x facing that way (heading 90); the orbit starts at heading 0.
+  // The orbit starts at heading 0 (looking along +z). The target runs where it faces, or moves
+  // across its own facing as a climber shimmying along a ledge does.
   orbit.m_RecenterToTargetHeading.m_WaitTime = 1.0f;
   orbit.m_RecenterToTargetHeading.m_RecenteringTime = 0.5f;
-  rig.target.transform().SetRotation(engine::math::Euler(0, 90, 0));
-  auto run = [&](double seconds, float speed) {
-    for (int i = 0, n = static_cast<int>(seconds / rig.world.frameDt); i < n; ++i) {
-      rig.target.transform().SetPosition(rig.target.transform().position() +
-                                         glm::vec3(speed * static_cast<float>(rig.world.frameDt), 0, 0));
-      rig.world.Step();
+  struct Case {
+    const char* what;
+    float facing;    // the target's heading, degrees
+    float movingAt;  // the heading it moves at
+    bool comesRound;
+  } cases[] = {{"running away, a little to the right", 15, 15, true},
+               {"running across the view", 90, 90, false},
+               {"running toward the camera", 180, 180, false},
+               {"running toward it, a little to the side", 150, 150, false},
+               {"shimmying across the view, facing away", 10, 100, true}};
+  for (const Case& c : cases) {
+    rig.target.transform().SetRotation(engine::math::Euler(0, c.facing, 0));
+    const float rad = glm::radians(c.movingAt);
+    const glm::vec3 direction(std::sin(rad), 0.0f, std::cos(rad));
+    auto run = [&](double seconds, float speed) {
+      for (int i = 0, n = static_cast<int>(seconds / rig.world.frameDt); i < n; ++i) {
+        rig.target.transform().SetPosition(rig.target.transform().position() +
+                                           direction * (speed * static_cast<float>(rig.world.frameDt)));
+        rig.world.Step();
+      }
+    };
+    for (bool enabled : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (enabled ? ", on" : ", off"));
+      orbit.m_RecenterToTargetHeading.m_enabled = enabled;
+      orbit.m_XAxis.Value = 0;
+      orbit.m_XAxis.m_InputAxisValue = 0.05f;  // the player turns the camera a little
+      run(0.1, 4.5f);
+      const float turned = orbit.m_XAxis.Value;
+      orbit.m_XAxis.m_InputAxisValue = 0;
+      run(0.9, 4.5f);
+      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "not before the input has rested a second";
+      run(0.1, 0.0f);
+      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "nor behind a target standing still";
+      run(2.0, 4.5f);
+      if (enabled && c.comesRound)
+        EXPECT_NEAR(orbit.m_XAxis.Value, c.facing, 1.0f) << "behind the target";
+      else
+        EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "the camera keeps its heading";
     }
-  };
-  for (bool enabled : {false, true}) {
-    SCOPED_TRACE(enabled ? "on" : "off");
-    orbit.m_RecenterToTargetHeading.m_enabled = enabled;
-    orbit.m_XAxis.Value = 0;
-    orbit.m_XAxis.m_InputAxisValue = 0.5f;  // the player turns the camera a little
-    run(0.1, 4.5f);
-    const float turned = orbit.m_XAxis.Value;
-    orbit.m_XAxis.m_InputAxisValue = 0;
-    run(0.9, 4.5f);
-    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "not before the input has rested a second";
-    run(0.1, 0.0f);
-    EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned) << "nor behind a target standing still";
-    run(2.0, 4.5f);
-    if (enabled)
-      EXPECT_NEAR(orbit.m_XAxis.Value, 90.0f, 3.0f) << "behind the runner";
-    else
-      EXPECT_FLOAT_EQ(orbit.m_XAxis.Value, turned);
   }
 }
 

@@ -145,4 +145,33 @@ TEST(InputAxisTest, KeysSmoothTowardTheirDirectionAndRawGivesWholeSteps) {
   EXPECT_NEAR(axis(), 33 * dt, 1e-5f);
 }
 
+TEST(InputAxisTest, AValueFromAnySourceIsHeldToTheAxisRange) {
+  InputTestWorld world;
+  struct Case {
+    const char* axis;
+    float value, expected;  // a stick axis reaches 1, a mouse axis 10000 pixels' worth (0.1 each)
+  };
+  const Case cases[] = {
+      {"Horizontal", 5.0f, 1.0f},      {"Horizontal", -3.4e38f, -1.0f}, {"Mouse X", 3.4e38f, 1000.0f},
+      {"Mouse Y", -3.4e38f, -1000.0f}, {"Mouse X", 12.5f, 12.5f},       {"Horizontal", std::nanf(""), 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.axis) + " " + std::to_string(c.value));
+    world.input->SetAxis(c.axis, c.value);
+    world.Step();
+    EXPECT_EQ(engine::Input::GetAxis(c.axis), c.expected);
+    EXPECT_EQ(engine::Input::GetAxisRaw(c.axis), c.expected);
+    world.input->SetAxis(c.axis, 0.0f);
+    world.Step();
+  }
+  // The mouse itself, however far it went.
+  engine::RawInput motion;
+  motion.kind = engine::RawInput::Kind::MouseMotion;
+  motion.delta = {1e30f, -1e30f};
+  engine::InputState::Get().Push(motion);
+  world.Step();
+  EXPECT_EQ(engine::Input::GetAxis("Mouse X"), 1000.0f);
+  EXPECT_EQ(engine::Input::GetAxis("Mouse Y"), 1000.0f);
+}
+
 }  // namespace

@@ -54,7 +54,7 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"buttons": {}, "axes": {)", "map.json: line 1: not valid JSON"},
+      {R"({"buttons": {}, "axes": {)", "map.json: not valid JSON: parse error at line 1, column 26"},
       {R"([])", "map.json: expected an object"},
       {R"({"axes": {}})", "map.json: buttons: missing"},
       {R"({"buttons": {}, "axes": {}, "extra": 1})", "map.json: extra: unknown field"},
@@ -70,6 +70,7 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
        "map.json: axes.Horizontal.gamepad: unknown controller axis \"sideways\""},
       {R"({"buttons": {}, "axes": {"Horizontal": {"deadZone": 1.5}}})",
        "map.json: axes.Horizontal.deadZone: must be between 0 and 0.99, not 1.5"},
+      {R"({"buttons": {}, "axes": {"Horizontal": {"range": 0}}})", "map.json: axes.Horizontal.range: must be between"},
       {R"({"buttons": {}, "axes": {"Horizontal": {"gravity": "fast"}}})",
        "map.json: axes.Horizontal.gravity: expected a number"},
       {R"({"buttons": {}, "axes": {"Mouse X": {"mouse": "z"}}})",

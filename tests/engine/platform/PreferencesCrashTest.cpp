@@ -1,6 +1,8 @@
 // The preferences store killed mid-save: a child process saves generation after generation and is
 // killed with SIGKILL at random moments; every load afterwards must give one whole generation,
 // the last one the child finished or the one it was writing, never a mix and never the defaults.
+// Meanwhile the child holds the folder's lock: a second copy opening it does not save, and the
+// kill leaves the lock free.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,11 +40,13 @@ constexpr int kKeys = 24;  // enough text that a kill often lands inside a write
 
 TEST(PreferencesCrashTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration) {
   testing_support::TestWorld world;
-  testing_support::TempDir dir;
+  testing_support::TempDir dir, elsewhere;
   std::mt19937 random(17);
   int saved = 0;  // the newest generation the children reported saved
   for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    // The folder is the child's alone: this process keeps to another while the child runs.
+    Preferences::Open(elsewhere.path());
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     pid_t child = ::fork();
@@ -56,6 +60,20 @@ TEST(PreferencesCrashTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration) {
     int generation = 0;
     for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n)
       if (::read(pipeFds[0], &generation, sizeof generation) == sizeof generation) saved = generation;
+    if (round % 8 == 0) {
+      // A second copy of the game on the child's folder reads a whole generation but never saves
+      // there, so that the child's progress is not overwritten with older values.
+      engine::LogCapture log;
+      Preferences::Open(dir.path());
+      EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is in use by another copy of the game"));
+      EXPECT_FALSE(Preferences::Saving());
+      const int seen = Preferences::GetInt("GENERATION", -1);
+      EXPECT_GE(seen, saved);
+      ASSERT_EQ(Preferences::GetInt("KEY_0", -1), seen * 100) << "a mix of generations";
+      Preferences::SetInt("GENERATION", 0);
+      EXPECT_FALSE(Preferences::Save());
+      Preferences::Open(elsewhere.path());
+    }
     ::usleep(static_cast<useconds_t>(random() % 4000));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -66,6 +84,7 @@ TEST(PreferencesCrashTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration) {
 
     engine::LogCapture log;
     Preferences::Open(dir.path());
+    EXPECT_TRUE(Preferences::Saving()) << "a killed game leaves no lock behind";
     const int loaded = Preferences::GetInt("GENERATION", -1);
     EXPECT_TRUE(loaded == saved || loaded == saved + 1) << "loaded " << loaded << " after saving " << saved;
     for (int k = 0; k < kKeys; ++k)

@@ -8,6 +8,10 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
@@ -125,7 +129,7 @@ TEST_F(PreferencesTest, AFailureAskedForWaitsForASaveThatWrites) {
   EXPECT_TRUE(Preferences::Save());
 }
 
-TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDefaults) {
+TEST_F(PreferencesTest, AFileThatIsNotPreferencesAtAllIsSetAsideAndTheGameStartsFromTheBackupOrDefaults) {
   struct Case {
     const char* text;
     const char* reason;  // what the logged error says about the file
@@ -137,18 +141,9 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       {"[1, 2]", "expected an object"},
       {R"({"version": 2, "ints": {}})", "field \"version\": expected 1"},
       {R"({"ints": {}})", "field \"version\": expected 1"},
-      {R"({"version": 1, "ints": {"LIVES": "two"}})", "field \"ints.LIVES\": expected a whole number"},
-      {R"({"version": 1, "ints": {"LIVES": 2.5}})", "field \"ints.LIVES\": expected a whole number"},
-      {R"({"version": 1, "ints": {"LIVES": 4294967295}})", "field \"ints.LIVES\": expected a whole number"},
-      {R"({"version": 1, "ints": {"LIVES": -2147483649}})", "field \"ints.LIVES\": expected a whole number"},
-      {R"({"version": 1, "floats": {"SLIDER": 1e300}})", "field \"floats.SLIDER\": expected a finite number"},
-      {R"({"version": 1, "floats": {"SLIDER": null}})", "field \"floats.SLIDER\": expected a finite number"},
-      {R"({"version": 1, "ints": {"A": 1}, "floats": {"A": 1.0}})", "field \"floats.A\": the key is also an int"},
-      {R"({"version": 1, "colours": {}})", "field \"colours\": unknown field"},
       {R"({"version": 1, "floats": {"SLIDER": 1e400}})", "the number 1e400 is too big"},
       {R"({"version": 1, "ints": {"LIVES": 1e400}})", "the number 1e400 is too big"},
       {R"({"version": 4294967297, "ints": {}})", "field \"version\": expected 1"},
-      {R"({"version": 1, "ints": {"LIVES": 18446744073709551615}})", "field \"ints.LIVES\": expected a whole number"},
       {deep.c_str(), "nested deeper than 100 levels"},
   };
   const std::string backup = R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})";
@@ -163,7 +158,8 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       engine::LogCapture log;
       testing_support::ExpectLoggedError damaged("preferences file " + main + " is damaged (" + c.reason + ")");
       Preferences::Open(here.path());
-      EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences file " + main + " is damaged (" + c.reason + ")"));
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences file " + main + " is damaged (" + c.reason +
+                                                    "); set aside as " + main + ".damaged"));
       EXPECT_EQ(log.Count(LogLevel::Error), 1);
       EXPECT_FALSE(fs::exists(main));
       EXPECT_EQ(ReadText(main + ".damaged"), c.text) << "the damaged file is kept as it was";
@@ -178,6 +174,158 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheGameStartsFromTheBackupOrDef
       EXPECT_EQ(Preferences::GetInt("LIVES", -1), withBackup ? 1 : -1);
     }
   }
+}
+
+TEST_F(PreferencesTest, OneBadEntryIsDroppedWithItsKeyAndEverySoundEntryIsKept) {
+  // A level 1 clear, with one entry the game cannot use beside it.
+  struct Case {
+    const char* what;
+    const char* extraInts;    // added to "ints"
+    const char* extraFloats;  // added to "floats"
+    const char* extraTop;     // added at the top
+    const char* logged;       // the dropped entry as the error names it
+  };
+  const Case cases[] = {
+      {"an unknown top-level key", "", "", R"(, "colours": {"sky": 1})", "field \"colours\": unknown field"},
+      {"an int as text", R"(, "LIVES": "2")", "", "", "field \"ints.LIVES\": expected a whole number"},
+      {"an int written as a float", R"(, "LIVES": 2.0)", "", "", "field \"ints.LIVES\": expected a whole number"},
+      {"an int with a fraction", R"(, "LIVES": 2.5)", "", "", "field \"ints.LIVES\": expected a whole number"},
+      {"an int beyond int", R"(, "LIVES": 4294967295)", "", "", "field \"ints.LIVES\": expected a whole number"},
+      {"an int below int", R"(, "LIVES": -2147483649)", "", "", "field \"ints.LIVES\": expected a whole number"},
+      {"an int at the top of unsigned", R"(, "LIVES": 18446744073709551615)", "", "",
+       "field \"ints.LIVES\": expected a whole number"},
+      {"a float beyond a float", "", R"(, "ZOOM": 1e300)", "", "field \"floats.ZOOM\": expected a finite number"},
+      {"a float that is null", "", R"(, "ZOOM": null)", "", "field \"floats.ZOOM\": expected a finite number"},
+      {"a float that is also an int", "", R"(, "LEVEL_1": 1.0)", "",
+       "field \"floats.LEVEL_1\": the key is also an int"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string main = here.file("preferences.json");
+    const std::string text = std::string(R"({"version": 1, "ints": {"LEVEL_1": 1, "TIME_REWIND_ENABLED": 1)") +
+                             c.extraInts + R"(}, "floats": {"SLIDER": 0.5)" + c.extraFloats + "}" + c.extraTop + "}";
+    WriteText(main, text);
+    engine::LogCapture log;
+    {
+      testing_support::ExpectLoggedError dropped(std::string("preferences file ") + main + ": " + c.logged);
+      Preferences::Open(here.path());
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "one line, for the one entry";
+    EXPECT_EQ(Preferences::GetInt("LEVEL_1", -1), 1);
+    EXPECT_EQ(Preferences::GetInt("TIME_REWIND_ENABLED", -1), 1);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("SLIDER", -1), 0.5f);
+    EXPECT_EQ(Preferences::Ints().size() + Preferences::Floats().size(), 3u);
+    EXPECT_EQ(ReadText(main + ".damaged"), text) << "the file as it was is kept";
+    EXPECT_EQ(ReadText(main), text) << "left as it is until the next save";
+    // The next save (the game saves at least when it ends) writes the file without it.
+    ASSERT_TRUE(Preferences::Save());
+    engine::LogCapture again;
+    Preferences::Open(here.path());
+    EXPECT_EQ(again.Count(LogLevel::Error), 0);
+    EXPECT_EQ(Preferences::Ints().size() + Preferences::Floats().size(), 3u);
+  }
+  // A section of the wrong kind costs that section.
+  TempDir here;
+  WriteText(here.file("preferences.json"), R"({"version": 1, "ints": [1, 2], "floats": {"SLIDER": 0.5}})");
+  {
+    testing_support::ExpectLoggedError dropped("field \"ints\": expected an object; the entry is dropped");
+    Preferences::Open(here.path());
+  }
+  EXPECT_TRUE(Preferences::Ints().empty());
+  EXPECT_FLOAT_EQ(Preferences::GetFloat("SLIDER", -1), 0.5f);
+}
+
+TEST_F(PreferencesTest, EarlierDamagedCopiesAreKeptAndLaterOnesNumbered) {
+  const std::string main = MainFile();
+  const char* texts[] = {"first damage", R"({"version": 1, "ints": {"LIVES": "x"}})", "third damage", "fourth"};
+  {
+    testing_support::ExpectLoggedError damaged("preferences file " + main);
+    for (const char* text : texts) {
+      WriteText(main, text);
+      Preferences::Open(dir.path());
+    }
+  }
+  EXPECT_EQ(ReadText(main + ".damaged"), texts[0]);
+  EXPECT_EQ(ReadText(main + ".damaged.2"), texts[1]) << "a copy of a file with a dropped entry counts as well";
+  EXPECT_EQ(ReadText(main + ".damaged.3"), texts[2]);
+  EXPECT_EQ(ReadText(main + ".damaged.4"), texts[3]);
+}
+
+// The file stands for the player's progress: one the game cannot read now (its permissions, a
+// failing disk) may be readable later, and replacing it with defaults would lose it for good.
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsLeftAloneAndNeverSavedOver) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+  };
+  std::vector<Case> cases{
+      // Reading the process's own memory at address 0 fails with an I/O error, for every user.
+      {"a read that fails", [](const std::string& path) { fs::create_symlink("/proc/self/mem", path); }}};
+  if (::geteuid() != 0)  // permissions do not stop the superuser
+    cases.push_back({"no permission", [](const std::string& path) {
+                       WriteText(path, R"({"version": 1, "ints": {"LIVES": 1}})");
+                       fs::permissions(path, fs::perms::none);
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string main = here.file("preferences.json");
+    c.make(main);
+    WriteText(main + ".bak", R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})");
+    engine::LogCapture log;
+    {
+      testing_support::ExpectLoggedError unreadable("preferences file " + main + " cannot be read: ");
+      Preferences::Open(here.path());
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "; the game runs on defaults and does not save over it"));
+    EXPECT_TRUE(Preferences::Ints().empty()) << "defaults";
+    EXPECT_FALSE(Preferences::Saving());
+    Preferences::SetInt("LIVES", 0);
+    EXPECT_EQ(Preferences::GetInt("LIVES"), 0) << "the game plays on with what it sets";
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "said once";
+    EXPECT_FALSE(fs::exists(main + ".damaged"));
+    EXPECT_EQ(ReadText(main + ".bak"), R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(main)));
+    if (!fs::is_symlink(main)) fs::permissions(main, fs::perms::owner_all);  // for the folder's removal
+  }
+}
+
+TEST_F(PreferencesTest, ALinkedFileIsSavedThroughAndTheLinkStays) {
+  TempDir elsewhere;
+  const std::string main = MainFile();
+  const std::string target = elsewhere.file("retrograde.json");
+  WriteText(target, R"({"version": 1, "ints": {"LEVEL_1": 1}, "floats": {}})");
+  // Relative, as a dotfiles folder links it.
+  fs::create_symlink(fs::relative(target, dir.path()), main);
+  Preferences::Open(dir.path());
+  EXPECT_EQ(Preferences::GetInt("LEVEL_1"), 1);
+  Preferences::SetInt("LEVEL_2", 1);
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_TRUE(fs::is_symlink(main)) << "the link is not replaced by a file";
+  EXPECT_EQ(nlohmann::json::parse(ReadText(target))["ints"]["LEVEL_2"], 1);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(main + ".bak"))["ints"].size(), 1u) << "the backup beside the link";
+  EXPECT_FALSE(fs::exists(elsewhere.file("retrograde.json.tmp")));
+
+  // A link to a file not made yet makes it; a loop of links is refused and left as it is.
+  fs::remove(target);
+  Preferences::Open(dir.path());
+  Preferences::SetInt("LIVES", 2);
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_TRUE(fs::is_symlink(main));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(target))["ints"]["LIVES"], 2);
+  TempDir looped;
+  fs::create_symlink(looped.file("b"), looped.file("preferences.json"));
+  fs::create_symlink(looped.file("preferences.json"), looped.file("b"));
+  Preferences::Open(looped.path());
+  Preferences::SetInt("LIVES", 2);
+  {
+    testing_support::ExpectLoggedError refused("the links from " + looped.file("preferences.json") +
+                                               " go round in a loop");
+    EXPECT_FALSE(Preferences::Save());
+  }
+  EXPECT_TRUE(fs::is_symlink(looped.file("preferences.json")));
 }
 
 TEST_F(PreferencesTest, ADamagedBackupBehindADamagedFileGivesDefaults) {

@@ -58,7 +58,7 @@ TEST_F(SimulatedAdvertProviderTest, ARewardedVideoLoadsAfterTheLatencyAndEndsWit
   EXPECT_EQ(p.state(ad), AdvertState::Showing);
   EXPECT_EQ(p.showing().advert, ad);
   notices = Frames(p, 120, frame);
-  const std::vector<std::string> expected{"40:1:opened", "100:1:completed", "100:1:rewarded", "129:1:closed"};
+  const std::vector<std::string> expected{"40:1:opened", "99:1:completed", "99:1:rewarded", "129:1:closed"};
   EXPECT_EQ(notices, expected);
   EXPECT_EQ(p.state(ad), AdvertState::Closed);
   EXPECT_EQ(p.showing().advert, 0);

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Assets.h"
 
@@ -145,14 +148,15 @@ TEST(SceneFileTest, NumbersNestingAndNamesBeyondTheirRangeAreRefused) {
   deepChildren += std::string(10000, ']') + "}";  // not closed properly: the depth is found first
   std::string deepValue = probe(R"("label": )" + std::string(100000, '[') + std::string(100000, ']'));
   std::string chain = R"({"objects": [{"id": "o0", "name": "N"})";
-  for (int i = 1; i < 200000; ++i)
+  for (int i = 1; i < 50000; ++i)
     chain += R"(, {"id": "o)" + std::to_string(i) + R"(", "name": "N", "parent": "o)" + std::to_string(i - 1) + "\"}";
   chain += "]}";
   struct Case {
     std::string what, text, message;
   };
   const Case cases[] = {
-      {"a number too big for a double", object(R"("position": [1e400, 0, 0])"), "bad.json: line 1: the number 1e400 is too big"},
+      {"a number too big for a double", object(R"("position": [1e400, 0, 0])"),
+       "bad.json: line 1: the number 1e400 is too big"},
       {"a position beyond a float", object(R"("position": [1e39, 30, 0])"),
        "object \"X\", field \"position\": number out of range for a float: 1e+39"},
       {"a rotation beyond a float", object(R"("rotation": [0, 1e39, 0])"), "field \"rotation\": number out of range"},
@@ -160,13 +164,15 @@ TEST(SceneFileTest, NumbersNestingAndNamesBeyondTheirRangeAreRefused) {
       {"a layer that wraps", object(R"("layer": 4294967297)"), "field \"layer\": must be 0 to 31, not 4294967297"},
       {"an int field beyond int", probe(R"("count": 3e9)"), "field \"count\": number out of range"},
       {"an int field beyond long long", probe(R"("count": 1e19)"), "field \"count\": number out of range"},
-      {"an int field at the top of unsigned", probe(R"("count": 18446744073709551615)"), "field \"count\": number out of range"},
+      {"an int field at the top of unsigned", probe(R"("count": 18446744073709551615)"),
+       "field \"count\": number out of range"},
       {"a float field beyond a float", probe(R"("speed": 1e39)"), "field \"speed\": number out of range for a float"},
-      {"a vector beyond a float", probe(R"("offset": [0, -1e39, 0])"), "field \"offset\": number out of range for a float at [1]"},
+      {"a vector beyond a float", probe(R"("offset": [0, -1e39, 0])"),
+       "field \"offset\": number out of range for a float at [1]"},
       {"an enum that wraps", probe(R"("mood": 4294967297)"), "field \"mood\": no such value 4294967297"},
       {"children nested 10000 deep", deepChildren, "bad.json: line 1: nested deeper than 100 levels"},
       {"a field value nested 100000 deep", deepValue, "nested deeper than 100 levels"},
-      {"a parent chain of 200000", chain, "field \"parent\": objects nest deeper than 100 levels"},
+      {"a parent chain of 50000", chain, "field \"parent\": objects nest deeper than 100 levels"},
       {"a template path", R"({"objects": [{"template": "../scenes/level_1"}]})",
        "bad.json: template \"../scenes/level_1\": a template is named by its file name in templates/, without folders"},
       {"a template hidden file", R"({"objects": [{"template": ".hidden"}]})", "a template is named by its file name"},
@@ -188,6 +194,94 @@ TEST(SceneFileTest, NumbersNestingAndNamesBeyondTheirRangeAreRefused) {
   glm::quat q = scene.Find("X")->transform().localRotation();
   EXPECT_NEAR(q.w, 0.5f, 1e-5f);
   EXPECT_NEAR(q.x, 0.5f, 1e-5f);
+}
+
+// Templates given by name for one test, read before the files.
+class TemplateTexts {
+ public:
+  explicit TemplateTexts(std::map<std::string, std::string> texts) : texts_(std::move(texts)) {
+    engine::SceneFile::SetTemplateSource([this](const std::string& name) -> std::optional<std::string> {
+      auto it = texts_.find(name);
+      return it == texts_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    });
+  }
+  ~TemplateTexts() { engine::SceneFile::SetTemplateSource(nullptr); }
+
+ private:
+  std::map<std::string, std::string> texts_;
+};
+
+TEST(SceneFileTest, TemplateChainsAndFanOutsAreRefusedNamingTheFileAndTheTemplate) {
+  TestWorld world;
+  auto numbered = [](const char* stem, int i) { return std::string(stem) + std::to_string(i); };
+  struct Case {
+    std::string what;
+    std::map<std::string, std::string> templates;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  {
+    // Each template only an instance of the next: no object nests, the templates do.
+    Case c{"a chain of 3000 templates", {}, ""};
+    for (int i = 0; i < 3000; ++i)
+      c.templates[numbered("t", i)] = R"({"objects": [{"template": ")" + numbered("t", i + 1) + R"("}]})";
+    c.templates["t3000"] = R"({"objects": [{"name": "End"}]})";
+    c.message = engine::SceneFile::TemplatePath("t98") +
+                ": object \"Object\", field \"template\": templates and objects nest deeper than 100 levels "
+                "(template \"t99\")";
+    cases.push_back(std::move(c));
+  }
+  {
+    // 40 files of 100 bytes, each two copies of the next: 2^41 - 1 objects, refused at once.
+    Case c{"a fan-out of 40 doubling templates", {}, ""};
+    for (int i = 0; i < 40; ++i)
+      c.templates[numbered("f", i)] = R"({"objects": [{"name": "N", "children": [{"template": ")" +
+                                      numbered("f", i + 1) + R"("}, {"template": ")" + numbered("f", i + 1) +
+                                      R"("}]}]})";
+    c.templates["f40"] = R"({"objects": [{"name": "Leaf"}]})";
+    c.message =
+        "scene.json: object \"Object\", field \"template\": template \"f0\" expands to 2199023255551 objects, "
+        "more than a scene may hold (50000)";
+    cases.push_back(std::move(c));
+  }
+  {
+    // Few objects, but each a copy of a large field value.
+    Case c{"a fan-out of large templates", {}, ""};
+    const std::string big = R"({"objects": [{"name": "Big", "components": [{"type": "Probe", "label": ")" +
+                            std::string(100000, 'x') + R"("}]}]})";
+    c.templates["big"] = big;
+    std::string many = R"({"objects": [{"name": "Many", "children": [)";
+    for (int i = 0; i < 1000; ++i) many += std::string(i ? ", " : "") + R"({"template": "big"})";
+    c.templates["f0"] = many + "]}]}";
+    c.message =
+        "scene.json: object \"Object\", field \"template\": template \"f0\" expands to 100099045 bytes of "
+        "template text, more than a scene may hold (67108864)";
+    cases.push_back(std::move(c));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemplateTexts texts(c.templates);
+    const std::string first = c.templates.count("t0") ? "t0" : "f0";
+    try {
+      engine::SceneFile::ParseText(R"({"objects": [{"template": ")" + first + R"("}]})", "scene.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::SceneError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
+    }
+  }
+  // A chain within the limit, and a fan-out within it, load.
+  std::map<std::string, std::string> fine;
+  for (int i = 0; i < 50; ++i)
+    fine[numbered("t", i)] = R"({"objects": [{"template": ")" + numbered("t", i + 1) + R"("}]})";
+  fine["t50"] = R"({"objects": [{"name": "End", "children": [{"template": "f0"}, {"template": "f0"}]}]})";
+  for (int i = 0; i < 10; ++i)
+    fine[numbered("f", i)] = R"({"objects": [{"name": "N", "children": [{"template": ")" + numbered("f", i + 1) +
+                             R"("}, {"template": ")" + numbered("f", i + 1) + R"("}]}]})";
+  fine["f10"] = R"({"objects": [{"name": "Leaf"}]})";
+  TemplateTexts texts(fine);
+  auto& scene = world.LoadText(R"({"objects": [{"template": "t0"}]})");
+  EXPECT_EQ(scene.Find("End")->transform().childCount(), 2);
+  EXPECT_EQ(scene.objects().size(), 1u + 2u * ((1u << 11) - 1u));
 }
 
 TEST(SceneFileTest, AParentCycleOfManyObjectsIsFoundAtOnce) {

@@ -123,3 +123,46 @@ TEST_F(UiNavigatorTest, AWidgetOutOfSightInAListIsScrolledIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog with one button: nothing to choose, so Submit presses it at once, but not in the frame
+// the dialog appears (a press meant for what came before it). Outside a dialog the one button of
+// the canvas (a Skip beside the game) is only shown by the first press.
+TEST(UiNavigatorOneButtonTest, SubmitPressesTheOnlyButtonOfADialogFromTheFrameAfterItShows) {
+  testing_support::TestWorld world;
+  world.LoadText(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UiNavigator"}],
+    "children": [{"name": "Skip", "components": [{"type": "RectTransform", "anchoredPosition": [300, 300]}, {"type": "Image"}, {"type": "Button"}]},
+      {"name": "Note", "active": false, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "NavigationScope"}],
+      "children": [{"name": "OK", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}]}]}]})");
+  world.Step();
+  auto* nav = world.scene().FindObjectOfType<engine::UiNavigator>();
+  int skips = 0, oks = 0;
+  world.scene().Find("Skip")->GetComponent<engine::Button>()->onClick.AddListener(
+      [&](const engine::MethodArg&) { ++skips; });
+  nav->Submit();
+  EXPECT_EQ(skips, 0) << "outside a dialog the first press shows the selection";
+  EXPECT_EQ(nav->selected()->object().name(), "Skip");
+
+  auto* note = world.scene().FindObjectOfType<engine::NavigationScope>(true);
+  nav->Select(nullptr);  // as its frame does with a selection outside the dialog shown
+  note->object().SetActive(true);
+  auto* ok = note->object().GetComponentInChildren<engine::Button>();
+  ASSERT_NE(ok, nullptr);
+  ok->onClick.AddListener([&](const engine::MethodArg&) { ++oks; });
+  world.Step();
+  nav->Submit();
+  EXPECT_EQ(oks, 1) << "one press presses it";
+  EXPECT_EQ(skips, 0);
+
+  // Shown again, a press in the very frame it appears only shows the focus.
+  note->object().SetActive(false);
+  world.Step();
+  nav->Select(nullptr);
+  note->object().SetActive(true);
+  nav->Submit();
+  EXPECT_EQ(oks, 1) << "in the frame it shows";
+}
+
+}  // namespace

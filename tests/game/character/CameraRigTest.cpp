@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "engine/camera/CameraBrain.h"
 #include "engine/camera/FreeLookCamera.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "game/character/CharacterWorld.h"
@@ -88,6 +90,57 @@ TEST_F(CameraRigTest, TheRecentringFollowsThePlayersSetting) {
   world.Step();
   EXPECT_TRUE(world.scene().FindObjectOfType<engine::FreeLookCamera>()->m_RecenterToTargetHeading.m_enabled);
   engine::Preferences::DeleteKey(CameraRecentering::kPreferenceKey);
+}
+
+// Dropped over a lip to hang on its far side, the character is seen from out over the drop, with
+// the ledge: the camera left on the floor's side would look at it through the lip, and come in to
+// its minimum distance, the screen full of the character's arms.
+TEST_F(CameraRigTest, AHangingCharacterIsSeenFromItsOwnSideWithTheLedgeAboveIt) {
+  // A floor 3 m up whose edge faces -z at z = 1, a ledge strip along the edge.
+  LoadRig(R"({"name": "Wall", "layer": 14, "position": [0, 1.35, 3],
+               "components": [{"type": "BoxCollider", "size": [6, 2.7, 4]}]},
+             {"name": "Strip", "layer": 18, "position": [0, 2.85, 1.15],
+               "components": [{"type": "BoxCollider", "size": [6, 0.3, 0.3]}]},
+             {"name": "Top", "layer": 14, "position": [0, 2.85, 3.15],
+               "components": [{"type": "BoxCollider", "size": [6, 0.3, 3.7]}]})");
+  auto* orbit = world.scene().FindObjectOfType<engine::FreeLookCamera>();
+  Place({0, 3.0f, 1.3f});
+  T().SetRotation(engine::math::Euler(0, 180, 0));  // at the edge, facing out over it
+  orbit->m_XAxis.Value = 180;                       // the camera behind, over the floor
+  StepSeconds(0.5);
+  ASSERT_GT(camera->position().z, Position().z) << "starts on the floor's side";
+  Press("Drop");
+  ASSERT_TRUE(StepUntil([&] { return ActiveName() == "ClimbingAbility"; }, 3.0));
+  StepSeconds(2.0);
+  ASSERT_EQ(ActiveName(), "ClimbingAbility");
+  const glm::vec3 chest = Position() + glm::vec3(0, 1.2f, 0);
+  EXPECT_LT(camera->position().z, 1.0f) << "out on the character's own side of the wall";
+  EXPECT_GT(orbit->currentDistance(), 3.0f) << "not in among its arms";
+  EXPECT_GT(camera->position().y, 3.0f) << "above the ledge, looking down at it";
+  engine::RaycastHit hit;
+  const glm::vec3 toChest = chest - camera->position();
+  EXPECT_FALSE(engine::Physics::Raycast(camera->position(), glm::normalize(toChest), hit, glm::length(toChest) - 0.5f,
+                                        system->GroundMask(), engine::QueryTriggers::Ignore))
+      << "nothing between the camera and the character";
+}
+
+// After the level's tour the brain glides the camera back to the gameplay view over a second;
+// the stick steers by the view it glides to, so forward runs the way the camera will look, from
+// the first step.
+TEST_F(CameraRigTest, WhileTheCameraGlidesToTheGameplayViewForwardRunsTheWayItWillLook) {
+  LoadRig();
+  StepSeconds(0.5);
+  auto* brain = world.scene().FindObjectOfType<engine::CameraBrain>();
+  brain->SetEnabled(false);  // the tour: the camera is elsewhere, looking along +x
+  camera->SetPositionAndRotation({-10, 5, 0}, engine::math::Euler(20, 90, 0));
+  world.Step();
+  brain->SetEnabled(true);
+  Stick(0, 1);
+  StepSeconds(0.6);
+  ASSERT_TRUE(brain->IsBlending()) << "still gliding back";
+  const glm::vec3 moved = Position();
+  EXPECT_GT(moved.z, 1.0f);
+  EXPECT_LT(std::fabs(moved.x), 0.1f * moved.z) << "straight along the gameplay view (+z), not sideways";
 }
 
 }  // namespace

@@ -75,9 +75,13 @@ TEST_F(CharacterFeelTest, ARunningJumpWithTheStickLetGoLandsWithoutSliding) {
   Stick(0, 0);
   ASSERT_TRUE(StepUntil([&] { return ActiveName() == "FreeLocomotion"; }, 2.0));
   EXPECT_EQ(system->m_ForwardAmount, 0.0f) << "the amounts are dropped in the air";
+  // The landing takes up the jump's speed within a few steps, and then it stands.
   const glm::vec3 landed = Position();
+  StepSeconds(0.3);
+  EXPECT_LT(glm::length(Position() - landed), 0.4f);
+  const glm::vec3 stood = Position();
   StepSeconds(1.0);
-  EXPECT_LT(glm::length(Position() - landed), 0.05f);
+  EXPECT_LT(glm::length(Position() - stood), 0.05f);
 }
 
 TEST_F(CharacterFeelTest, AJumpGainsNoHeightFromASlopeOrAnEdgeItPushesInto) {
@@ -201,6 +205,73 @@ TEST_F(CharacterFeelTest, OneChangeOfTheCapsulesSizeRebuildsTheBodyOnce) {
   Ability<JumpAbility>()->OnExitAbility();
   EXPECT_EQ(capsule->shapeChanges(), shrunk + 1);
   EXPECT_NEAR(capsule->radius(), system->CapsuleOriginalRadius(), 1e-5f);
+}
+
+// A jump goes by what the player meant a moment around the press: the stick let go just before
+// it still makes a running jump (a standing one would kill the run's speed), a press just after
+// running off an edge still jumps from it, and one just before landing jumps on landing.
+TEST_F(CharacterFeelTest, AJumpPressedAMomentOffStillJumpsAsThePlayerMeant) {
+  struct LetGo {
+    int stepsBefore;  // the stick let go this many steps (of 0.02 s) before the press
+    bool running;
+  } letGo[] = {{1, true}, {3, true}, {20, false}};
+  for (const LetGo& c : letGo) {
+    SCOPED_TRACE(c.stepsBefore);
+    Load();
+    Stick(0, 1);
+    StepSeconds(1.0);
+    Stick(0, 0);
+    Steps(c.stepsBefore);
+    Press("Jump");
+    Steps(5);
+    ASSERT_EQ(ActiveName(), "JumpAbility");
+    EXPECT_EQ(Ability<JumpAbility>()->m_CurrentStatePlaying, c.running ? "Air.Jump" : "Air.JumpInPlace");
+    if (c.running) {
+      EXPECT_GT(HorizontalSpeed(), 5.0f) << "the run's speed kept";
+    }
+  }
+
+  // Whether a press some steps off still jumps.
+  struct Timing {
+    int steps;
+    bool jumps;
+  };
+  // Off the edge of a block 2 m up, the press some steps after the ground is gone.
+  const Timing late[] = {{1, true}, {2, true}, {10, false}};
+  for (const Timing& c : late) {
+    SCOPED_TRACE(c.steps);
+    Load(Box({0, 1, 0}, {4, 2, 4}), {0, 2, 0});
+    Ability<FallAbility>()->m_WaterLevel = -100;
+    Stick(0, 1);
+    ASSERT_TRUE(StepUntil([&] { return !system->IsGrounded; }, 3.0));
+    Steps(c.steps - 1);
+    Press("Jump");
+    Steps(3);
+    EXPECT_EQ(ActiveName() == "JumpAbility" && Velocity().y > 2.0f, c.jumps);
+  }
+
+  // Falling onto the floor, the press some steps before the feet touch it.
+  auto stepsToLand = [&] {
+    Load(R"({"name": "Marker", "position": [0, 0, 0]})", {0, 2.5f, 0});
+    int steps = 0;
+    while (!system->IsGrounded && steps < 200) Steps(1), ++steps;
+    return steps;
+  };
+  const int fall = stepsToLand();
+  const Timing early[] = {{1, true}, {3, true}, {15, false}};
+  for (const Timing& c : early) {
+    SCOPED_TRACE(c.steps);
+    Load(R"({"name": "Marker", "position": [0, 0, 0]})", {0, 2.5f, 0});
+    Steps(fall - c.steps - 1);
+    ASSERT_FALSE(system->IsGrounded);
+    Press("Jump");
+    bool jumped = false;
+    for (int i = 0; i < c.steps + 5; ++i) {
+      Steps(1);
+      jumped |= ActiveName() == "JumpAbility";
+    }
+    EXPECT_EQ(jumped, c.jumps);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/core/MethodArg.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
@@ -12,7 +16,9 @@
 #include "game/flow/ChangeLevel.h"
 #include "game/flow/FinishPoint.h"
 #include "game/flow/GameController.h"
+#include "game/flow/LevelLoader.h"
 #include "game/tutorial/TutorialManager.h"
+#include "support/DamagedAssets.h"
 #include "support/LevelWorld.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
@@ -68,19 +74,64 @@ TEST(LevelLoaderTest, TheLoadingSceneLoadsTheNextSceneInTheBackground) {
   EXPECT_EQ(controller->m_CurrentGameState, EGameState::LEVEL_OVERVIEW);
 }
 
-TEST(LevelLoaderTest, AnUnknownNextSceneKeepsTheLoadingSceneAndSaysWhy) {
+std::string TextOf(engine::Scene& scene, const std::string& object) {
+  engine::SceneObject* o = scene.Find(object);
+  return o && o->GetComponent<engine::Text>() ? o->GetComponent<engine::Text>()->text : "(none)";
+}
+
+TEST(LevelLoaderTest, AFailedLoadShowsWhatFailedAndLeadsBackToTheLevelSelection) {
   testing_support::TestWorld world;
-  for (const char* next : {"no_such_scene", ""}) {  // (a level past the last one leads to the final screen)
-    SCOPED_TRACE(next);
-    Globals::nextSceneName = next;
+  testing_support::DamagedAssets assets({{"scenes/level_2.json", R"({"objects": [{"name": "X", "layer": 99}]})"}});
+  assets.Install();
+  struct Case {
+    std::string next, title, reason;
+  };
+  // (a level past the last one leads to the final screen)
+  const Case cases[] = {
+      {"no_such_scene", "no_such_scene could not be loaded",
+       "unknown scene \"no_such_scene\" (no file scenes/no_such_scene.json)"},
+      {"", "Nothing to load", "No scene was named to load."},
+      {"level_2", "Level 2 could not be loaded",
+       "scenes/level_2.json: object \"X\", field \"layer\": must be 0 to 31, not 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    Globals::nextSceneName = c.next;
     world.LoadScene("LoadingScene");
     engine::LogCapture log;
-    testing_support::ExpectLoggedError failed(std::string("unknown scene \"") + next + "\"");
+    testing_support::ExpectLoggedError failed("scene load failed");
     world.Step(3);
     EXPECT_EQ(world.scene().name(), "LoadingScene");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene load failed"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + next + "\""));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    auto* loader = world.scene().FindObjectOfType<LevelLoader>();
+    ASSERT_TRUE(loader->failureShown());
+    ASSERT_TRUE(world.scene().Find("Failure Dialog")) << "the dialog is up";
+    EXPECT_EQ(TextOf(world.scene(), "FailureTitle"), c.title);
+    EXPECT_EQ(TextOf(world.scene(), "FailureReason"), c.reason);
+    EXPECT_EQ(TextOf(world.scene(), "FailureButtonLabel"), "Back to the level selection");
+    // Its button, as a tap or Enter presses it, loads the level selection.
+    world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
+    world.Step(2);
+    EXPECT_EQ(world.scene().name(), "LevelSelection");
   }
+}
+
+TEST(LevelLoaderTest, WhenTheLevelSelectionItselfFailsTheDialogQuitsTheGame) {
+  testing_support::TestWorld world;
+  testing_support::DamagedAssets assets({{"scenes/LevelSelection.json", "{\"objects\": ["}});
+  assets.Install();
+  Globals::nextSceneName = "tutorial_level_gone";
+  world.LoadScene("LoadingScene");
+  testing_support::ExpectLoggedError failed("scene load failed");
+  world.Step(3);
+  world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();  // back to the selection
+  world.Step(3);
+  EXPECT_EQ(TextOf(world.scene(), "FailureTitle"), "Level selection could not be loaded");
+  EXPECT_EQ(TextOf(world.scene(), "FailureButtonLabel"), "Quit");
+  EXPECT_FALSE(world.engine().quitRequested());
+  world.scene().Find("FailureButton")->GetComponent<engine::Button>()->Press();
+  EXPECT_TRUE(world.engine().quitRequested());
 }
 
 TEST(ChangeLevelTest, AButtonLoadsTheNamedSceneOnTheNextFrame) {

@@ -120,8 +120,9 @@ TEST_F(CountdownTimerTest, MarksComeFromAPoolOfTenAtTheClockTextAndFloatUpFading
   EXPECT_NEAR(clock->m_RemainingTime, 60.0f - 3 + 10 - 7, 1e-4f);
 }
 
-TEST_F(CountdownTimerTest, ARewindGivesBackTheSpentTimeInWholeSeconds) {
+TEST_F(CountdownTimerTest, ARewindShowsTheTimeClimbingBackInWholeSecondsAndEndsOnTheTimeOfThatMoment) {
   SetGameState(EGameState::RUNNING);
+  const double started = engine::Time::fixedTime();
   world.StepSeconds(2.3);  // 60 down to 57.7
   EXPECT_EQ(clockText->text, "57");
   Press();
@@ -133,10 +134,13 @@ TEST_F(CountdownTimerTest, ARewindGivesBackTheSpentTimeInWholeSeconds) {
   EXPECT_GE(during, 58.0f);
   world.StepSeconds(0.4);
   EXPECT_GE(clock->m_RemainingTime, during);
+  EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, in whole seconds";
   Release();  // the clock holds while the rewind runs, up to the frame of the release
-  EXPECT_EQ(clock->m_RemainingTime, 59.0f) << "back at about 0.3 s of play, less the fraction";
+  const double reached = controller->GetCurrentTime();  // the sample the rewind ended on
+  EXPECT_NEAR(clock->m_RemainingTime, 60.0 - (reached - started), 0.03) << "what it read at that moment";
+  const float left = clock->m_RemainingTime;
   world.Step();
-  EXPECT_NEAR(clock->m_RemainingTime, 59.0f - world.frameDt, 1e-4f) << "and runs on from there";
+  EXPECT_NEAR(clock->m_RemainingTime, left - world.frameDt, 1e-4f) << "and runs on from there";
 }
 
 TEST_F(CountdownTimerTest, ARewindInTheLastSecondGivesTimeBackAndNeverRunsTheClockOut) {

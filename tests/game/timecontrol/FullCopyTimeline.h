@@ -33,7 +33,7 @@ class FullCopyTimeline {
   explicit FullCopyTimeline(float length) : timelineLength(length) {}
 
   float timelineLength;
-  std::vector<float> timeStamps;
+  std::vector<double> timeStamps;  // seconds of game time
   std::vector<Buffers> buffers;  // one per object, in the objects' order
   int toIndex = 0;
   int fromIndex = -1;
@@ -50,7 +50,7 @@ class FullCopyTimeline {
 
   // One recording tick at game time t: stateOf(i) is object i's state, transforms[i] its pose.
   template <class StateOf>
-  void Record(float t, std::span<engine::Transform* const> transforms, StateOf&& stateOf) {
+  void Record(double t, std::span<engine::Transform* const> transforms, StateOf&& stateOf) {
     bool drop = false;
     if (!timeStamps.empty() && std::fabs(t - timeStamps.front()) > timelineLength) {
       timeStamps.erase(timeStamps.begin());
@@ -83,7 +83,7 @@ class FullCopyTimeline {
   // One interpolation job at the cursor: the pose of every object into `poses` (worked out on the
   // job system in 64 pieces) and its state into finalStates. `current` holds the objects' poses
   // now, read only when there is a single sample.
-  void Interpolate(float currentTime, std::span<const engine::WorldPose> current,
+  void Interpolate(double currentTime, std::span<const engine::WorldPose> current,
                    std::vector<engine::WorldPose>& poses) {
     const int n = static_cast<int>(timeStamps.size());
     if (n == 1) {
@@ -114,7 +114,7 @@ class FullCopyTimeline {
       flatRotations.insert(flatRotations.end(), b.rotations.begin(), b.rotations.end());
       flatStates.insert(flatStates.end(), b.states.begin(), b.states.end());
     }
-    std::vector<float> stamps(timeStamps);
+    std::vector<double> stamps(timeStamps);
     std::vector<int> output(objects);
     poses.resize(objects);
 
@@ -126,7 +126,7 @@ class FullCopyTimeline {
         const int* s = flatStates.data() + i * n;
         glm::vec3 fromPosition, toPosition;
         glm::quat fromRotation, toRotation;
-        float fromTime, toTime;
+        double fromTime, toTime;
         if (from == -1) {
           fromPosition = current[i].position;
           fromRotation = current[i].rotation;
@@ -142,7 +142,8 @@ class FullCopyTimeline {
           fromTime = stamps[from];
           toTime = stamps[to];
         }
-        float k = fromTime == toTime ? 1.0f : std::fabs((currentTime - fromTime) / (fromTime - toTime));
+        float k =
+            fromTime == toTime ? 1.0f : static_cast<float>(std::fabs((currentTime - fromTime) / (fromTime - toTime)));
         poses[i].position = engine::math::Lerp(fromPosition, toPosition, k);
         poses[i].rotation = engine::math::Slerp(fromRotation, toRotation, k);
         output[i] = s[to];

@@ -3,6 +3,7 @@
 // in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -61,9 +62,10 @@ struct FullCopyFrame {
   rewind_reference::FullCopyTimeline timeline;
   float recordInterval, rewindSpeed;
   float intervalCounter;
-  float cursor = 0;
+  double cursor = 0;
   bool rewinding = false;
   bool interpolated = false;
+  bool between = false;  // a frame of this rewind has put the world between two samples
   std::vector<engine::WorldPose> poses;
 
   FullCopyFrame(float length, float interval, float speed)
@@ -76,7 +78,7 @@ struct FullCopyFrame {
       rewinding = true;
       cursor = timeline.timeStamps.back() - 0.01f;
     }
-    if (released && rewinding) Stop();
+    if (released && rewinding) Stop(transforms);
     if (!rewinding) {
       intervalCounter += engine::Time::deltaTime();
       if (intervalCounter > recordInterval) {
@@ -87,16 +89,29 @@ struct FullCopyFrame {
     }
     cursor -= rewindSpeed * engine::Time::deltaTime();
     if (cursor < timeline.timeStamps.front()) {
-      Stop();
+      Stop(transforms);
       return;
     }
+    InterpolateAt(transforms);
+    between = true;
+  }
+  void InterpolateAt(std::vector<engine::Transform*>& transforms) {
     std::vector<engine::WorldPose> current;
     for (engine::Transform* t : transforms) current.push_back({t->position(), t->rotation()});
     timeline.Interpolate(cursor, current, poses);
     interpolated = true;
   }
-  void Stop() {
-    rewinding = false;
+  // A rewind ends on the earlier sample around the cursor (the oldest if no frame got between two):
+  // every pose and every state is that sample's.
+  void Stop(std::vector<engine::Transform*>& transforms) {
+    const int n = static_cast<int>(timeline.timeStamps.size());
+    if (n > 0) {
+      timeline.toIndex = between ? std::clamp(timeline.toIndex, 0, n - 1) : 0;
+      timeline.fromIndex = timeline.toIndex + 1 < n ? timeline.toIndex + 1 : -1;
+      cursor = timeline.timeStamps[timeline.toIndex];
+      InterpolateAt(transforms);
+    }
+    rewinding = between = false;
     timeline.Flush();
     intervalCounter = 0;
   }
@@ -226,8 +241,17 @@ void RunRandomLevel(unsigned seed) {
     ASSERT_EQ(controller.fromIndex, reference.timeline.fromIndex);
     std::vector<Call> expected;
     for (size_t i = objects.size(); i-- > 0;) {
-      ASSERT_EQ(transforms[i]->position(), reference.poses[i].position) << "object " << i;
-      ASSERT_EQ(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation)) << "object " << i;
+      if (controller.mIsRewinding()) {
+        ASSERT_EQ(transforms[i]->position(), reference.poses[i].position) << "object " << i;
+        ASSERT_EQ(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation)) << "object " << i;
+      } else {
+        // The rewind ended on a sample, and a rider is back under its carrier: its world pose goes
+        // through the carrier's, a rounding away.
+        ASSERT_LT(glm::length(transforms[i]->position() - reference.poses[i].position), 1e-4f) << "object " << i;
+        ASSERT_GT(std::fabs(glm::dot(transforms[i]->rotation(), glm::normalize(reference.poses[i].rotation))),
+                  1.0f - 1e-5f)
+            << "object " << i;
+      }
       int state = reference.timeline.finalStates[i];
       if (state != DESTRUCTION_STATE) expected.push_back({objects[i]->id, state});
     }

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/timecontrol/TimeEffect.h"
 #include "RewindFixture.h"
@@ -467,7 +468,7 @@ TEST_F(RewindFixture, AMarkIsCarriedOutOnceTheOldestSampleIsLaterThanIt) {
   EXPECT_TRUE(controller->objects().empty());
 }
 
-TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAtTheFirstSampleAfterIt) {
+TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAWindowAfterItWasMadeOnTheClockPlayedOn) {
   world.frameDt = 0.1;
   auto& pickup = AddRewindable<Collectable>("Pickup");
   int preDestruction = 0;
@@ -478,21 +479,28 @@ TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAtTheFirstSampleAfterIt
   auto& counted = AddRewindable<Counter>("Counted");
   counted.calls = &preDestruction;
   engine::Ref<engine::SceneObject> countedObject(&counted.object());
-  AddController(10.0f, 0.05f, 0.5f);
+  AddController(2.0f, 0.05f, 0.5f);
   StartRunning();
   world.Step(5);
   pickup.Collect();
   counted.Collect();
+  const double mark = counted.destructionTimeStamp;
   world.Step(5);
   Press();
   world.Step();
-  EXPECT_TRUE(countedObject);
-  EXPECT_GT(controller->GetCurrentTime(), counted.destructionTimeStamp);
-  // The history goes with the release, and the release frame takes the first new sample (a frame
-  // is longer than the interval): it is later than both marks.
+  EXPECT_GT(controller->GetCurrentTime(), mark) << "the rewind does not reach the mark";
   Release();
-  EXPECT_EQ(preDestruction, 1);
+  // The world is that of the sample the rewind ended on, and the mark as long before it as it was.
+  const double released = engine::Time::time();
+  EXPECT_NEAR(counted.destructionTimeStamp, mark + (released - controller->GetCurrentTime()), 1e-4);
+  const double due = counted.destructionTimeStamp + controller->timelineLength;
+  while (countedObject && engine::Time::time() < released + 5.0) {
+    EXPECT_LT(engine::Time::time(), due + 0.15) << "carried out a window after the mark";
+    world.Step();
+  }
   EXPECT_FALSE(countedObject);
+  EXPECT_GE(engine::Time::time(), due);
+  EXPECT_EQ(preDestruction, 1);
   EXPECT_TRUE(controller->markedForDestruction().empty());
   EXPECT_EQ(controller->objects().size(), 0u);
 }
@@ -505,7 +513,7 @@ struct Told : ProbeRewindable {
   void PreDestructionProc() override { ++*calls; }
 };
 
-TEST_F(RewindFixture, ARunTimeObjectGoesWhenTheCursorComesWithinAFifthOfASecondOfItsCreation) {
+TEST_F(RewindFixture, ASpawnedObjectLastsUntilTheCursorPassesBackBeyondItsFirstSample) {
   world.frameDt = 0.1;
   AddRewindable("Box");
   AddController(10.0f, 0.05f, 1.0f);
@@ -519,23 +527,30 @@ TEST_F(RewindFixture, ARunTimeObjectGoesWhenTheCursorComesWithinAFifthOfASecondO
   copy.state = 0;
   engine::SceneObject& stateless = scene().CreateObject("Stateless");
   stateless.AddComponent<ProbeRewindable>().type = ERewindableType::RUN_TIME;
+  // A pool's copy, taken for the first time: inactive in the pool until then.
+  engine::SceneObject& pooled = scene().CreateObject("Shot");
+  auto& shot = pooled.AddComponent<ProbeRewindable>();
+  shot.state = 1;
   controller->AddRewindable(withState, false);
   controller->AddRewindable(stateless, false);
-  const float created = copy.creationTimeStamp;
+  controller->AddRewindable(pooled, false);
+  shot.type = ERewindableType::FROM_OBJECT_POOL;
+  const size_t firstSample = controller->timeline().size();  // the next sample is their first
   engine::Ref<engine::SceneObject> copyRef(&withState), statelessRef(&stateless);
   world.Step(10);
+  const float first = controller->timeline().time(firstSample);
   Press();
-  while (controller->GetCurrentTime() > created + 0.2f + 0.1f) {
-    ASSERT_TRUE(copyRef) << "destroyed at cursor " << controller->GetCurrentTime();
+  while (controller->GetCurrentTime() > first) {
+    ASSERT_TRUE(copyRef) << "destroyed at cursor " << controller->GetCurrentTime() << ", after its first sample";
+    ASSERT_TRUE(pooled.activeSelf());
     world.Step();
   }
-  EXPECT_EQ(calls, 0);
-  world.Step(2);  // the cursor is now within 0.2 s of the creation
-  EXPECT_FALSE(copyRef);
+  EXPECT_FALSE(copyRef) << "the earlier sample predates it: it did not exist yet";
   EXPECT_EQ(calls, 1) << "told right before";
-  world.Step(5);
-  EXPECT_TRUE(statelessRef) << "without a real state it is never handed one, so it stays";
-  EXPECT_EQ(controller->objects().size(), 2u);
+  EXPECT_FALSE(statelessRef) << "with or without a state";
+  EXPECT_FALSE(pooled.activeSelf()) << "back in the pool, where it waited";
+  ASSERT_EQ(controller->objects().size(), 2u) << "the pool's copy stays recorded";
+  Release();
 }
 
 // ---- what a rewind does to the objects ----
@@ -569,6 +584,54 @@ TEST_F(RewindFixture, ABodyComesBackDynamicWithGravityAndItsClipsAndSoundAreSwit
   EXPECT_TRUE(body.useGravity());
   EXPECT_TRUE(clips.enabled());
   EXPECT_TRUE(audio.isPaused());
+}
+
+TEST_F(RewindFixture, AFallingBodyLeavesARewindOnASampleAtTheSpeedItHadThereAndFallsOnAsItFell) {
+  world.frameDt = 1.0 / 60.0;
+  engine::SceneObject& crate = scene().CreateObject("Crate");
+  crate.transform().SetPosition({0, 50, 0});
+  auto& body = crate.AddComponent<engine::Rigidbody>();
+  crate.AddComponent<engine::BoxCollider>();
+  auto& rewindable = crate.AddComponent<TimeRewindable>();
+  AddController(10.0f, 0.05f, 1.5f);
+  StartRunning();
+  struct Seen {
+    double clock;
+    glm::vec3 position, velocity;
+  };
+  std::vector<Seen> fall;  // the physics clock, pose and speed after every frame
+  for (int i = 0; i < 60; ++i) {
+    world.Step();
+    fall.push_back({engine::Time::fixedTime(), crate.transform().position(), body.velocity()});
+  }
+  ASSERT_LT(fall.back().velocity.y, -9.0f) << "a second of free fall";
+  auto at = [&](double clock) {
+    for (const Seen& s : fall)
+      if (std::fabs(s.clock - clock) < 1e-4) return s;
+    ADD_FAILURE() << "no frame at " << clock;
+    return Seen{};
+  };
+  ASSERT_NE(rewindable.detail(0), nullptr) << "a body records its velocities";
+  const double target = controller->timeline().newestTime() - 0.4;
+  Press();
+  while (controller->GetCurrentTime() > target) world.Step();
+  const double cursor = controller->GetCurrentTime();
+  Release();
+  // The world went the rest of the way back to the earlier sample around the cursor.
+  const double sample = controller->GetCurrentTime();
+  EXPECT_LE(sample, cursor);
+  EXPECT_GT(sample, cursor - 0.05 - 1e-4) << "at most one interval further";
+  const Seen then = at(sample);
+  EXPECT_NEAR(glm::length(crate.transform().position() - then.position), 0.0f, 1e-4f);
+  EXPECT_FALSE(body.isKinematic());
+  EXPECT_NEAR(glm::length(body.velocity() - then.velocity), 0.0f, 0.01f) << "not from rest";
+  // Falling on as it fell then, step for step.
+  const double released = engine::Time::fixedTime();
+  for (int i = 0; i < 12; ++i) {
+    world.Step();
+    const Seen was = at(sample + (engine::Time::fixedTime() - released));
+    EXPECT_NEAR(glm::length(crate.transform().position() - was.position), 0.0f, 0.005f) << "frame " << i;
+  }
 }
 
 TEST_F(RewindFixture, ObjectsAreUnparentedWhileRewindingAndGoBackToTheParentTheyStartedWith) {

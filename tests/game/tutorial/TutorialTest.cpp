@@ -89,10 +89,9 @@ TEST_F(TutorialTest, AStationFreezesInputShowsItsMessagesInTurnAndOkGivesInputBa
   EXPECT_TRUE(first.cleared);
   EXPECT_TRUE(box->isOpen()) << "the box waits for OK";
 
-  // OK by keyboard or gamepad: the navigator starts on the box's OK button.
+  // OK by keyboard or gamepad: the box's only button, pressed at once.
   engine::UiNavigator& nav = *world.scene().FindObjectOfType<engine::UiNavigator>();
-  nav.Submit();  // selects
-  nav.Submit();  // presses
+  nav.Submit();
   EXPECT_FALSE(box->isOpen());
   EXPECT_TRUE(input->m_InputAllowed);
   EXPECT_FALSE(box->m_CurrentImageRef->activeSelf());
@@ -311,6 +310,27 @@ TEST(TutorialMarkHighlighterTest, TheMarkersPulseAlongTheCurveWithinTheClamp) {
     float time, alpha;
   } cases[] = {{0, 0}, {1, 0.5f}, {2, 0.5f}, {4, 0.2f}, {6, 0} /* x wraps at three keys */};
   for (const Case& c : cases) EXPECT_NEAR(h.AlphaAt(c.time), c.alpha, 1e-4) << c.time;
+}
+
+}  // namespace
+
+namespace {
+
+// The message waiting for OK has one button: a single Return (or the gamepad's A) presses it.
+TEST(TutorialMessageKeysTest, OneReturnOnAMessageWithOnlyItsOkPressesIt) {
+  testing_support::InputTestWorld world;
+  world.LoadScene("tutorial_level");
+  auto* box = world.scene().FindObjectOfType<TutorialMessageBox>(true);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(world.StepUntil([&] { return box->isOpen() && box->m_CloseBtn->activeSelf(); }, 6.0));
+  auto* input = world.scene().FindWithTag("Player")->GetComponent<InputManager>();
+  EXPECT_FALSE(input->m_InputAllowed);
+  world.input->KeyDown("Return");
+  world.Step();
+  world.input->KeyUp("Return");
+  world.Step();
+  EXPECT_FALSE(box->isOpen());
+  EXPECT_TRUE(input->m_InputAllowed) << "the player moves again";
 }
 
 }  // namespace

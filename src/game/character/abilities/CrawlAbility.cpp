@@ -42,10 +42,14 @@ bool CrawlAbility::IsFreeAbove() const {
   engine::RaycastHit hit;
   // Narrower than the capsule by the crouch probe's skin: a wall beside it is no ceiling.
   const float radius = std::max(0.05f, capsule->radius() - CrouchAbility::kWallSkin);
-  if (!engine::Physics::SphereCast(transform().position(), radius, engine::math::kUp, hit,
-                                   m_System->CapsuleOriginalHeight(), m_ObstacleMask, engine::QueryTriggers::Ignore))
+  if (!CrouchAbility::CastUp(transform().position(), radius, m_System->CapsuleOriginalHeight(), m_ObstacleMask, true,
+                             hit))
     return true;
   return !(hit.distance > m_CapsuleHeight && hit.distance <= m_CapsuleHeight + kCrawlClearance);
+}
+
+bool CrawlAbility::HasRoomToStand() const {
+  return CrouchAbility::RoomToStand(*m_System, m_ObstacleMask | m_System->GroundMask());
 }
 
 bool CrawlAbility::ForceEnterAbility() { return !IsFreeAbove() && m_System->IsGrounded && m_AutoCrawl; }
@@ -64,10 +68,8 @@ void CrawlAbility::FixedUpdateAbility() {
   m_System->CalculateMoveVars();
   m_System->UpdateMovementAnimator(0.1f);
   m_System->RotateToDirection(0.0f, m_TurnSpeed);  // no turning on the spot
-  const bool asked = m_UseInputStateToEnter == InputEnterType::ButtonPressing
-                         ? !(m_InputToEnter && m_InputToEnter->IsPressed)
-                         : m_InputStateSet;
-  if ((asked || !m_System->IsGrounded) && IsFreeAbove()) {
+  // Nobody asked for the crawl: it ends as soon as there is room to stand, asked or not.
+  if (HasRoomToStand()) {
     SetState(m_FinishCrawl, m_TransitionDuration);
     m_FinishOnAnimationEnd = true;
   }

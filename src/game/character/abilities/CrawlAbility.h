@@ -1,8 +1,10 @@
 // Crawling: taken by itself when the free height above the character is just crawling height
 // (the probe hits between m_CapsuleHeight and a quarter metre more), never on the button. The
 // character gets down ("Stand to Crawl"), crawls through the "Crawl" blend by root motion,
-// turning only while it moves, and stands up ("Crawl To Stand", then the ability ends) when its
-// button is pressed or the ground is gone, once the way up is clear.
+// turning only while it moves, and stands up ("Crawl To Stand", then the ability ends) by itself
+// once the standing capsule has room (nothing the player asked for keeps it down), and never
+// before: its button or the ground giving way under a low roof leaves it crawling. As for the
+// crouch, only what stays put is a ceiling to get down under.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,8 @@ class CrawlAbility : public ThirdPersonAbility {
 
   // False only under a crawl-height ceiling.
   bool IsFreeAbove() const;
+  // Whether the standing capsule has room here (CrouchAbility::HasRoomToStand).
+  bool HasRoomToStand() const;
 
   bool TryEnterAbility() override { return false; }
   bool ForceEnterAbility() override;

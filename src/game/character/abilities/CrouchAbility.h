@@ -1,8 +1,13 @@
 // The crouched walk: toggled by its button, and taken by itself under a low ceiling (one the
 // crouched capsule fits under) unless the character crawls. The capsule drops to
 // m_CapsuleHeight; the "Crouch" blend moves the character by root motion and it turns toward the
-// stick as when walking. It stands up again on the next press or when it leaves the ground, but
-// never into a ceiling: under one it stays crouched.
+// stick as when walking. It stands up again on the next press or when it leaves the ground, and a
+// crouch it took by itself ends by itself once it is out from under the ceiling; but never into
+// a ceiling: under one it stays crouched.
+//
+// Only what stays put is a ceiling to get down under: anything that moves by itself (a hammer or
+// a crusher on its body, a mover, loose pieces; whatever the rewind records) passes by. Standing
+// up, everything counts: the standing capsule must have room.
 //
 // The ceiling probe casts the capsule's sphere up from the ground point over the standing
 // height against m_ObstacleMask. Finding a ceiling lower than the standing capsule, it notes
@@ -13,6 +18,10 @@
 #include <cstdint>
 
 #include "game/character/ThirdPersonAbility.h"
+
+namespace engine {
+struct RaycastHit;
+}
 
 namespace Varnhal::ThirdPersonSystem {
 
@@ -32,9 +41,20 @@ class CrouchAbility : public ThirdPersonAbility {
   // a press of its button.
   CrouchAbility();
 
-  // Whether nothing is above the character within the standing height (updates
-  // IsHeightEnoughToCrouch when something is).
+  // Whether no ceiling is above the character within the standing height (updates
+  // IsHeightEnoughToCrouch when there is one).
   bool IsFreeAbove();
+  // Whether the standing capsule has room here: nothing of the ceilings' or the ground's layers,
+  // moving things included.
+  bool HasRoomToStand() const;
+
+  // The nearest hit of a sphere cast straight up (triggers ignored). With `staysPut`, only
+  // colliders that do not move by themselves count: none on a rigid body, none on a rewindable.
+  static bool CastUp(const glm::vec3& origin, float radius, float reach, int32_t mask, bool staysPut,
+                     engine::RaycastHit& hit);
+  // Whether the standing capsule of `system` fits at its ground point: nothing of `mask` within
+  // the standing height above it.
+  static bool RoomToStand(const ThirdPersonSystem& system, int32_t mask);
 
   bool TryEnterAbility() override;
   bool ForceEnterAbility() override;
@@ -43,6 +63,9 @@ class CrouchAbility : public ThirdPersonAbility {
   bool TryExitAbility() override;
 
   void Describe(engine::Fields& f) override;
+
+ private:
+  bool m_TookItself = false;  // entered under a ceiling by itself, not on the button
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -101,7 +101,7 @@ void DoubleJumpAbility::StopEmissions() {
 void DoubleJumpAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
   m_UseRootMotion = false;
-  const glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f));
+  const glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f));
   if (m_System->m_Rigidbody)
     m_System->m_Rigidbody->SetVelocity(d * horizontalJumpForce + math::kUp * verticalJumpForce);
 }

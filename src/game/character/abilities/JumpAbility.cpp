@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/abilities/FallAbility.h"
 #include "game/character/input/InputManager.h"
 
 namespace Varnhal::ThirdPersonSystem {
@@ -34,9 +35,12 @@ void JumpAbility::Describe(engine::Fields& f) {
   f("m_MaxJumpHeight", m_MaxJumpHeight);
   f("m_MaxHorSpeed", m_MaxHorSpeed);
   f("m_StationaryJumpState", m_StationaryJumpState);
+  f("m_CoyoteTime", m_CoyoteTime);
+  f("m_JumpBuffer", m_JumpBuffer);
   if (f.reading()) {
     f.Require(m_MaxJumpHeight >= 0, "m_MaxJumpHeight", "must not be negative");
     f.Require(m_MaxHorSpeed >= 0, "m_MaxHorSpeed", "must not be negative");
+    f.Require(m_CoyoteTime >= 0 && m_JumpBuffer >= 0, "m_CoyoteTime", "must not be negative");
   }
 }
 
@@ -45,10 +49,26 @@ float JumpAbility::VerticalSpeed() const {
   return std::sqrt(std::fmax(0.0f, -2.0f * engine::Physics::gravity().y * m_MaxJumpHeight));
 }
 
-bool JumpAbility::TryEnterAbility() { return m_System->IsGrounded; }
+bool JumpAbility::CanLeaveGround() const {
+  const ThirdPersonAbility* active = m_System->ActiveAbility();
+  const bool falling = dynamic_cast<const FallAbility*>(active) != nullptr;
+  // A hard landing plays out before the next jump.
+  if (m_System->IsGrounded) return !falling;
+  // Run or walked off an edge a moment ago, and not launched since.
+  const float vy = m_System->m_Rigidbody ? m_System->m_Rigidbody->velocity().y : 0.0f;
+  return (!active || falling) && m_System->GroundCheckDistance > 0.05f && vy < 2.0f &&
+         m_System->TimeSinceGrounded() <= m_CoyoteTime;
+}
+
+bool JumpAbility::TryEnterAbility() { return CanLeaveGround(); }
+
+bool JumpAbility::ForceEnterAbility() {
+  // A press a moment ago that no move has been made on yet (in the air, or during a roll).
+  return m_InputManager && m_InputManager->JumpPressedWithin(m_JumpBuffer) && CanLeaveGround();
+}
 
 bool JumpAbility::IsStandingJump() const {
-  const glm::vec3 move = m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f);
+  const glm::vec3 move = m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f);
   const ThirdPersonAbility* last = m_System->LastAbility.get();
   const bool afterSlide = last && last->TypeName() == "SlideAbility";
   return math::Approximately(glm::length(move), 0.0f) && !afterSlide;
@@ -63,6 +83,7 @@ std::string JumpAbility::GetEnterState() {
 }
 
 void JumpAbility::OnEnterAbility() {
+  if (m_InputManager) m_InputManager->TakeJumpPress();
   ThirdPersonAbility::OnEnterAbility();
   m_UseRootMotion = false;
   m_UseVerticalRootMotion = false;
@@ -78,7 +99,7 @@ void JumpAbility::DoJump(float verticalSpeed) {
   // Grounding stays off until the rise has slowed (the character system gives it back).
   m_System->GroundCheckDistance = 0.01f;
   m_System->IsGrounded = false;
-  glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f));
+  glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f));
   // Launched without stick input (out of a slide) the jump goes the way the character faces: a
   // direction of nothing would turn it to face world forward.
   if (d == glm::vec3(0.0f)) d = math::Normalized(glm::vec3(transform().forward().x, 0.0f, transform().forward().z));

@@ -5,6 +5,11 @@
 // first). A jump from standing is the animation's alone: root motion, vertical included, until
 // the animation ends. A running jump leads with the foot the run cycle has ahead ("LeftFoot"
 // above 0.6 mirrors it).
+//
+// A press goes by what the player meant a moment around it: the stick let go just before the
+// press still makes a running jump the way it pointed; a press just after running off an edge
+// (m_CoyoteTime) still jumps from it; and a press just before landing (m_JumpBuffer) jumps on
+// landing, unless another move has been made on that press meanwhile (InputManager).
 #pragma once
 
 #include <string>
@@ -21,6 +26,8 @@ class JumpAbility : public ThirdPersonAbility {
   float m_MaxHorSpeed = 7.0f;    // m/s
   std::string m_StationaryJumpState = "Air.JumpInPlace";
   bool m_MirrorJump = false;  // the last jump led with the left foot
+  float m_CoyoteTime = 0.1f;  // seconds after leaving the ground that a press still jumps from it
+  float m_JumpBuffer = 0.1f;  // seconds before landing that a press still jumps on landing
 
   // A freshly added ability: enter state "Air.Jump", 0.1 s cross-fade, ends with its animation,
   // no root motion, entered on a press of Jump.
@@ -30,6 +37,7 @@ class JumpAbility : public ThirdPersonAbility {
   float VerticalSpeed() const;
 
   bool TryEnterAbility() override;
+  bool ForceEnterAbility() override;
   std::string GetEnterState() override;
   void OnEnterAbility() override;
   void FixedUpdateAbility() override;
@@ -41,6 +49,8 @@ class JumpAbility : public ThirdPersonAbility {
  private:
   // No stick input and not coming out of a slide: the animation carries the jump.
   bool IsStandingJump() const;
+  // On the ground (not in a hard landing), or a moment after running off it.
+  bool CanLeaveGround() const;
   void DoJump(float verticalSpeed);
   void AddVelocityToJump();
 

@@ -96,7 +96,7 @@ float ClimbJump::MaxHorizontalDistance() const {
 float ClimbJump::ReachRadius() const { return 3.0f * MaxHorizontalDistance(); }
 
 glm::vec3 ClimbJump::MoveDirection() const {
-  const glm::vec3 move = m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f);
+  const glm::vec3 move = m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f);
   if (math::Approximately(glm::length(move), 0.0f)) return transform().forward();
   return move;
 }
@@ -313,7 +313,7 @@ void ClimbJump::SetLaunchParameters(const LaunchData& data, ClimbJumpType target
 bool ClimbJump::TryEnterAbility() {
   if (!m_UseLaunchMath || !m_System) return false;
   if (!m_System->IsGrounded && !(m_System->GroundCheckDistance < 0.05f)) return false;
-  const glm::vec3 move = m_InputManager ? m_InputManager->RelativeInput() : glm::vec3(0.0f);
+  const glm::vec3 move = m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f);
   if (math::Approximately(glm::length(move), 0.0f)) return false;
   const glm::vec3 d = glm::normalize(move);
   // The prediction's tests read the jump type: this is a jump from the ground. A refusal leaves

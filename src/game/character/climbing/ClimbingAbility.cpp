@@ -21,6 +21,7 @@
 #include "game/character/climbing/ClimbIKHooks.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/WallRun.h"
+#include "game/character/input/InputButton.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
 
@@ -131,6 +132,17 @@ glm::vec3 ClimbingAbility::InputMove() const {
     return {m.x, m.y, 0.0f};
   }
   const glm::vec3 local = m_System->FreeMoveDirection();
+  return {local.x, local.z, 0.0f};
+}
+
+glm::vec3 ClimbingAbility::IntendedInputMove() const {
+  if (!m_InputManager || !m_System) return glm::vec3(0.0f);
+  if (m_MovementInput == MovementInputType::Absolute) {
+    const glm::vec2 m = m_InputManager->IntendedMove();
+    return {m.x, m.y, 0.0f};
+  }
+  glm::vec3 local = transform().InverseTransformDirection(m_InputManager->IntendedRelativeInput());
+  if (glm::length(local) > 1.0f) local = glm::normalize(local);
   return {local.x, local.z, 0.0f};
 }
 
@@ -328,13 +340,19 @@ void ClimbingAbility::InputControl() {
   if (m_SideAdjustment || m_CurrentStatePlaying == startState || m_FinishOnAnimationEnd || m_System->IsSequencePlaying)
     return;
   const engine::Transform& t = transform();
-  const bool jump = m_InputManager->jumpButton.WasPressed;
-  const float now = engine::Time::fixedTime();
-  if (jump) {
+  const auto& jumpButton = m_InputManager->jumpButton;
+  const bool jump = m_InputManager->JumpPressedRecently();
+  const double now = engine::Time::fixedTime();
+  if (jumpButton.WasPressed || jumpButton.IsPressed) {
     m_MoveMultiplier = 2.0f;
     m_MultiplierLastTime = now + 0.5f;
   }
   if (m_MultiplierLastTime <= now) m_MoveMultiplier = 1.0f;
+  const auto leave = [&](const std::string& state, const glm::vec3& direction, ClimbJumpType type) {
+    SetState(state);
+    ChooseLeavingMove(direction, type);
+    m_InputManager->TakeJumpPress();
+  };
 
   if (m_InputManager->dropButton.WasPressed) {
     SetState(bWallOnFoot ? m_BraceDropDownState : m_HangDropDownState);
@@ -342,31 +360,37 @@ void ClimbingAbility::InputControl() {
     return;
   }
   const glm::vec3 move = InputMove();
-  if (move.y > 0.5f && std::fabs(move.x) < 0.3f) {
+  const glm::vec3 meant = IntendedInputMove();
+  const bool up = move.y > 0.5f && std::fabs(move.x) < 0.3f;
+  const bool meantUp = meant.y > 0.5f && std::fabs(meant.x) < 0.3f;
+  if (up || (jump && meantUp)) {
     if (FreeAboveLedge()) {
-      // Root motion carries the body onto the top; the ability ends with the animation.
-      m_FinishOnAnimationEnd = true;
-      if (m_System->m_Capsule) m_System->m_Capsule->SetEnabled(false);
-      SetState(bWallOnFoot ? m_BraceClimbUpState : m_HangClimbUpState);
-      return;
-    }
-    if (jump && bWallOnFoot) {
-      SetState(m_HopUpStartState);
-      ChooseLeavingMove(t.forward(), ClimbJumpType::Up);
+      // With room on top the way up is a climb, never a hop, once the stick gets there.
+      if (up) {
+        // Root motion carries the body onto the top; the ability ends with the animation.
+        m_FinishOnAnimationEnd = true;
+        if (m_System->m_Capsule) m_System->m_Capsule->SetEnabled(false);
+        SetState(bWallOnFoot ? m_BraceClimbUpState : m_HangClimbUpState);
+        return;
+      }
+    } else if (jump && meantUp && bWallOnFoot) {
+      leave(m_HopUpStartState, t.forward(), ClimbJumpType::Up);
       return;
     }
   }
-  if (jump && m_AnimatorManager &&
-      m_AnimatorManager->IsPlayingState(GetSideState(m_LookSideState), AnimatorManager::BaseLayerIndex)) {
-    SetState(GetSideState(m_HopSideStartState));
-    if (move.x > 0.0f) ChooseLeavingMove(t.right(), ClimbJumpType::Right);
-    else ChooseLeavingMove(-t.right(), ClimbJumpType::Left);
-    return;
-  }
-  if (jump && m_AnimatorManager && m_AnimatorManager->IsPlayingState(m_LookBackState, AnimatorManager::BaseLayerIndex)) {
-    SetState(m_JumpBackState);
-    ChooseLeavingMove(-t.forward(), ClimbJumpType::Back);
-    return;
+  if (jump) {
+    // At a ledge's end, toward the side the character looks to (the stick not pulled the other way).
+    for (const float side : {1.0f, -1.0f}) {
+      const std::string& sub = side > 0.0f ? m_RightSubState : m_LeftSubState;
+      if (m_CurrentStatePlaying != GetSideState(sub, m_LookSideState) || meant.x * side < -0.2f) continue;
+      leave(GetSideState(sub, m_HopSideStartState), t.right() * side,
+            side > 0.0f ? ClimbJumpType::Right : ClimbJumpType::Left);
+      return;
+    }
+    if (m_CurrentStatePlaying == m_LookBackState) {
+      leave(m_JumpBackState, -t.forward(), ClimbJumpType::Back);
+      return;
+    }
   }
   SetAnimationsStates();
 }

@@ -1,10 +1,15 @@
 // Hanging from a ledge. The airborne character grabs a ledge the ledge search finds, braced (feet
 // against the wall) or in free hang (nothing under the feet), told apart every physics step by a
-// pair of probes at the feet. From the ledge it shimmies (faster for half a second after a jump
-// press), looks sideways at a ledge end or back over its shoulder, climbs up when there is room
+// pair of probes at the feet. From the ledge it shimmies (faster while jump is held, and for half
+// a second after a press), looks sideways at a ledge end or back over its shoulder, climbs up when there is room
 // on top, or leaves: hop up, hop sideways, jump back, drop. The leaving moves are handed to the
 // climb jump when this ability exits, and the ledge just left cannot be grabbed again until the
 // character lands, the climb jump ends, or another ledge is taken. A ledge lost for 0.1 s lets go.
+//
+// A leaving move goes by what the player meant a moment around the press: the direction held
+// (the keys in full at once, a stick let go just before), and a press a moment before the
+// direction or the look toward a ledge's end comes. The look asked for counts, not what the
+// animator has cross-faded to.
 //
 // The grab waits for most of a climb jump's flight: 70 % for side hops, 90 % for the others.
 // The entry state depends on posture, on where the face lies relative to the character and on
@@ -85,7 +90,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   ClimbJump* m_ClimbJump = nullptr;
   WallRun* m_WallRun = nullptr;
   float m_MoveMultiplier = 1.0f;
-  float m_MultiplierLastTime = 0.0f;  // physics clock
+  double m_MultiplierLastTime = 0.0;  // physics clock
   float timeWithoutFoundLedge = 0.0f;
   bool m_HasJumpFromLedge = false;
   glm::vec3 m_JumpDirection{0.0f};
@@ -103,6 +108,9 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
 
   // The stick as the climber sees it: x to the character's right, y up (toward the wall).
   glm::vec3 InputMove() const;
+  // The same for what the player means with a press: the keys in full at once, a stick let go a
+  // moment ago where it pointed (InputManager::IntendedMove).
+  glm::vec3 IntendedInputMove() const;
   std::string GetSideState(const std::string& state) const;
   std::string GetSideState(const std::string& sideSubState, const std::string& state) const;
   void WallOnFeet();

@@ -12,6 +12,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
+#include "game/character/climbing/ClimbingAbility.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -55,12 +56,26 @@ bool DropToClimbAbility::CastBellow(engine::RaycastHit& hit) const {
                                 QueryTriggers::Ignore);
 }
 
+bool DropToClimbAbility::HangFoundBelow(const engine::RaycastHit& face) const {
+  ClimbingAbility* climbing = m_System ? m_System->FindAbility<ClimbingAbility>() : nullptr;
+  if (!climbing) return true;
+  // Hanging there: out from the face by the hold's offset, as far below the floor, facing the face.
+  glm::vec3 into = -face.normal;
+  into.y = 0.0f;
+  if (glm::length(into) < 1e-4f) return false;
+  into = glm::normalize(into);
+  const glm::vec3& offset = climbing->CharacterOffset();
+  glm::vec3 root = face.point - into * offset.z;
+  root.y = transform().position().y - offset.y;
+  return climbing->FindsLedgeFrom(root, math::LookRotation(into));
+}
+
 bool DropToClimbAbility::TryEnterAbility() {
   // Only from a floor: hanging or in the air there is no edge under the feet to lower oneself
   // from, and the turn below must not spin a climber.
   if (!m_System || !m_System->IsGrounded) return false;
   engine::RaycastHit hit;
-  if (!CastBellow(hit)) return false;
+  if (!CastBellow(hit) || !HangFoundBelow(hit)) return false;
   engine::Transform& t = transform();
   m_PositionFromLedge = hit.point - hit.normal * m_OffseFromLedge;
   m_PositionFromLedge.y = t.position().y;

@@ -3,7 +3,9 @@
 // the edge, that face is near vertical, and there is room for the body to hang in front of it.
 // The character is set on the floor a little back from the edge, turned to face out over it, and
 // one root-motion animation carries it over the edge and down to hanging height. When it ends
-// gravity is back and the ledge ability takes hold of the edge by its own entry test.
+// gravity is back and the ledge ability takes hold of the edge by its own entry test. So the drop
+// goes only where that test will take hold: at a corner or a strip's end the face below the edge
+// may be a side too narrow to hang from, and the character would fall past it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,9 @@ class DropToClimbAbility : public ThirdPersonAbility {
 
   // Whether a droppable edge lies just in front of the feet; `hit` is its face below the edge.
   bool CastBellow(engine::RaycastHit& hit) const;
+  // Whether the character's ledge ability would find a ledge to hold hanging in front of `face`
+  // (true when the character has no ledge ability to ask).
+  bool HangFoundBelow(const engine::RaycastHit& face) const;
 
   bool TryEnterAbility() override;
   bool ForceEnterAbility() override;

@@ -182,27 +182,32 @@ void LadderAbility::UpdateAbility() {
   if (!m_InputManager || !m_System) return;
   const glm::vec3 move = m_InputManager->Move();
   float v = move.y;
-  const bool jump = m_InputManager->jumpButton.WasPressed;
+  // A hop goes by what the player means: the keys in full at once, and a press a moment before
+  // the direction it goes with (or the stick let go just before it).
+  const glm::vec2 meant = m_InputManager->IntendedMove();
+  const bool jump = m_InputManager->JumpPressedRecently();
+  const auto hop = [&](const std::string& state, ClimbJumpType type) {
+    SetState(state);
+    m_JumpDirection = type;
+    m_InputManager->TakeJumpPress();
+  };
   if (CurrentCastResult == LadderCastResult::Top) v = math::Clamp(v, 0.0f, 1.0f);
   if (CurrentCastResult == LadderCastResult::Bottom) {
     if (FreeAbove()) {
       SetState(m_ClimbUp);
       if (m_System->m_Capsule) m_System->m_Capsule->SetEnabled(false);
-    } else if (v > 0.5f && jump) {
-      SetState(m_HopUpStart);
-      m_JumpDirection = ClimbJumpType::Up;
+    } else if (meant.y > 0.5f && jump && m_JumpDirection == ClimbJumpType::Noone) {
+      hop(m_HopUpStart, ClimbJumpType::Up);
     }
     v = math::Clamp(v, -1.0f, 0.0f);
   }
   if (m_JumpDirection == ClimbJumpType::Noone && jump) {
-    if (move.x > 0.5f) {
-      SetState(m_HopRightStart);
-      m_JumpDirection = ClimbJumpType::Right;
+    if (meant.x > 0.5f) {
+      hop(m_HopRightStart, ClimbJumpType::Right);
       return;
     }
-    if (move.x < -0.5f) {
-      SetState(m_HopLeftStart);
-      m_JumpDirection = ClimbJumpType::Left;
+    if (meant.x < -0.5f) {
+      hop(m_HopLeftStart, ClimbJumpType::Left);
       return;
     }
   }

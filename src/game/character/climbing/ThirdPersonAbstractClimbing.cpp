@@ -103,11 +103,24 @@ void ThirdPersonAbstractClimbing::FaceReference(const glm::vec3& normal) {
 }
 
 bool ThirdPersonAbstractClimbing::HasFoundLedge(RaycastHit& capsuleHit, bool m_IsAlreadyClimbing) {
+  return HasFoundLedgeFrom(capsuleHit, m_IsAlreadyClimbing, transform().position(), transform().forward());
+}
+
+bool ThirdPersonAbstractClimbing::FindsLedgeFrom(const glm::vec3& root, const glm::quat& rotation) {
+  const RaycastHit heldTop = topHit;
+  const bool hadReference = hitReference.get() != nullptr;
+  const glm::quat referenceTurn = hadReference ? hitReference->rotation() : glm::quat(1, 0, 0, 0);
+  RaycastHit face;
+  const bool found = HasFoundLedgeFrom(face, false, root, rotation * math::kForward);
+  topHit = heldTop;
+  if (hadReference) hitReference->SetRotation(referenceTurn);
+  return found;
+}
+
+bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool m_IsAlreadyClimbing,
+                                                    const glm::vec3& root, const glm::vec3& forward) {
   capsuleHit = RaycastHit{};
   if (m_Iterations <= 0 || !m_System) return false;
-  const engine::Transform& t = transform();
-  const glm::vec3 root = t.position();
-  const glm::vec3 forward = t.forward();
   const float start = m_VerticalLinecastStartPoint;
   const float bottom = BandBottom();
   const float R = CharacterRadius();
@@ -147,7 +160,7 @@ bool ThirdPersonAbstractClimbing::HasFoundLedge(RaycastHit& capsuleHit, bool m_I
   std::vector<RaycastHit> fronts, tops;
   for (RaycastHit hit : hits) {
     if (m_IsAlreadyClimbing) {
-      AddHitsToList(hit, fronts, tops);
+      AddHitsToList(hit, root, fronts, tops);
       continue;
     }
     FaceReference(hit.normal);
@@ -160,7 +173,7 @@ bool ThirdPersonAbstractClimbing::HasFoundLedge(RaycastHit& capsuleHit, bool m_I
     const bool sideRight = FoundSide(hit.point + right * (1.5f * R), hit, angleRight);
     const bool sideLeft = FoundSide(hit.point - right * (1.5f * R), hit, angleLeft);
     if (sideRight && sideLeft && angleRight + angleLeft >= 45.0f) {
-      AddHitsToList(hit, fronts, tops);
+      AddHitsToList(hit, root, fronts, tops);
       continue;
     }
 
@@ -182,7 +195,7 @@ bool ThirdPersonAbstractClimbing::HasFoundLedge(RaycastHit& capsuleHit, bool m_I
     }
     if (glm::distance(first, last) < 1.5f * R) continue;
     hit.point = (first + last) / 2.0f;
-    AddHitsToList(hit, fronts, tops);
+    AddHitsToList(hit, root, fronts, tops);
   }
 
   if (fronts.empty()) return false;
@@ -212,21 +225,20 @@ bool ThirdPersonAbstractClimbing::FoundSide(const glm::vec3& origin, const Rayca
   return true;
 }
 
-void ThirdPersonAbstractClimbing::AddHitsToList(const RaycastHit& hit, std::vector<RaycastHit>& fronts,
-                                                std::vector<RaycastHit>& tops) {
+void ThirdPersonAbstractClimbing::AddHitsToList(const RaycastHit& hit, const glm::vec3& root,
+                                                std::vector<RaycastHit>& fronts, std::vector<RaycastHit>& tops) {
   if (Physics::CheckSphere(hit.point, 0.05f, m_LadderMask, QueryTriggers::Collide)) return;
   if (std::fabs(hit.normal.y) >= 0.3f) return;
-  if (!(hit.point.y > transform().position().y)) return;
+  if (!(hit.point.y > root.y)) return;
   RaycastHit top;
-  if (!CastLedgeFromTop(hit, top)) return;
+  if (!CastLedgeFromTop(hit, root, top)) return;
   fronts.push_back(hit);
   tops.push_back(top);
 }
 
-bool ThirdPersonAbstractClimbing::CastLedgeFromTop(const RaycastHit& face, RaycastHit& top) {
+bool ThirdPersonAbstractClimbing::CastLedgeFromTop(const RaycastHit& face, const glm::vec3& root, RaycastHit& top) {
   top = RaycastHit{};
   if (m_Iterations <= 0) return false;
-  const glm::vec3 root = transform().position();
   glm::vec3 h = face.point - root;
   h.y = 0.0f;
   h = math::Normalized(h);

@@ -76,6 +76,10 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   // The search. On success `capsuleHit` holds the chosen face and topHit its top; on failure
   // `capsuleHit` is cleared. Already climbing, the obstacle, width and corner tests are skipped.
   bool HasFoundLedge(engine::RaycastHit& capsuleHit, bool m_IsAlreadyClimbing);
+  // Whether the search for a grab (obstacle, width and corner tests included) finds a ledge for
+  // a character at `root` turned to `rotation`, without moving it: where a move would put the
+  // character to hang. What this ability holds is left as it was.
+  bool FindsLedgeFrom(const glm::vec3& root, const glm::quat& rotation);
   // Whether the character can stand on the current ledge's top.
   bool FreeAboveLedge();
   glm::vec3 CalculatePositionOnLedge() const;
@@ -105,10 +109,13 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   void FaceReference(const glm::vec3& normal);
   // The first hit of a downward ray fan from the root toward `frontHit`'s point that belongs to
   // its object and is walkable.
-  bool CastLedgeFromTop(const engine::RaycastHit& face, engine::RaycastHit& top);
+  bool CastLedgeFromTop(const engine::RaycastHit& face, const glm::vec3& root, engine::RaycastHit& top);
   bool FoundSide(const glm::vec3& origin, const engine::RaycastHit& hit, float& angle) const;
-  void AddHitsToList(const engine::RaycastHit& hit, std::vector<engine::RaycastHit>& fronts,
+  void AddHitsToList(const engine::RaycastHit& hit, const glm::vec3& root, std::vector<engine::RaycastHit>& fronts,
                      std::vector<engine::RaycastHit>& tops);
+  // The search for a character standing at `root` facing `forward`.
+  bool HasFoundLedgeFrom(engine::RaycastHit& capsuleHit, bool m_IsAlreadyClimbing, const glm::vec3& root,
+                         const glm::vec3& forward);
   bool Gizmos() const;
 };
 

@@ -31,6 +31,7 @@ using engine::RaycastHit;
 
 namespace {
 constexpr float kGlideTime = 0.05f;  // seconds the entry glide is meant to take
+constexpr float kFloorClearance = 0.1f;  // metres beyond the ground check's reach
 }  // namespace
 
 WallClimb::WallClimb() {
@@ -163,6 +164,9 @@ bool WallClimb::TryEnterAbility() {
     ResetCollider();
     return false;
   }
+  // A jump started at the wall takes hold once it has left the floor: held with the feet still
+  // within the ground check's reach, the climb would end as soon as it began, standing.
+  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kFloorClearance)) return false;
   RaycastHit lower, upper;
   if (!FoundWall(lower, upper)) return false;
   SetCharacterPosition(lower, false);
@@ -192,7 +196,8 @@ void WallClimb::FixedUpdateAbility() {
   if (!m_System) return;
   engine::Transform& t = transform();
   const float dt = engine::Time::fixedDeltaTime();
-  const bool jump = m_JumpPressed;
+  // A press a moment before the direction it goes with still counts (InputManager).
+  const bool jump = m_JumpPressed || (m_InputManager && m_InputManager->JumpPressedRecently());
   m_JumpPressed = false;
   if (m_Gliding) {
     t.SetPosition(math::MoveTowards(t.position(), targetPosition, step * dt));
@@ -229,6 +234,7 @@ void WallClimb::FixedUpdateAbility() {
         return;
       }
       if (jump && m_ClimbJump) {
+        if (m_InputManager) m_InputManager->TakeJumpPress();
         m_ClimbJump->StartHopUp(GrabPosition(), GrabPosition(), true);
         m_System->ExitAbility(this);  // the hop takes over in its next step
         return;
@@ -239,8 +245,11 @@ void WallClimb::FixedUpdateAbility() {
   }
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(b);
 
-  if (b == 0.0f && jump && m_ClimbJump && std::fabs(move.x) > 0.2f) {
-    const bool right = move.x > 0.2f;
+  // Sideways the keys count in full at once (the stick's axis ramps up).
+  const float side = m_InputManager ? m_InputManager->IntendedMove().x : 0.0f;
+  if (b == 0.0f && jump && m_ClimbJump && std::fabs(side) > 0.2f) {
+    const bool right = side > 0.2f;
+    if (m_InputManager) m_InputManager->TakeJumpPress();
     m_ClimbJump->StartClimbJump(right ? ClimbJumpType::Right : ClimbJumpType::Left, right ? t.right() : -t.right(),
                                 GrabPosition(), CapsuleHeight(), true, nullptr);
     m_System->ExitAbility(this);

@@ -1,10 +1,12 @@
 #include "game/character/input/InputManager.h"
 
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/AxisInputReceiver.h"
@@ -16,6 +18,11 @@
 namespace Varnhal::ThirdPersonSystem {
 
 ENGINE_REGISTER_COMPONENT(Varnhal::ThirdPersonSystem::InputManager);
+
+namespace {
+// Below this the stick points nowhere: a stick springing back, or keys let go.
+constexpr float kPointsSomewhere = 0.1f;
+}  // namespace
 
 void InputManager::Describe(engine::Fields& f) {
   f("m_Camera", m_Camera);
@@ -128,11 +135,49 @@ void InputManager::OnFrame() {
   for (FreeLookCamera& cam : m_FreeLookCameras)
     if (cam.component) cam.axes->SetAxisInputValues(m_ScrollView.x, m_ScrollView.y);
 
-  if (manualUpdate) return;
-  for (InputButton* b : {&jumpButton, &rollButton, &timeSlowButton, &timeRewindButton, &walkButton, &dropButton,
-                         &toggleWeaponButton, &rightWeaponButton, &leftWeaponButton, &fireButton, &reloadButton,
-                         &interactButton, &action01, &action02, &action03})
-    b->Poll();
+  if (!manualUpdate) {
+    for (InputButton* b : {&jumpButton, &rollButton, &timeSlowButton, &timeRewindButton, &walkButton, &dropButton,
+                           &toggleWeaponButton, &rightWeaponButton, &leftWeaponButton, &fireButton, &reloadButton,
+                           &interactButton, &action01, &action02, &action03})
+      b->Poll();
+  }
+  NoteIntent();
+}
+
+void InputManager::NoteIntent() {
+  const double now = engine::Time::time();
+  if (manualUpdate) m_HeldMove = m_Move;
+  if (!m_InputAllowed) {
+    // Nothing meant before a dialog or the tour carries over past it.
+    m_LastHeldMoveTime = m_LastRelativeInputTime = m_JumpPressTime = kNever;
+    return;
+  }
+  if (glm::length(m_HeldMove) > kPointsSomewhere) {
+    m_LastHeldMove = m_HeldMove;
+    m_LastHeldMoveTime = now;
+  }
+  // A press reported again in the next frame (a touch button's) is the same press.
+  if (jumpButton.WasPressed && !m_JumpPressTaken) m_JumpPressTime = now;
+  if (!jumpButton.WasPressed && !jumpButton.IsPressed) m_JumpPressTaken = false;
+}
+
+void InputManager::TakeJumpPress() {
+  m_JumpPressTime = kNever;
+  m_JumpPressTaken = true;
+}
+
+glm::vec2 InputManager::IntendedMove() const {
+  if (glm::length(m_HeldMove) > kPointsSomewhere) return m_HeldMove;
+  return engine::Time::time() - m_LastHeldMoveTime <= kIntentWindow ? m_LastHeldMove : m_HeldMove;
+}
+
+glm::vec3 InputManager::IntendedRelativeInput() const {
+  if (glm::length(m_RelativeInput) > kPointsSomewhere) return m_RelativeInput;
+  return engine::Time::time() - m_LastRelativeInputTime <= kIntentWindow ? m_LastRelativeInput : m_RelativeInput;
+}
+
+bool InputManager::JumpPressedWithin(float seconds) const {
+  return !m_JumpPressTaken && engine::Time::time() - m_JumpPressTime <= seconds;
 }
 
 void InputManager::OnPhysicsStep() {
@@ -146,14 +191,30 @@ void InputManager::OnPhysicsStep() {
     m_RelativeInput = glm::vec3(0.0f);
     return;
   }
-  glm::vec3 forward = m_Camera->forward();
+  const glm::quat view = ViewRotation();
+  glm::vec3 forward = view * engine::math::kForward;
   forward.y = 0.0f;
   forward = engine::math::Normalized(forward);
-  m_RelativeInput = forward * m_Move.y + m_Camera->right() * m_Move.x;
+  m_RelativeInput = forward * m_Move.y + (view * engine::math::kRight) * m_Move.x;
+  if (glm::length(m_RelativeInput) > kPointsSomewhere) {
+    m_LastRelativeInput = m_RelativeInput;
+    m_LastRelativeInputTime = engine::Time::time();
+  }
+}
+
+glm::quat InputManager::ViewRotation() const {
+  // While the brain glides the camera to a new view (out of the level's tour), the stick steers
+  // by the view it is gliding to: pushed forward the character runs the way the camera will look.
+  if (auto* brain = m_Camera->object().GetComponent<engine::CameraBrain>(); brain && brain->IsBlending()) {
+    engine::CameraState settled;
+    if (brain->SettledState(settled)) return settled.rotation;
+  }
+  return m_Camera->rotation();
 }
 
 void InputManager::ReadAxes() {
   deviceMove_ = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+  deviceHeldMove_ = {engine::Input::GetAxisRaw("Horizontal"), engine::Input::GetAxisRaw("Vertical")};
   deviceScrollView_ = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
   // A free cursor moving over the touch controls is a pointer, not a look: beside the touch look
   // only the gamepad's stick (or a captured mouse) turns the camera.
@@ -165,10 +226,12 @@ void InputManager::ReadAxes() {
 void InputManager::CombineAxes() {
   if (!touchControls) {
     m_Move = deviceMove_;
+    m_HeldMove = deviceHeldMove_;
     m_ScrollView = deviceScrollView_;
     return;
   }
   m_Move = glm::clamp(deviceMove_ + m_TouchMove, glm::vec2(-1.0f), glm::vec2(1.0f));
+  m_HeldMove = glm::clamp(deviceHeldMove_ + m_TouchMove, glm::vec2(-1.0f), glm::vec2(1.0f));
   m_ScrollView = deviceScrollView_ + m_TouchScrollView;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -97,6 +98,24 @@ class InputManager : public engine::Component {
   void SetTouchScrollView(const glm::vec2& look);
   glm::vec3 RelativeInput() const { return m_RelativeInput; }
 
+  // What the player means over the last moment, for the moves decided on a press: the keys count
+  // in full at once (Move's keyboard axes take a third of a second to ramp up), a stick let go
+  // a moment ago still points where it pointed, and a press a moment ago still counts when the
+  // direction it goes with comes a moment after it.
+  static constexpr float kIntentWindow = 0.125f;  // seconds
+  // The stick as held now: the keys' full value at once, a stick or the touch joystick as it stands.
+  glm::vec2 HeldMove() const { return m_HeldMove; }
+  // HeldMove, or, let go within the window, the last that pointed somewhere.
+  glm::vec2 IntendedMove() const;
+  // RelativeInput, or, let go within the window, the last that pointed somewhere.
+  glm::vec3 IntendedRelativeInput() const;
+  // The jump button went down within `seconds` (the window) and no move has been made on that
+  // press yet.
+  bool JumpPressedWithin(float seconds) const;
+  bool JumpPressedRecently() const { return JumpPressedWithin(kIntentWindow); }
+  // A move was made on the jump press: it counts for nothing else.
+  void TakeJumpPress();
+
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
   void OnStart() override;
@@ -107,8 +126,20 @@ class InputManager : public engine::Component {
   // Move and ScrollView from the devices plus the touch controls' share.
   void ReadAxes();
   void CombineAxes();
+  glm::quat ViewRotation() const;
+  // The held stick and the memories of the last moment.
+  void NoteIntent();
   glm::vec2 deviceMove_{0.0f, 0.0f};
   glm::vec2 deviceScrollView_{0.0f, 0.0f};
+  glm::vec2 deviceHeldMove_{0.0f, 0.0f};
+  static constexpr double kNever = -1e9;
+  glm::vec2 m_HeldMove{0.0f, 0.0f};
+  glm::vec2 m_LastHeldMove{0.0f, 0.0f};  // the last held stick that pointed somewhere, and when
+  double m_LastHeldMoveTime = kNever;
+  glm::vec3 m_LastRelativeInput{0.0f};
+  double m_LastRelativeInputTime = kNever;
+  double m_JumpPressTime = kNever;
+  bool m_JumpPressTaken = false;  // until the button is let go
 };
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -10,8 +10,19 @@ ENGINE_REGISTER_COMPONENT(ActivateTrap);
 
 void ActivateTrap::Describe(engine::Fields& f) { f("m_Trap", m_Trap); }
 
+void ActivateTrap::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Spring();
+  });
+}
+
 void ActivateTrap::OnTriggerEnter(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (stays_.Enter(other.object())) Spring();
+}
+
+void ActivateTrap::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void ActivateTrap::Spring() {
   ITriggerBasedTrap* trap = nullptr;
   if (engine::SceneObject* o = m_Trap.get())
     for (auto& c : o->components())

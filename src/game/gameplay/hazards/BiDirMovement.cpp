@@ -49,3 +49,13 @@ void BiDirMovement::OnFrame() {
   else if (UtilityFuncs::IsReachedThePoint(transform(), *start, m_DestCheckRadii))
     m_CurrentDirection = m_OriginalDirection;
 }
+
+int BiDirMovement::GetState() {
+  return m_CurrentDirection == m_FlippedDirection && m_FlippedDirection != m_OriginalDirection ? 1 : 0;
+}
+
+void BiDirMovement::RestoreState(int state) {
+  if (state == 0 || state == 1) m_CurrentDirection = state == 1 ? m_FlippedDirection : m_OriginalDirection;
+}
+
+void BiDirMovement::ResumeFrom(const RewindMoment& moment) { RestoreState(moment.earlierState); }

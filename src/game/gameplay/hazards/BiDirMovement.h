@@ -1,6 +1,7 @@
 // A platform that shuttles between two marks at m_Speed (times the slow-motion scale), turning at
-// each within m_DestCheckRadii, and only while the character is within range (50 units). Only its
-// pose rewinds: after a rewind it keeps the heading it had when the rewind began.
+// each within m_DestCheckRadii, and only while the character is within range (50 units). Its
+// heading is its rewind state (0 toward the end mark, 1 back toward the start): after a rewind it
+// heads the way it was heading at that moment.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -21,6 +22,10 @@ class BiDirMovement : public TimeRewindable {
   glm::vec3 m_OriginalDirection{0.0f};
   glm::vec3 m_FlippedDirection{0.0f};
   glm::vec3 m_CurrentDirection{0.0f};
+
+  int GetState() override;
+  void RestoreState(int state) override;
+  void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;

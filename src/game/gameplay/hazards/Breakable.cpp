@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/Breakable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
@@ -25,10 +26,27 @@ void Breakable::OnStart() {
 void Breakable::OnFrame() {
   if (Globals::s_Rewinding || isMarkedToDestroy) return;
   counter += engine::Time::deltaTime();
-  if (counter > destructionTime) {
-    if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
-    isMarkedToDestroy = true;
-  }
+  if (counter > destructionTime) AskToGo();
+}
+
+void Breakable::AskToGo() {
+  if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
+  isMarkedToDestroy = true;
+}
+
+void Breakable::GetDetail(RewindDetail& detail) {
+  detail.SetFloat(0, counter);
+  detail.SetFloat(1, isMarkedToDestroy ? static_cast<float>(engine::Time::time() - destructionTimeStamp) : -1.0f);
+}
+
+void Breakable::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  counter = std::max(0.0f, moment.Timer(0));
+  const float askedAgo = moment.earlier.Float(1);
+  if (askedAgo < 0.0f) return;
+  // It had asked to go then: it goes when it would have.
+  AskToGo();
+  destructionTimeStamp = engine::Time::time() - askedAgo;
 }
 
 void Breakable::RestoreState(int) {

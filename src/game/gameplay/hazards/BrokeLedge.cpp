@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/BrokeLedge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -27,6 +28,14 @@ void BrokeLedge::Describe(engine::Fields& f) {
   if (f.reading()) f.Require(std::isfinite(breakTime) && breakTime >= 0, "breakTime", "must be seconds, 0 or more");
 }
 
+void BrokeLedge::OnCreate() {
+  // A landing under way at the moment a rewind ends on sets it shaking as it did then.
+  standing_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering && currentState == EBrokeLedgeState::IDLE)
+      currentState = EBrokeLedgeState::SHAKING;
+  });
+}
+
 void BrokeLedge::OnStart() {
   TimeRewindable::OnStart();
   currentState = EBrokeLedgeState::IDLE;
@@ -36,7 +45,11 @@ void BrokeLedge::OnStart() {
 }
 
 void BrokeLedge::OnCollisionEnter(const engine::Collision& collision) {
-  if (collision.object && collision.object->CompareTag("Player")) currentState = EBrokeLedgeState::SHAKING;
+  if (collision.object && standing_.Enter(*collision.object)) currentState = EBrokeLedgeState::SHAKING;
+}
+
+void BrokeLedge::OnCollisionExit(const engine::Collision& collision) {
+  if (collision.object) standing_.Leave(*collision.object);
 }
 
 void BrokeLedge::Shake(bool on) {
@@ -79,9 +92,23 @@ void BrokeLedge::Break() {
   object().SetActive(false);
 }
 
-int BrokeLedge::GetState() { return static_cast<int>(currentState); }
+int BrokeLedge::GetState() {
+  return currentState == EBrokeLedgeState::MARKED_TO_DESTROY ? kBroken : static_cast<int>(currentState);
+}
+
+void BrokeLedge::GetDetail(RewindDetail& detail) { detail.SetFloat(0, breakCounter); }
 
 void BrokeLedge::RestoreState(int state) {
+  if (state == kBroken) {
+    // Out of play, as it was then; the copy's own samples bring the copy back.
+    if (currentState == EBrokeLedgeState::MARKED_TO_DESTROY) return;
+    Shake(false);
+    currentState = EBrokeLedgeState::MARKED_TO_DESTROY;
+    isMarkedToDestroy = true;
+    if (TimeRewindController* controller = mController.get()) controller->AddForDestruction(*this);
+    object().SetActive(false);
+    return;
+  }
   if (state != static_cast<int>(EBrokeLedgeState::IDLE) && state != static_cast<int>(EBrokeLedgeState::SHAKING)) return;
   currentState = static_cast<EBrokeLedgeState>(state);
   if (TimeRewindController* controller = mController.get()) controller->RemoveFromDestruction(*this);
@@ -89,4 +116,11 @@ void BrokeLedge::RestoreState(int state) {
   breakCounter = 0.0f;
   if (!object().activeSelf()) object().SetActive(true);
   Shake(false);
+}
+
+void BrokeLedge::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE) return;
+  RestoreState(moment.earlierState);
+  // It gives way after what was left of its wait.
+  if (currentState == EBrokeLedgeState::SHAKING) breakCounter = std::max(0.0f, moment.Timer(0, Globals::timeSlowScale));
 }

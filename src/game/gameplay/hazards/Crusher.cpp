@@ -43,7 +43,19 @@ void Crusher::SwitchToState(ECrusherState newState) {
 }
 
 void Crusher::OnFrame() {
-  if (m_CurrentState != ECrusherState::ATTACKING) return;
+  if ((mController.get() && Globals::s_Rewinding) || m_CurrentState != ECrusherState::ATTACKING) return;
   const glm::vec3 step = -engine::math::kForward * m_MoveSpeed * engine::Time::deltaTime() * Globals::timeSlowScale;
   if (HazardMotion::Advance(transform(), step, m_EndPosition, 1.0f)) m_CurrentState = ECrusherState::RESETTING;
+}
+
+int Crusher::GetState() { return static_cast<int>(m_CurrentState); }
+
+void Crusher::RestoreState(int state) {
+  // Only the phase: the samples hold the pose, and the slam's sound belongs to the slam.
+  if (state >= static_cast<int>(ECrusherState::IDLE) && state <= static_cast<int>(ECrusherState::RESETTING))
+    m_CurrentState = static_cast<ECrusherState>(state);
+}
+
+void Crusher::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState != DESTRUCTION_STATE) RestoreState(moment.earlierState);
 }

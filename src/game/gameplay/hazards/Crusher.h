@@ -1,6 +1,10 @@
 // A heavy block that slams once along the world's -z by m_Distance at m_MoveSpeed (times the
-// slow-motion scale), then rests where it stopped (RESETTING is final). Only its pose rewinds; its
-// phase does not, and it keeps moving during a rewind. A CrusherController volume arms it.
+// slow-motion scale), then rests where it stopped (RESETTING is final). A CrusherController volume
+// arms it.
+//
+// Its phase is its rewind state: rewound to before it was armed it waits to be armed again, rewound
+// into its slam it slams on from there. While a rewind plays it stands where the samples put it.
+// It keeps no cached body or parent (its start step is its own).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -19,8 +23,12 @@ class Crusher : public TimeRewindable {
   void Activate();
   void SwitchToState(ECrusherState newState);
 
+  int GetState() override;
+  void RestoreState(int state) override;
+  void ResumeFrom(const RewindMoment& moment) override;
+
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
-  void OnStart() override {}  // no cached body or parent: only the pose rewinds
+  void OnStart() override {}
   void OnFrame() override;
 };

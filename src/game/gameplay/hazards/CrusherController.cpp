@@ -9,8 +9,19 @@ ENGINE_REGISTER_COMPONENT(CrusherController);
 
 void CrusherController::Describe(engine::Fields& f) { f("crusher", crusher); }
 
+void CrusherController::OnCreate() {
+  stays_.FollowRewinds(*this, nullptr, [this](CharacterStays::Then then) {
+    if (then == CharacterStays::Then::Entering) Arm();
+  });
+}
+
 void CrusherController::OnTriggerEnter(engine::Collider& other) {
+  if (stays_.Enter(other.object())) Arm();
+}
+
+void CrusherController::OnTriggerExit(engine::Collider& other) { stays_.Leave(other.object()); }
+
+void CrusherController::Arm() {
   Crusher* c = crusher.get();
-  if (c && other.object().CompareTag("Player") && c->m_CurrentState == ECrusherState::IDLE)
-    c->SwitchToState(ECrusherState::ATTACKING);
+  if (c && c->m_CurrentState == ECrusherState::IDLE) c->SwitchToState(ECrusherState::ATTACKING);
 }

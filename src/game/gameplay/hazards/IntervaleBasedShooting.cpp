@@ -14,6 +14,7 @@
 #include "game/events/ObjectPooler.h"
 #include "game/gameplay/hazards/Projectile.h"
 #include "game/gameplay/hazards/ShotSetup.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 ENGINE_REGISTER_COMPONENT(IntervaleBasedShooting);
 
@@ -51,11 +52,11 @@ void IntervaleBasedShooting::OnStart() {
 }
 
 void IntervaleBasedShooting::OnTriggerEnter(engine::Collider& other) {
-  if (other.object().CompareTag("Player")) m_Enabled = true;
+  if (stays_.Enter(other.object())) m_Enabled = true;
 }
 
 void IntervaleBasedShooting::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!stays_.Leave(other.object())) return;
   engine::Log::Info("MonsterEmitter : emitting");
   m_Enabled = false;
 }
@@ -83,6 +84,7 @@ void IntervaleBasedShooting::Fire() {
   engine::Transform& first = *muzzles[0];
   engine::SceneObject* shot = ShotSetup::Take(*this, *shotTemplate, first.position(), first.rotation(), m_PoolSize);
   if (!shot) return;
+  ++shots_;
   engine::Log::Info("Fired a projectile");
   if (Projectile* p = shot->GetComponent<Projectile>()) {
     p->m_Direction = first.forward();
@@ -95,4 +97,26 @@ void IntervaleBasedShooting::Fire() {
   shot->transform().SetPosition(muzzles[r]->position());
   ShotSetup::MarkPooled(*shot);
   if (engine::AudioSource* audio = GetComponent<engine::AudioSource>()) audio->PlayOneShot("projectile_fire");
+}
+
+void IntervaleBasedShooting::GetDetail(RewindDetail& detail) {
+  detail.words[0] = random_;
+  detail.words[1] = shots_;
+  detail.SetFloat(2, m_ElapsedTime);
+}
+
+void IntervaleBasedShooting::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  if (TimeRewindController* controller = mController.get()) {
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  }
+  random_ = moment.earlier.words[0];
+  const uint32_t shotsThen = moment.earlier.words[1];
+  // The shots fired since go back to the pool, so that the next one is the copy it was then.
+  if (shotsThen <= shots_)
+    if (ObjectPooler* pool = ObjectPooler::Instance.get())
+      if (engine::SceneObject* shot = m_ObjectToShoot.get()) pool->Unspawn(*shot, static_cast<int>(shots_ - shotsThen));
+  shots_ = shotsThen;
+  m_ElapsedTime = std::max(0.0f, moment.Timer(2, m_Enabled ? 1.0f : 0.0f));
 }

@@ -3,6 +3,11 @@
 // at random, taken from the shared ObjectPooler and handed to the rewind controller. Every shot
 // flies along the first spawn point's forward. No shots during a rewind. With fewer than five
 // spawn points it draws among those it has; with none it does not fire.
+//
+// Its rewind state is whether the character is in its volume (after a rewind, whether it is there
+// at that moment, CharacterStays), its detail its draw, its count of
+// shots and the time since its last shot: a rewind that ends between two shots fires the next when
+// it was fired then, from the muzzle it was fired from, with the copy of the pool it was.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -31,14 +37,23 @@ class IntervaleBasedShooting : public TimeRewindable {
 
   IntervaleBasedShooting() { m_SpawnPoints.reserve(6); }
 
+  int GetState() override { return m_Enabled ? 1 : 0; }
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override;
+  void ResumeFrom(const RewindMoment& moment) override;
+
   void Describe(engine::Fields& f) override;
   void OnStart() override;
   void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
+  void OnDisable() override { stays_.Clear(); }
 
  private:
   void Fire();
+
+  CharacterStays stays_;           // the character in the volume
   uint32_t random_ = 0x7F4A7C15u;  // fixed seed: headless runs repeat
+  uint32_t shots_ = 0;             // taken from the pool since the level began
   bool reportedNoSpawnPoint_ = false;
 };

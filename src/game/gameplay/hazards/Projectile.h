@@ -1,10 +1,15 @@
 // A shot of an IntervaleBasedShooting: from where it is switched on it flies at m_Speed along
 // m_Direction and goes out when it has flown more than m_MaxDistance or hits the character. Its
-// rewind state is whether it is out (1) or not (0).
+// rewind state is whether it is out (1) or not (0), and its detail the flight it is on: a rewind
+// that ends while it flies sends it on along that flight, its range measured from where it began.
 #pragma once
+
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
+#include "game/gameplay/hazards/ShotFlights.h"
+#include "game/timecontrol/CharacterStays.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 class Projectile : public TimeRewindable {
@@ -16,9 +21,20 @@ class Projectile : public TimeRewindable {
 
   int GetState() override;
   void RestoreState(int state) override;
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override;
+  void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
   void OnEnable() override;
   void OnFrame() override;
+  void OnCreate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
+  void OnDisable() override { contacts_.Clear(); }
+
+ private:
+  ShotFlights flights_;
+  CharacterStays contacts_;  // the character it touches
+  int64_t firedFrame_ = -1;  // the frame its shooter switched it on
 };

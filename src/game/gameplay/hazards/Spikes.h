@@ -1,7 +1,12 @@
 // Spikes in the floor: armed (Activate), they charge for m_ChargeTime, snap back to where they
 // started and shoot out along m_Direction at m_MoveSpeed until they come within a unit of
-// m_EndPosition, and stay out until they are armed again. Their phase is their rewind state; a
-// restored attack does not replay the attack sound. Contact damage is a DamageImpact beside them.
+// m_EndPosition, and stay out until they are armed again. Contact damage is a DamageImpact beside
+// them.
+//
+// Their phase is their rewind state and the time charged so far their detail. While a rewind plays
+// the spikes only take the phase the samples show (a restored attack neither snaps them back nor
+// replays the attack sound, and no charge wait runs); when it ends, a charge that was under way
+// waits out what was left of it.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -28,9 +33,15 @@ class Spikes : public TimeRewindable, public ITriggerBasedTrap {
 
   void Activate() override;
   void SwitchToState(ESpikesState newState);
+  // Seconds of the charge waited so far (0 unless charging).
+  float charged() const;
 
   int GetState() override;
   void RestoreState(int state) override;
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override;
+  void ResumeFrom(const RewindMoment& moment) override;
+  void OnStateChanged(EControllerState newState) override;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
@@ -38,5 +49,13 @@ class Spikes : public TimeRewindable, public ITriggerBasedTrap {
   void OnFrame() override;
 
  private:
-  engine::Sequence Charge();
+  bool PlayedBack() const;
+  // Takes a phase as a rewind shows it: no snap, no sound, no wait.
+  void TakePhase(ESpikesState state);
+  void StartCharge(float waited);
+  void StopCharge();
+  engine::Sequence Charge(float wait);
+
+  engine::SequenceId charge_ = 0;
+  double chargeStarted_ = 0.0;  // game time the charge would have begun, for what it has waited
 };

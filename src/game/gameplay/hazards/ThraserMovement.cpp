@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/ThraserMovement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -68,4 +69,12 @@ void ThraserMovement::RestoreState(int state) {
   if (state < 0 || state > 2) return;
   currentState = static_cast<EThraserState>(state);
   idleWaitCounter = 0.0f;
+}
+
+void ThraserMovement::GetDetail(RewindDetail& detail) { detail.SetFloat(0, idleWaitCounter); }
+
+void ThraserMovement::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState < 0 || moment.earlierState > 2) return;
+  currentState = static_cast<EThraserState>(moment.earlierState);
+  idleWaitCounter = currentState == EThraserState::IDLE ? std::max(0.0f, moment.Timer(0)) : 0.0f;
 }

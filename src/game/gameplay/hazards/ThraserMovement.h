@@ -1,7 +1,8 @@
 // A thrasher: it waits idleWaitTime, strikes along hitDirection at hitSpeed to its end point
 // (m_Length along the direction, scaled by the object's scale), pulls back at resetSpeed to where
 // it started, and repeats. Slow motion slows the strike and the pull-back, not the wait. Its phase
-// is its rewind state; a restored phase starts with a fresh wait.
+// is its rewind state and the time waited its detail: after a rewind it waits out what was left of
+// the wait it was in.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -25,6 +26,9 @@ class ThraserMovement : public TimeRewindable {
 
   int GetState() override;
   void RestoreState(int state) override;
+  bool RecordsDetail() const override { return true; }
+  void GetDetail(RewindDetail& detail) override;
+  void ResumeFrom(const RewindMoment& moment) override;
 
   void Describe(engine::Fields& f) override;
   void OnStart() override;

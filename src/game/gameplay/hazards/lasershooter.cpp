@@ -1,5 +1,6 @@
 #include "game/gameplay/hazards/lasershooter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -12,6 +13,7 @@
 #include "game/events/Globals.h"
 #include "game/events/ObjectPooler.h"
 #include "game/gameplay/hazards/ShotSetup.h"
+#include "game/timecontrol/TimeRewindController.h"
 #include "game/gameplay/hazards/laser.h"
 
 ENGINE_REGISTER_COMPONENT(lasershooter);
@@ -46,11 +48,11 @@ void lasershooter::OnStart() {
 }
 
 void lasershooter::OnTriggerEnter(engine::Collider& other) {
-  if (other.object().CompareTag("Player")) m_Enabled = true;
+  if (stays_.Enter(other.object())) m_Enabled = true;
 }
 
 void lasershooter::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!stays_.Leave(other.object())) return;
   engine::Log::Info("Laser : emitting");
   m_Enabled = false;
 }
@@ -66,6 +68,7 @@ void lasershooter::OnFrame() {
 void lasershooter::Fire() {
   if (m_LaserTypes.empty()) return;
   engine::SceneObject* type = m_LaserTypes[ShotSetup::Draw(random_, static_cast<int>(m_LaserTypes.size()))].get();
+  ++draws_;
   engine::Transform* spawn = m_SpawnPoint.get();
   if (!type) return;
   const engine::Transform& at = spawn ? *spawn : transform();
@@ -83,4 +86,29 @@ void lasershooter::Fire() {
   shot->SetActive(true);
   ShotSetup::MarkPooled(*shot);
   if (engine::AudioSource* audio = GetComponent<engine::AudioSource>()) audio->PlayOneShot("projectile_fire");
+}
+
+void lasershooter::GetDetail(RewindDetail& detail) {
+  detail.words[0] = random_;
+  detail.words[1] = draws_;
+  detail.SetFloat(2, m_ElapsedTime);
+}
+
+void lasershooter::ResumeFrom(const RewindMoment& moment) {
+  if (moment.earlierState == DESTRUCTION_STATE || !moment.hasDetail) return;
+  if (TimeRewindController* controller = mController.get()) {
+    const CharacterStays::Then then = stays_.Resume(controller->GetCurrentTime(), engine::Time::fixedTime());
+    m_Enabled = then == CharacterStays::Then::Inside || then == CharacterStays::Then::Entering;
+  }
+  const uint32_t drawsThen = moment.earlier.words[1];
+  // The shots fired since go back to their pools, so that the next ones are the copies they were
+  // then: drawn again from the draw of that moment, they name their kinds.
+  uint32_t draw = moment.earlier.words[0];
+  ObjectPooler* pool = ObjectPooler::Instance.get();
+  for (uint32_t n = drawsThen; pool && n < draws_ && !m_LaserTypes.empty(); ++n)
+    if (engine::SceneObject* type = m_LaserTypes[ShotSetup::Draw(draw, static_cast<int>(m_LaserTypes.size()))].get())
+      pool->Unspawn(*type, 1);
+  random_ = moment.earlier.words[0];
+  draws_ = drawsThen;
+  m_ElapsedTime = std::max(0.0f, moment.Timer(2, m_Enabled ? 1.0f : 0.0f));
 }

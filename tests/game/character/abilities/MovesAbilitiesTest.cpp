@@ -181,10 +181,14 @@ TEST_F(MovesAbilitiesTest, ACrouchedCharacterNeverStandsUpIntoACeilingAndInTheOp
   EXPECT_EQ(ActiveName(), "CrouchAbility") << "asked to stand under the slab";
 
   Stick(0, 1);
-  ASSERT_TRUE(StepUntil([&] { return Position().z > 3.0f; }, 6.0)) << "crouch-walking out";
+  ASSERT_TRUE(StepUntil([&] { return ActiveName() != "CrouchAbility"; }, 6.0)) << "crouch-walking out";
+  EXPECT_GT(Position().z, 2.0f + 0.25f) << "it stands up by itself, once clear of the slab";
   Stick(0, 0);
   Steps(10);
-  EXPECT_EQ(ActiveName(), "CrouchAbility") << "out from under it, still down until asked";
+  EXPECT_NEAR(CapsuleHeight(), 1.8f, 1e-4f);
+  Press("Crouch");
+  Steps(10);
+  EXPECT_EQ(ActiveName(), "CrouchAbility") << "asked for in the open, it stays down";
   Press("Crouch");
   Steps(1);
   EXPECT_EQ(ActiveName(), "FreeLocomotion") << "the press stands it up and does not crouch it again";
@@ -234,10 +238,12 @@ TEST_F(MovesAbilitiesTest, TheCrawlProbeFindsACrawlHeightCeilingOnlyBetweenHalfA
   EXPECT_TRUE(crawl->IsFreeAbove()) << "nothing above";
 }
 
-TEST_F(MovesAbilitiesTest, ACrawlGetsDownCrawlsOnlyForwardAndStandsUpOnceOffAnEdge) {
-  // A block 1 m up whose edge is 1.5 m to the right, a crawl-height roof over its left part.
-  Load(Box("Block", {0, 0.5f, 0}, {3, 1, 3}) + "," + Box("Roof", {-0.5f, 1.85f + 0.5f, 0}, {2, 1, 3}, 25),
-       {-0.3f, 1, 0}, R"("rotation": [0, 90, 0])");
+TEST_F(MovesAbilitiesTest, ACrawlGetsDownCrawlsOnlyForwardAndStandsUpByItselfOnlyWhereThereIsRoom) {
+  // On a block 1 m up: a crawl-height roof (0.85 m clear) from x = -1.5 to 0, a lower one (0.7 m, as
+  // in a duct) from 0 to 1.5, then the open.
+  Load(Box("Block", {1, 0.5f, 0}, {5, 1, 3}) + "," + Box("Roof", {-0.75f, 1.85f + 0.5f, 0}, {1.5f, 1, 3}, 25) + "," +
+           Box("Duct", {0.75f, 1.7f + 0.5f, 0}, {1.5f, 1, 3}, 25),
+       {-0.7f, 1, 0}, R"("rotation": [0, 90, 0])");
   Ability<FallAbility>()->m_WaterLevel = -100;
   auto* crawl = Ability<CrawlAbility>();
   Steps(2);
@@ -251,11 +257,43 @@ TEST_F(MovesAbilitiesTest, ACrawlGetsDownCrawlsOnlyForwardAndStandsUpOnceOffAnEd
   StepSeconds(0.5);
   EXPECT_NEAR(math::DeltaAngle(Yaw(), 90.0f), 0.0f, 1.0f);
   Stick(1, 0);
-  ASSERT_TRUE(StepUntil([&] { return !system->IsGrounded; }, 6.0)) << "crawled off the edge";
-  Steps(2);
-  EXPECT_EQ(crawl->m_CurrentStatePlaying, "Crawl To Stand") << "nothing above: it stands up as it drops";
+  ASSERT_TRUE(StepUntil([&] { return Position().x > 0.6f; }, 6.0)) << "into the duct";
+  Stick(0, 0);
+  Press("Crouch");
+  Steps(5);
+  EXPECT_EQ(crawl->m_CurrentStatePlaying, "Crawl") << "no standing up under the duct's roof";
+
+  Stick(1, 0);
+  ASSERT_TRUE(StepUntil([&] { return crawl->m_CurrentStatePlaying == "Crawl To Stand"; }, 8.0)) << "by itself";
+  EXPECT_GT(Position().x, 1.5f + 0.25f) << "once the standing capsule is clear of the roof";
+  EXPECT_TRUE(system->IsGrounded);
   ASSERT_TRUE(StepUntil([&] { return ActiveName() != "CrawlAbility"; }, 2.0));
   EXPECT_NEAR(CapsuleHeight(), 1.8f, 1e-4f);
+}
+
+TEST_F(MovesAbilitiesTest, NothingThatMovesByItselfIsACeilingToGetDownUnder) {
+  // A hammer on its body (or anything the rewind records) hanging over the path at crouch or crawl
+  // height passes by; the same slab standing there is a ceiling.
+  struct Case {
+    const char* what;
+    float clear;  // metres under it
+    std::string components;
+    const char* stance;
+  } cases[] = {
+      {"a static slab at crouch height", 1.2f, "", "CrouchAbility"},
+      {"a hammer on a kinematic body at crouch height", 1.2f,
+       R"({"type": "Rigidbody", "isKinematic": true, "useGravity": false},)", "FreeLocomotion"},
+      {"a hammer on a kinematic body at crawl height", 0.9f,
+       R"({"type": "Rigidbody", "isKinematic": true, "useGravity": false},)", "FreeLocomotion"},
+      {"a rewindable mover at crawl height", 0.9f, R"({"type": "TimeRewindable"},)", "FreeLocomotion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(R"({"name": "Hammer", "layer": 0, "position": [0, )" + Num(c.clear + 0.5f) + R"(, 0], "components": [)" +
+         c.components + R"({"type": "BoxCollider", "size": [4, 1, 4]}]})");
+    Steps(5);
+    EXPECT_EQ(ActiveName(), c.stance);
+  }
 }
 
 // ---- Slide ----

@@ -118,6 +118,58 @@ TEST_F(ClimbingAbilityTest, TheGrabWaitsForMostOfTheClimbJumpsFlight) {
   }
 }
 
+// At a ledge's end the side hop goes on the press that comes with the direction: D and Space
+// together (the keys' axis takes a third of a second to get past its half), and a press the moment
+// the look toward the gap is asked for, before the animator has cross-faded to it.
+TEST_F(ClimbingAbilityTest, AtALedgesEndTheSideHopGoesOnThePressThatComesWithTheDirection) {
+  struct Case {
+    const char* what;
+    bool together;
+  } cases[] = {{"D and Space together, hanging at rest by the end", true},
+               {"Space the moment the look to the gap is asked for", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(Wall(1.2f));
+    ASSERT_TRUE(DropOntoLedge());
+    StepSeconds(1.2);  // the grab played out
+    const auto lookingToTheGap = [&] { return climbing->m_CurrentStatePlaying == "Climb Right.Look Side"; };
+    if (c.together) {
+      // Shimmied to the end, and let go: hanging at rest there.
+      Stick(1, 0);
+      ASSERT_TRUE(StepUntil(lookingToTheGap, 3.0));
+      Stick(0, 0);
+      StepSeconds(0.5);
+      ASSERT_EQ(climbing->m_CurrentStatePlaying, "Climb.Braced Idle");
+      world.input->KeyDown("D");
+      Press("Jump");
+    } else {
+      world.input->KeyDown("D");
+      ASSERT_TRUE(StepUntil(lookingToTheGap, 3.0));
+      Press("Jump");
+    }
+    ASSERT_TRUE(StepUntil([&] { return climbing->m_CurrentStatePlaying == "Climb Right.Hop Start"; }, 0.2));
+    EXPECT_EQ(climbing->m_ClimbJumpType, ClimbJumpType::Right);
+    world.input->KeyUp("D");
+  }
+}
+
+// Holding jump while shimmying along keeps the fast shimmy on, as tapping it does.
+TEST_F(ClimbingAbilityTest, HoldingJumpWhileShimmyingKeepsTheFastShimmy) {
+  Load(Wall(12.0f));
+  ASSERT_TRUE(DropOntoLedge());
+  StepSeconds(1.2);
+  Stick(1, 0);
+  StepSeconds(0.3);
+  ASSERT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Shimmy");
+  world.input->Press("Jump");
+  StepSeconds(1.5);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Fast Shimmy") << "well past half a second";
+  world.input->Release("Jump");
+  StepSeconds(0.7);
+  EXPECT_EQ(climbing->m_CurrentStatePlaying, "Climb Right.Braced Shimmy") << "let go, it slows again";
+  EXPECT_TRUE(climbing->Active);
+}
+
 TEST(ClimbingFields, BadValuesInAFileAreRefusedNamingTheField) {
   struct Case {
     const char* component;

@@ -1,6 +1,7 @@
 // The drop's edge test on a floor 3 m up whose edge faces -z at z = 1 (a ledge strip on layer 18
 // over a wall): a near-vertical face with room below is droppable; a sloped face or a block
-// below is not; the turn toward the edge is a unit rotation whatever the facing.
+// below is not; the turn toward the edge is a unit rotation whatever the facing; by a corner it
+// drops only where it then hangs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,30 @@ TEST_F(DropEdge, TheTurnToTheEdgeIsAUnitYawAppliedByTheTestItself) {
     EXPECT_NEAR(drop->m_PositionFromLedge.z, 1.2f, 1e-3f);
     EXPECT_NEAR(drop->m_PositionFromLedge.y, Position().y, 1e-5f);
   }
+}
+
+// Near the floor's corner (the strip ends at x = 2), facing out over the edge or turned toward the
+// corner: the drop goes where the character then hangs, and nowhere else (it used to turn onto the
+// floor's side face, too narrow to hang from, and fall past it).
+TEST_F(DropEdge, NearACornerTheDropGoesOnlyWhereItThenHangs) {
+  int hangs = 0;
+  for (float yaw : {160.0f, 180.0f, 200.0f}) {
+    for (float x : {1.7f, 1.9f, 1.95f, 2.0f}) {
+      SCOPED_TRACE(std::to_string(yaw) + " degrees at x = " + std::to_string(x));
+      Load(Floor3m("[0, 0, 0]"), {x, 3.0f, 1.3f}, R"("rotation": [0, )" + std::to_string(yaw) + ", 0]");
+      StepSeconds(0.2);
+      Press("Drop");
+      if (!StepUntil([&] { return ActiveName() == "DropToClimbAbility"; }, 0.1)) {
+        StepSeconds(0.3);
+        EXPECT_NEAR(Position().y, 3.0f, 0.05f) << "no drop: still on the floor";
+        continue;
+      }
+      EXPECT_TRUE(StepUntil([&] { return ActiveName() == "ClimbingAbility" || Position().y < 1.0f; }, 2.5));
+      EXPECT_EQ(ActiveName(), "ClimbingAbility") << "hanging below the edge, not fallen past it";
+      ++hangs;
+    }
+  }
+  EXPECT_GE(hangs, 8) << "the drops that can hang do";
 }
 
 }  // namespace

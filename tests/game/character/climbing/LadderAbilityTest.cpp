@@ -11,6 +11,7 @@
 #include "game/character/CharacterWorld.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/LadderAbility.h"
+#include "game/character/input/InputManager.h"
 #include "support/Refused.h"
 #include "support/TestWorld.h"
 
@@ -26,7 +27,18 @@ std::string Ladder(float bottom, float top) {
          ", 0.1]}]}";
 }
 
-class LadderProbe : public character_test::CharacterWorld {};
+class LadderProbe : public character_test::CharacterWorld {
+ protected:
+  // Standing at the foot of a ladder from below the floor to 4 m, 0.5 m off its face at `x`: Space
+  // mounts it.
+  LadderAbility* Mount(float x) {
+    Load(Ladder(-0.5f, 4), {x, 0, 0.5f});
+    StepSeconds(0.1);
+    Press("Jump");
+    auto* ladder = Ability<LadderAbility>();
+    return StepUntil([&] { return ladder->Active; }, 0.5) ? ladder : nullptr;
+  }
+};
 
 TEST_F(LadderProbe, TheTwoBoxesTellTheSpanFromEitherEnd) {
   struct Case {
@@ -67,11 +79,8 @@ TEST_F(LadderProbe, TheLadderJustLeftIsNotTakenAgainUntilTheClimbJumpEnds) {
 }
 
 TEST_F(LadderProbe, MountedItHoldsTheCharacterCentredInFrontAndTheStickClimbsIt) {
-  Load(Ladder(-0.5f, 4), {0.2f, 0, 0.5f});
-  StepSeconds(0.1);
-  Press("Jump");
-  auto* ladder = Ability<LadderAbility>();
-  ASSERT_TRUE(StepUntil([&] { return ladder->Active; }, 0.5));
+  LadderAbility* ladder = Mount(0.2f);
+  ASSERT_NE(ladder, nullptr);
   Stick(0, 1);
   StepSeconds(1.0);
   EXPECT_NEAR(Position().x, 0.0f, 1e-3f);
@@ -84,6 +93,43 @@ TEST_F(LadderProbe, MountedItHoldsTheCharacterCentredInFrontAndTheStickClimbsIt)
   ASSERT_TRUE(StepUntil([&] { return !ladder->Active; }, 0.3));
   EXPECT_TRUE(body->useGravity());
   EXPECT_TRUE(capsule->enabled());
+}
+
+// D and Space pressed together hop off sideways: with the keys (whose axis takes a third of a
+// second to get past the hop's half), with a stick flicked over a few frames, and with the touch
+// joystick dragged out the same way.
+TEST_F(LadderProbe, TheDirectionAndJumpPressedTogetherHopOffSidewaysWithEveryDevice) {
+  enum class Device { Keys, Stick, Touch };
+  for (const Device device : {Device::Keys, Device::Stick, Device::Touch}) {
+    SCOPED_TRACE(static_cast<int>(device));
+    LadderAbility* ladder = Mount(0.0f);
+    ASSERT_NE(ladder, nullptr);
+    Stick(0, 1);
+    StepSeconds(0.6);
+    Stick(0, 0);
+    StepSeconds(0.3);
+    auto* input = character->GetComponent<Varnhal::ThirdPersonSystem::InputManager>();
+    const float flick[] = {0.3f, 0.7f, 1.0f, 1.0f, 1.0f, 1.0f};
+    for (int frame = 0; frame < 6; ++frame) {
+      if (device == Device::Keys && frame == 0) world.input->KeyDown("D");
+      if (device == Device::Stick) world.input->SetAxis("Horizontal", flick[frame]);
+      if (device == Device::Touch) {
+        input->touchControls = true;
+        input->SetTouchMove({flick[frame], 0, 0});
+      }
+      if (frame == 0) world.input->Press("Jump");
+      world.Step();
+      if (frame == 0) world.input->Release("Jump");
+    }
+    EXPECT_EQ(ladder->m_JumpDirection, ClimbJumpType::Right) << "the hop to the right is on";
+    if (device == Device::Keys) world.input->KeyUp("D");
+    Stick(0, 0);
+    input->touchControls = false;
+    input->SetTouchMove({0, 0, 0});
+    auto* hop = Ability<ClimbJump>();
+    ASSERT_TRUE(StepUntil([&] { return hop->Active; }, 1.0)) << "off the ladder in a hop";
+    EXPECT_EQ(hop->JumpType(), ClimbJumpType::Right);
+  }
 }
 
 TEST(ClimbMoveFields, BadValuesInAFileAreRefusedNamingTheField) {

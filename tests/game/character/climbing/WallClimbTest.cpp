@@ -1,7 +1,9 @@
 // The wall climb on walls of layer 26 facing the character along -z at z = 1: never from the
-// ground, not where the wall bends sharply, and its entry glide bounded and let go on exit.
+// ground nor with the feet still at it, not where the wall bends sharply, and its entry glide
+// bounded and let go on exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/physics/RaycastHit.h"
@@ -25,21 +27,53 @@ class WallClimbing : public character_test::CharacterWorld {};
 TEST_F(WallClimbing, AWallIsTakenOnlyInTheAirAndWhereItIsFlatEnough) {
   struct Case {
     const char* what;
-    float bend;
+    float bend, height;
     bool airborne, found;
   } cases[] = {
-      {"a flat wall, standing", 0, false, false},
-      {"a flat wall, in the air", 0, true, true},
-      {"bent by 30 degrees", 30, true, true},
-      {"bent by 50 degrees", 50, true, false},
+      {"a flat wall, standing", 0, 0, false, false},
+      {"a flat wall, launched but still at the floor", 0, 0.1f, true, false},
+      {"a flat wall, in the air", 0, 1.2f, true, true},
+      {"bent by 30 degrees", 30, 1.2f, true, true},
+      {"bent by 50 degrees", 50, 1.2f, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Load(Wall(c.bend), {0.05f, 0, 0.4f});
-    StepSeconds(0.1);
+    Load(Wall(c.bend), {0.05f, c.height, 0.4f});
+    if (!c.airborne) StepSeconds(0.1);
     auto* wall = Ability<WallClimb>();
     if (c.airborne) system->IsGrounded = false;  // as in a jump at it
     EXPECT_EQ(wall->TryEnterAbility(), c.found);
+  }
+}
+
+// Jumped at from 0.4 to 1.4 m away, a running jump ends on the wall (it used to be taken in the
+// jump's first step and let go at once, standing); a jump from standing that falls short of the
+// wall ends as a jump.
+TEST_F(WallClimbing, AJumpAtTheWallEndsOnTheWallOrAsAJumpNeverStandingAtIt) {
+  for (float distance : {0.4f, 0.8f, 1.4f}) {
+    for (const bool running : {true, false}) {
+      SCOPED_TRACE(std::to_string(distance) + (running ? " m, running" : " m, standing"));
+      Load(R"({"name": "Wall", "layer": 26, "position": [0, 2, )" + std::to_string(distance + 0.25f) +
+           R"(], "components": [{"type": "BoxCollider", "size": [6, 4, 0.5]}]})");
+      StepSeconds(0.3);
+      Stick(0, running ? 1.0f : 0.0f);
+      Press("Jump");
+      float highest = 0;
+      bool climbed = false;
+      for (int i = 0; i < 40; ++i) {
+        Steps(1);
+        highest = std::max(highest, Position().y);
+        climbed |= ActiveName() == "WallClimb";
+      }
+      EXPECT_GT(highest, 0.8f) << "it left the floor";
+      if (climbed) {
+        EXPECT_GT(Position().y, 0.5f) << "held on the wall, off the floor";
+      }
+      if (running) {
+        EXPECT_TRUE(climbed);
+      }
+      Stick(0, 0);
+    }
   }
 }
 
@@ -57,10 +91,8 @@ TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacter
   EXPECT_TRUE(wall->Active);
   EXPECT_FALSE(system->IsSequencePlaying) << "the glide has a time limit";
 
-  Load(Wall(0), {0.05f, 0, 0.4f});
-  StepSeconds(0.1);
+  Load(Wall(0), {0.05f, 1.2f, 0.4f});
   wall = Ability<WallClimb>();
-  system->IsGrounded = false;
   ASSERT_TRUE(wall->TryEnterAbility());
   system->EnterAbility(wall);
   ASSERT_TRUE(system->IsSequencePlaying);

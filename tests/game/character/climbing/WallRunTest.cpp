@@ -73,6 +73,11 @@ TEST_F(WallRunTest, AStandingCharacterNeverRunsOnTheWall) {
   ASSERT_TRUE(system->IsGrounded);
   body->SetVelocity({0, 3, 0});
   EXPECT_FALSE(Ability<WallRun>()->TryEnterAbility());
+  // Launched, the ground check is off; the feet are still at the floor: no run along it.
+  system->IsGrounded = false;
+  Place({0, 0.1f, 0});
+  body->SetVelocity({0, 7, 0});
+  EXPECT_FALSE(Ability<WallRun>()->TryEnterAbility());
 }
 
 TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
