@@ -387,158 +387,56 @@ const std::vector<int> kDorian = {0, 2, 3, 5, 7, 9, 10};
 const std::vector<int> kPhrygian = {0, 1, 3, 5, 7, 8, 10};
 const std::vector<int> kHarmonicMinor = {0, 2, 3, 5, 7, 8, 11};
 
-Stereo TutorialTheme() {
-  return Compose({92,
-                  60,
-                  kMajor,
-                  {0, 5, 3, 4, 0, 5, 1, 4},
-                  {3, 4, 2, 5, 3, 0, 1, 4},
-                  Lead::EPiano,
-                  Groove::Brushes,
-                  2,
-                  1200,
-                  0.4f,
-                  1.5,
-                  false,
-                  11});
+// The tutorial's theme and each level's, by the name the level kit's music gives.
+struct NamedTheme {
+  const char* name;
+  Theme theme;
+};
+// clang-format off
+const NamedTheme kThemes[] = {
+    // The tutorial: a gentle C major on an electric piano.
+    {"music_tutorial", {.bpm = 92, .tonic = 60, .scale = kMajor, .a = {0, 5, 3, 4, 0, 5, 1, 4}, .b = {3, 4, 2, 5, 3, 0, 1, 4},
+      .lead = Lead::EPiano, .groove = Groove::Brushes, .arp = 2, .padCutoff = 1200, .room = 0.4f, .echoBeats = 1.5, .wind = false, .seed = 11}},
+    // Morning Harbour: a bright, bouncing G on a sunny quay.
+    {"music_harbour", {.bpm = 120, .tonic = 67, .scale = kMixolydian, .a = {0, 6, 3, 0, 0, 6, 3, 4}, .b = {3, 0, 6, 4, 3, 0, 1, 4},
+      .lead = Lead::Pluck, .groove = Groove::Pop, .arp = 2, .padCutoff = 1600, .room = 0.3f, .echoBeats = 0.75, .wind = false, .seed = 21}},
+    // Tide Mill: D minor in grey weather, gusts between the parts.
+    {"music_tide_mill", {.bpm = 94, .tonic = 62, .scale = kMinor, .a = {0, 5, 2, 6, 0, 5, 3, 4}, .b = {3, 0, 5, 6, 3, 2, 5, 4},
+      .lead = Lead::Bell, .groove = Groove::Brushes, .arp = 0, .padCutoff = 900, .room = 0.5f, .echoBeats = 1.5, .wind = true, .seed = 31}},
+    // Ember Cliffs: a driving E phrygian at dusk.
+    {"music_ember_cliffs", {.bpm = 120, .tonic = 64, .scale = kPhrygian, .a = {0, 1, 0, 6, 0, 1, 5, 6}, .b = {5, 6, 0, 1, 3, 2, 1, 0},
+      .lead = Lead::Pluck, .groove = Groove::Drive, .arp = 4, .padCutoff = 1400, .room = 0.3f, .echoBeats = 0.75, .wind = false, .seed = 41}},
+    // Sky Gardens: airy F lydian at noon, long echoes.
+    {"music_sky_gardens", {.bpm = 116, .tonic = 65, .scale = kLydian, .a = {0, 1, 0, 4, 0, 1, 2, 4}, .b = {5, 1, 3, 4, 5, 2, 1, 4},
+      .lead = Lead::Bell, .groove = Groove::Pop, .arp = 4, .padCutoff = 2000, .room = 0.35f, .echoBeats = 1.5, .wind = false, .seed = 51}},
+    // Granite Quarry: a cold A dorian, metal in the stone.
+    {"music_quarry", {.bpm = 94, .tonic = 57, .scale = kDorian, .a = {0, 3, 0, 6, 0, 3, 4, 6}, .b = {2, 3, 6, 0, 2, 5, 3, 4},
+      .lead = Lead::EPiano, .groove = Groove::Foundry, .arp = 2, .padCutoff = 1000, .room = 0.4f, .echoBeats = 1.0, .wind = false, .seed = 61}},
+    // Storm Citadel: C minor in the wind, quick and wide.
+    {"music_citadel", {.bpm = 124, .tonic = 60, .scale = kMinor, .a = {0, 5, 6, 0, 0, 5, 3, 4}, .b = {5, 6, 0, 4, 5, 3, 6, 4},
+      .lead = Lead::Bell, .groove = Groove::Storm, .arp = 4, .padCutoff = 1300, .room = 0.45f, .echoBeats = 0.75, .wind = true, .seed = 71}},
+    // The Deep Foundry: a slow, heavy B flat minor of hammers.
+    {"music_foundry", {.bpm = 90, .tonic = 58, .scale = kMinor, .a = {0, 0, 5, 6, 0, 0, 3, 4}, .b = {3, 2, 0, 6, 5, 3, 4, 4},
+      .lead = Lead::Pluck, .groove = Groove::Foundry, .arp = 2, .padCutoff = 800, .room = 0.45f, .echoBeats = 1.0, .wind = false, .seed = 81}},
+    // Clock Summit: A harmonic minor by night, ticking, chimes on the hour.
+    {"music_clock_summit", {.bpm = 126, .tonic = 57, .scale = kHarmonicMinor, .a = {0, 3, 4, 0, 5, 3, 1, 4}, .b = {5, 6, 2, 4, 0, 3, 1, 4},
+      .lead = Lead::Bell, .groove = Groove::Clock, .arp = 2, .padCutoff = 1500, .room = 0.4f, .echoBeats = 0.75, .wind = false, .seed = 91}},
+};
+// clang-format on
+
+template <size_t I>
+Stereo RenderTheme() {
+  return Compose(kThemes[I].theme);
 }
-// Morning Harbour: a bright, bouncing G on a sunny quay.
-Stereo HarbourTheme() {
-  return Compose({120,
-                  67,
-                  kMixolydian,
-                  {0, 6, 3, 0, 0, 6, 3, 4},
-                  {3, 0, 6, 4, 3, 0, 1, 4},
-                  Lead::Pluck,
-                  Groove::Pop,
-                  2,
-                  1600,
-                  0.3f,
-                  0.75,
-                  false,
-                  21});
-}
-// Tide Mill: D minor in grey weather, gusts between the parts.
-Stereo TideMillTheme() {
-  return Compose({94,
-                  62,
-                  kMinor,
-                  {0, 5, 2, 6, 0, 5, 3, 4},
-                  {3, 0, 5, 6, 3, 2, 5, 4},
-                  Lead::Bell,
-                  Groove::Brushes,
-                  0,
-                  900,
-                  0.5f,
-                  1.5,
-                  true,
-                  31});
-}
-// Ember Cliffs: a driving E phrygian at dusk.
-Stereo EmberTheme() {
-  return Compose({120,
-                  64,
-                  kPhrygian,
-                  {0, 1, 0, 6, 0, 1, 5, 6},
-                  {5, 6, 0, 1, 3, 2, 1, 0},
-                  Lead::Pluck,
-                  Groove::Drive,
-                  4,
-                  1400,
-                  0.3f,
-                  0.75,
-                  false,
-                  41});
-}
-// Sky Gardens: airy F lydian at noon, long echoes.
-Stereo SkyTheme() {
-  return Compose({116,
-                  65,
-                  kLydian,
-                  {0, 1, 0, 4, 0, 1, 2, 4},
-                  {5, 1, 3, 4, 5, 2, 1, 4},
-                  Lead::Bell,
-                  Groove::Pop,
-                  4,
-                  2000,
-                  0.35f,
-                  1.5,
-                  false,
-                  51});
-}
-// Granite Quarry: a cold A dorian, metal in the stone.
-Stereo QuarryTheme() {
-  return Compose({94,
-                  57,
-                  kDorian,
-                  {0, 3, 0, 6, 0, 3, 4, 6},
-                  {2, 3, 6, 0, 2, 5, 3, 4},
-                  Lead::EPiano,
-                  Groove::Foundry,
-                  2,
-                  1000,
-                  0.4f,
-                  1.0,
-                  false,
-                  61});
-}
-// Storm Citadel: C minor in the wind, quick and wide.
-Stereo CitadelTheme() {
-  return Compose({124,
-                  60,
-                  kMinor,
-                  {0, 5, 6, 0, 0, 5, 3, 4},
-                  {5, 6, 0, 4, 5, 3, 6, 4},
-                  Lead::Bell,
-                  Groove::Storm,
-                  4,
-                  1300,
-                  0.45f,
-                  0.75,
-                  true,
-                  71});
-}
-// The Deep Foundry: a slow, heavy B flat minor of hammers.
-Stereo FoundryTheme() {
-  return Compose({90,
-                  58,
-                  kMinor,
-                  {0, 0, 5, 6, 0, 0, 3, 4},
-                  {3, 2, 0, 6, 5, 3, 4, 4},
-                  Lead::Pluck,
-                  Groove::Foundry,
-                  2,
-                  800,
-                  0.45f,
-                  1.0,
-                  false,
-                  81});
-}
-// Clock Summit: A harmonic minor by night, ticking, chimes on the hour.
-Stereo SummitTheme() {
-  return Compose({126,
-                  57,
-                  kHarmonicMinor,
-                  {0, 3, 4, 0, 5, 3, 1, 4},
-                  {5, 6, 2, 4, 0, 3, 1, 4},
-                  Lead::Bell,
-                  Groove::Clock,
-                  2,
-                  1500,
-                  0.4f,
-                  0.75,
-                  false,
-                  91});
+template <size_t... I>
+std::vector<ThemeEntry> Entries(std::index_sequence<I...>) {
+  return {{kThemes[I].name, RenderTheme<I>}...};
 }
 
 }  // namespace
 
 const std::vector<ThemeEntry>& Themes() {
-  static const std::vector<ThemeEntry> themes = {
-      {"music_tutorial", TutorialTheme},  {"music_harbour", HarbourTheme}, {"music_tide_mill", TideMillTheme},
-      {"music_ember_cliffs", EmberTheme}, {"music_sky_gardens", SkyTheme}, {"music_quarry", QuarryTheme},
-      {"music_citadel", CitadelTheme},    {"music_foundry", FoundryTheme}, {"music_clock_summit", SummitTheme},
-  };
+  static const std::vector<ThemeEntry> themes = Entries(std::make_index_sequence<std::size(kThemes)>());
   return themes;
 }
 
