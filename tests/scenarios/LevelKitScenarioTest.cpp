@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -163,6 +165,23 @@ TEST(LevelKitScenarioTest, CollectiblesAreThreeClearOfGeometryAndReachable) {
       EXPECT_EQ(numbers, (std::multiset<int>{1, 2, 3})) << "collectibles 1, 2 and 3, once each";
     else
       for (int n : {1, 2, 3}) EXPECT_LE(numbers.count(n), 1u) << "collectible " << n << " twice";
+  }
+}
+
+// Each level's theme has its own music: a loop of the synthesiser's, no two levels the same.
+TEST(LevelKitScenarioTest, EveryLevelPlaysAThemeOfItsOwn) {
+  std::map<std::string, std::string> levelOf;
+  for (const std::string& name : LevelScenes()) {
+    SCOPED_TRACE(name);
+    LevelWorld world;
+    world.Load(name);
+    world.Step();
+    const engine::AudioSource* music = world.controller().levelMusic.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->clip.rfind("music_", 0), 0u) << music->clip;
+    EXPECT_TRUE(engine::AudioClip::Exists(music->clip)) << music->clip;
+    const auto [at, fresh] = levelOf.emplace(music->clip, name);
+    EXPECT_TRUE(fresh) << music->clip << " is " << at->second << "'s music too";
   }
 }
 
