@@ -259,6 +259,7 @@ class ForgivenessTest : public ::testing::TestWithParam<ClearingRun> {};
 TEST_P(ForgivenessTest, TheClearingRunClearsWithEveryActionShiftedByUpToATenthOfASecond) {
   const ClearingRun& level = GetParam();
   if (AwaitsRebuild(level.level)) GTEST_SKIP() << level.level << " awaits its rebuild to the kit's standard";
+  if (!testing_support::kTimingProofs) GTEST_SKIP() << "timing is proved in the release build";
   const std::string path = testing_support::ClearingRunScript(level.level);
   const engine::InputScript recorded = LoadScript(path);
   const Played baseline = Play(level.level, recorded);
@@ -285,6 +286,7 @@ TEST_P(ShortcutTest, NoShortcutClearsTheLevelSoonerThanTheWayItAsksFor) {
   const std::string& level = GetParam();
   const std::vector<std::string> tries = testing_support::ShortcutTries(level);
   if (tries.empty()) GTEST_SKIP() << level << " has no shortcut tries yet";
+  if (!testing_support::kTimingProofs) GTEST_SKIP() << "timing is proved in the release build";
   const Played baseline = Play(level, LoadScript(testing_support::ClearingRunScript(level)));
   ASSERT_TRUE(baseline.cleared) << "the recorded run itself: the player stood at " << baseline.where;
   for (const std::string& name : tries) {

@@ -53,16 +53,19 @@ inline std::vector<std::string> ShortcutTries(const std::string& level) {
 }
 
 // The seeds a clearing run of `seconds` is replayed with: as many as fit in six minutes of game
-// time, three at least and six at most, so a longer level costs no more than a short one; a
-// sanitizer build, there for memory faults rather than timing, tries one.
+// time, three at least and six at most, so a longer level costs no more than a short one.
 inline int ForgivenessSeeds(double seconds) {
-#ifdef RETRO_SANITIZED
-  (void)seconds;
-  return 1;
-#else
   return std::clamp(static_cast<int>(360.0 / std::max(seconds, 1.0)), 3, 6);
-#endif
 }
+
+// The sanitizer build is there for memory faults, not timing: it leaves the replays of the
+// forgiveness and shortcut tests (minutes of game time under the sanitizers) to the release
+// build, and plays each level's runs once in the clearing and collecting tests.
+#ifdef RETRO_SANITIZED
+inline constexpr bool kTimingProofs = false;
+#else
+inline constexpr bool kTimingProofs = true;
+#endif
 
 // splitmix64: the same shifts on every machine and standard library.
 inline uint64_t NextRandom(uint64_t& state) {
