@@ -3,17 +3,25 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+# UNITY=ON compiles the sources in batches (what CI does: about half the compiling); UNITY=OFF goes
+# back to one unit per file. Left unset, a build keeps what it was configured with.
+UNITY ?=
+# TARGET=NAME builds that target alone instead of everything.
+TARGET ?=
+# CMAKE_ARGS="-DNAME=VALUE ..." configures the build with these settings as well.
+CMAKE_ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench fuzz pictures clean
+.PHONY: setup configure build play test test-asan test-tsan bench fuzz pictures format format-check clean
 
 setup:
 	@./tools/setup-deps.sh
 
 configure: setup
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET); fi
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(UNITY)$(CMAKE_ARGS)" ]; then \
+	  cmake --preset $(PRESET) $(if $(UNITY),-DCMAKE_UNITY_BUILD=$(UNITY)) $(CMAKE_ARGS); fi
 
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) $(if $(TARGET),--target $(TARGET))
 
 play: build
 	./$(BUILD_DIR)/retrograde $(ARGS)
@@ -22,7 +30,12 @@ test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x720x24" env RETRO_REQUIRE_DISPLAY=1 ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=asan TARGET=$(TARGET)
+
+# The ThreadSanitizer build, with only the tests that run threads (the job system, the sound
+# device, the simulated adverts, loading scenes in the background).
+test-tsan:
+	@$(MAKE) --no-print-directory test PRESET=tsan TARGET=retro_tests
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -32,11 +45,21 @@ bench: build
 FUZZ_SECONDS ?= 300
 fuzz:
 	@./tools/setup-deps.sh --fuzz
-	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
+	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(UNITY)
 
 # The README's picture of each level (docs/levels/level_N.png), from the first view of its tour.
 pictures: build
 	@./tools/level_pictures.sh $(BUILD_DIR)/retrograde
+
+# The layout of every C++ file against .clang-format (clang-format 14); `make format` lays out the
+# whole tree and empties tools/format-pending.txt, the files written before the check.
+format-check:
+	@./tools/setup-deps.sh
+	@./tools/format.sh check
+
+format:
+	@./tools/setup-deps.sh
+	@./tools/format.sh fix
 
 clean:
 	rm -rf build

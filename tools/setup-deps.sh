@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libglm-dev nlohmann-json3-dev libtbb-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth python3
+  xvfb xauth python3 clang-format-14
 )
 # The fuzz build (make fuzz) adds clang and its libFuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -16,34 +15,29 @@
 #include "game/events/Globals.h"
 #include "support/DamagedAssets.h"
 #include "support/GameProcess.h"
+#include "support/JsonReader.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using testing_support::GameRun;
+using testing_support::JsonValue;
 using testing_support::ReadText;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
-std::vector<json> ReadTrace(const std::string& path) {
-  std::vector<json> lines;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-  return lines;
-}
+std::vector<JsonValue> ReadTrace(const std::string& path) { return testing_support::ReadJsonLines(path); }
 
 // The bus events of a trace as "NAME" or "NAME param".
-std::vector<std::string> Events(const std::vector<json>& trace) {
+std::vector<std::string> Events(const std::vector<JsonValue>& trace) {
   std::vector<std::string> out;
   for (auto& r : trace)
-    if (r.contains("event"))
-      out.push_back(r["event"].get<std::string>() + (r["param"].is_null() ? "" : " " + r["param"].dump()));
+    if (r.contains("event")) out.push_back(r["event"].str() + (r["param"].isNull() ? "" : " " + r["param"].dump()));
   return out;
 }
 
-std::vector<std::string> Scenes(const std::vector<json>& trace) {
+std::vector<std::string> Scenes(const std::vector<JsonValue>& trace) {
   std::vector<std::string> out;
   for (auto& r : trace)
     if (r.contains("scene")) out.push_back(r["scene"]);
@@ -87,7 +81,7 @@ TEST(GameBinaryTest, AFirstLaunchGoesFromTheStartUpScreenToTheTutorialAndAfterIt
                                                      "LevelSelection"}));
   for (auto& r : trace)
     if (r.contains("scene") && r["scene"] == "tutorial_level") {
-      EXPECT_NEAR(r["time"].get<double>(), 5.0, 0.1);
+      EXPECT_NEAR(r["time"].num(), 5.0, 0.1);
     }
   EXPECT_NE(ReadText(dir.file("data/preferences.json")).find("\"SKIP_TUTORIAL\": 1"), std::string::npos);
 
@@ -114,8 +108,7 @@ TEST(GameBinaryTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
   auto trace = ReadTrace(dir.file("t.jsonl"));
   bool logged = false;
   for (auto& r : trace)
-    logged |= r.contains("log") && r["level"] == "error" &&
-              r["log"].get<std::string>().find("is damaged") != std::string::npos;
+    logged |= r.contains("log") && r["level"] == "error" && r["log"].str().find("is damaged") != std::string::npos;
   EXPECT_TRUE(logged) << "the error is in the trace too";
   EXPECT_EQ(Events(trace).size(), 2u) << "the level runs as usual";
 }

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/animation/Animator.h"
 #include "engine/core/DebugLines.h"
 #include "engine/core/Math.h"
@@ -29,6 +27,7 @@
 #include "game/character/climbing/ClimbingAbility.h"
 #include "game/events/Globals.h"
 #include "support/GameProcess.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -354,7 +353,7 @@ TEST_F(ClimbingGymTest, F1ShowsThePredictedArcAndHidesItAgain) {
 }
 
 TEST(ClimbingGymRun, TheScriptedClimbRunsTheSameEveryTimeAndTheTraceShowsGrabAndClimb) {
-  using nlohmann::json;
+  using testing_support::JsonValue;
   std::string traces[2];
   for (std::string& text : traces) {
     testing_support::TempDir dir;
@@ -367,19 +366,19 @@ TEST(ClimbingGymRun, TheScriptedClimbRunsTheSameEveryTimeAndTheTraceShowsGrabAnd
   }
   EXPECT_EQ(traces[0], traces[1]);
   std::vector<std::string> abilities;
-  json last;
+  JsonValue last;
   std::istringstream in(traces[0]);
   for (std::string line; std::getline(in, line);) {
-    const json r = json::parse(line);
+    const JsonValue r = JsonValue::Parse(line, "the trace");
     if (!r.contains("player")) continue;
-    const json& ability = r["player"]["ability"];
-    const std::string a = ability.is_null() ? "none" : ability.get<std::string>();
+    const JsonValue& ability = r["player"]["ability"];
+    const std::string a = ability.isNull() ? "none" : ability.str();
     if (abilities.empty() || abilities.back() != a) abilities.push_back(a);
     last = r["player"];
   }
   const std::vector<std::string> expected = {"FreeLocomotion", "ClimbJump", "ClimbingAbility", "none", "FreeLocomotion"};
   EXPECT_EQ(abilities, expected);
-  EXPECT_NEAR(last["pos"][1].get<float>(), 2.2f, 0.03f) << "standing on the top";
+  EXPECT_NEAR(static_cast<float>(last["pos"][1].num()), 2.2f, 0.03f) << "standing on the top";
 }
 
 }  // namespace

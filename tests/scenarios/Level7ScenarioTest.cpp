@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -24,6 +22,7 @@
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "support/LevelWorld.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -35,10 +34,8 @@ using Varnhal::ThirdPersonSystem::ThirdPersonSystem;
 
 const std::string kScript = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/level_7_clear.json";
 
-nlohmann::json ClearingRun() {
-  std::ifstream in(kScript);
-  return nlohmann::json::parse(in);
-}
+// The recorded run's actions, one JSON value each.
+std::vector<testing_support::JsonValue> RecordedActions() { return testing_support::ReadJsonFile(kScript).items(); }
 
 class Level7ScenarioTest : public ::testing::Test {
  protected:
@@ -46,11 +43,14 @@ class Level7ScenarioTest : public ::testing::Test {
   ThirdPersonSystem* system = nullptr;
   std::vector<int> hurts;  // the time each hurt cost, in order
 
-  void Play(const nlohmann::json& script) {
+  void Play(const std::vector<testing_support::JsonValue>& actions) {
+    std::string script = "[";
+    for (const auto& a : actions) script += (script.size() > 1 ? "," : "") + a.dump();
+    script += "]";
     engine::Preferences::SetInt("CAMERA_RECENTER", 0);
     engine::Preferences::SetInt("TIME_REWIND_ENABLED", 1);
     engine::Preferences::SetInt("DOUBLE_JUMP_ENABLED", 1);
-    world.input->Play(engine::InputScript::Parse(script.dump(), kScript, engine::Input::map()));
+    world.input->Play(engine::InputScript::Parse(script, kScript, engine::Input::map()));
     world.Load("level_7", false);
     GlobalEvents::AddEvent(EventsRegister::EVENT_DAMAGE_IMPACT, [this](engine::SceneObject*, const EventParam& p) {
       hurts.push_back(p.Is<int>() ? p.Get<int>() : -1);
@@ -81,7 +81,7 @@ class Level7ScenarioTest : public ::testing::Test {
 };
 
 TEST_F(Level7ScenarioTest, TheClearingRunGoesLowAndUnderAndTheCrushersLeaveAGapOnlyASlidePasses) {
-  Play(ClearingRun());
+  Play(RecordedActions());
   const std::set<std::string> seen = Run(30);
   EXPECT_EQ(world.state(), EGameState::LEVEL_CLEARED);
   EXPECT_TRUE(hurts.empty());
@@ -97,13 +97,13 @@ TEST_F(Level7ScenarioTest, TheClearingRunGoesLowAndUnderAndTheCrushersLeaveAGapO
 }
 
 TEST_F(Level7ScenarioTest, StepOnThePressurePlateAndTheSpikesSpringUpInFrontOfYouLowEnoughToJump) {
-  nlohmann::json script = ClearingRun();
+  std::vector<testing_support::JsonValue> script = RecordedActions();
   // The same run, but straight across the plate instead of over it.
-  auto over = std::find_if(script.begin(), script.end(), [](const nlohmann::json& a) {
-    return a.value("comment", "").find("pressure plate") != std::string::npos;
+  auto over = std::find_if(script.begin(), script.end(), [](const testing_support::JsonValue& a) {
+    return a["comment"].str().find("pressure plate") != std::string::npos;
   });
   ASSERT_NE(over, script.end());
-  const double at = (*over)["time"];
+  const double at = (*over)["time"].num();
   script.erase(over, over + 2);
   Play(script);
   Run(at + 1.5);

@@ -41,9 +41,7 @@ using testing_support::LevelWorld;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 
 TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingToClimb) {
-  const std::vector<std::string> levels = LevelScenes();
-  ASSERT_GE(levels.size(), 4u);
-  for (const std::string& name : levels) {
+  for (const std::string& name : LevelScenes()) {
     SCOPED_TRACE(name);
     LevelWorld world;
     world.Load(name);
@@ -66,20 +64,22 @@ TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingT
   }
 }
 
-// The eight levels of the game, once they have all been built.
-bool AllEightLevelsExist(std::string* missing) {
-  for (int i = 1; i <= 8; ++i)
-    if (!std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/scenes/level_" + std::to_string(i) + ".json"))
-      *missing += (missing->empty() ? "level_" : ", level_") + std::to_string(i);
-  return missing->empty();
+// The scenes folder holds the eight shipped levels and no other level scene: a missing one would
+// leave a gap in the level selection (and the game would end early), an extra one is never reached.
+TEST(LevelsScenarioTest, TheEightShippedLevelsAreAllThere) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(RETRO_SOURCE_ASSETS) + "/scenes")) {
+    const std::string stem = e.path().stem().string();
+    if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0) found.insert(stem);
+  }
+  const std::vector<std::string> shipped = LevelScenes();
+  EXPECT_EQ(found, std::set<std::string>(shipped.begin(), shipped.end()));
 }
 
 // Between them the levels ask for every move and set every hazard the game has: each hazard's
 // component is in some level, and so is the geometry each move needs, on the layers the
 // character's abilities search.
 TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
-  std::string missing;
-  if (!AllEightLevelsExist(&missing)) GTEST_SKIP() << "judged over all eight levels; not built yet: " << missing;
   const std::vector<std::string> hazards = {
       "Spikes",      "ActivateTrap",    "Crusher",    "CrusherController", "lasershooter", "laser",
       "IntervaleBasedShooting", "Projectile", "ThraserMovement", "BiDirMovement", "BrokeLedge", "Breakable",
@@ -141,8 +141,6 @@ TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
 }
 
 TEST(LevelsScenarioTest, EveryLevelHasARecordedClearingRun) {
-  std::string missing;
-  if (!AllEightLevelsExist(&missing)) GTEST_SKIP() << "judged over all eight levels; not built yet: " << missing;
   for (const std::string& name : LevelScenes()) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json"));

@@ -7,14 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/GameProcess.h"
+#include "support/JsonReader.h"
 
 namespace {
 
-using nlohmann::json;
+using testing_support::JsonValue;
 
 TEST(TutorialScenarioTest, AKeyboardPlayerFinishesTheTutorialIntoTheLevelSelection) {
   testing_support::TempDir dir;
@@ -29,11 +29,12 @@ TEST(TutorialScenarioTest, AKeyboardPlayerFinishesTheTutorialIntoTheLevelSelecti
   float furthest = 0;
   std::istringstream in(testing_support::ReadText(dir.file("t.jsonl")));
   for (std::string line; std::getline(in, line);) {
-    json r = json::parse(line);
+    const JsonValue r = JsonValue::Parse(line, "the trace");
     if (r.contains("scene")) scenes.push_back(r["scene"]);
     if (r.contains("event") && r["event"] == "EVENT_DISABLE_INPUT") ++boxesOpened;
     if (r.contains("event") && r["event"] == "EVENT_RESPAWNED_IN_TUTORIAL") ++respawns;
-    if (r.contains("player") && scenes.size() == 1) furthest = std::max(furthest, r["player"]["pos"][2].get<float>());
+    if (r.contains("player") && scenes.size() == 1)
+      furthest = std::max(furthest, static_cast<float>(r["player"]["pos"][2].num()));
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"tutorial_level", "LoadingScene", "LevelSelection"}));
   EXPECT_EQ(boxesOpened, 1 + 8) << "the start, then each of the eight stations once";

@@ -19,14 +19,13 @@
 
 namespace testing_support {
 
-// The level_N scenes under assets/scenes, by name.
+// The levels the game ships, level_1 to level_8 under assets/scenes. The list is fixed rather than
+// read from the folder: a level file that has gone missing must fail the tests that play it, not
+// drop out of them.
+inline constexpr int kShippedLevels = 8;
 inline std::vector<std::string> LevelScenes() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(RETRO_SOURCE_ASSETS) + "/scenes")) {
-    const std::string stem = e.path().stem().string();
-    if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0) names.push_back(stem);
-  }
-  std::sort(names.begin(), names.end());
+  for (int i = 1; i <= kShippedLevels; ++i) names.push_back("level_" + std::to_string(i));
   return names;
 }
 
@@ -41,10 +40,10 @@ struct ClearingRun {
 inline void PrintTo(const ClearingRun& run, std::ostream* os) { *os << run.level; }
 
 // The levels with a recorded clearing run.
+// Every shipped level has its recorded run; a missing script fails that level's run.
 inline std::vector<ClearingRun> ClearingRuns() {
   std::vector<ClearingRun> runs;
-  for (const std::string& name : LevelScenes())
-    if (std::filesystem::exists(ClearingRunScript(name))) runs.push_back({name, std::stoi(name.substr(6))});
+  for (int i = 1; i <= kShippedLevels; ++i) runs.push_back({"level_" + std::to_string(i), i});
   return runs;
 }
 

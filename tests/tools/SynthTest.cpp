@@ -7,11 +7,10 @@
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Assets.h"
 #include "support/TestWorld.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -142,9 +141,9 @@ TEST(SynthTest, TheManifestListsExactlyTheSoundsWritten) {
   const std::string dir = engine::Assets::GeneratedPath("audio");
   auto text = engine::Assets::ReadText(dir + "/manifest.json");
   ASSERT_TRUE(text);
-  const auto manifest = nlohmann::json::parse(*text);
+  const auto manifest = testing_support::JsonValue::Parse(*text, "the manifest");
   std::map<std::string, bool> listed;
-  for (const auto& c : manifest["clips"]) listed[c["name"].get<std::string>()] = c["loop"].get<bool>();
+  for (const auto& c : manifest["clips"].items()) listed[c["name"].str()] = c["loop"].boolean();
   std::map<std::string, bool> expected;
   for (const Expected& e : kSounds) expected[e.name] = Loops(e.kind);
   EXPECT_EQ(listed, expected);

@@ -77,6 +77,10 @@ int AudioMixer::voiceCount() const {
 
 void AudioMixer::Render(float* out, int frames) {
   std::lock_guard lock(mutex_);
+  Mix(out, frames);
+}
+
+void AudioMixer::Mix(float* out, int frames) {
   const int oc = outputChannels_;
   for (auto& v : voices_) {
     const AudioClip& clip = *v.clip;
@@ -127,10 +131,12 @@ void AudioMixer::Render(float* out, int frames) {
 }
 
 void AudioMixer::RenderS16(int16_t* out, int frames) {
+  // The scratch buffer is the mixer's own, shared by every caller: it is used under the lock.
+  std::lock_guard lock(mutex_);
   const size_t n = static_cast<size_t>(frames) * outputChannels_;
   if (scratch_.size() < n) scratch_.resize(n);
   std::fill(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
-  Render(scratch_.data(), frames);
+  Mix(scratch_.data(), frames);
   for (size_t i = 0; i < n; ++i)
     out[i] = static_cast<int16_t>(std::lround(std::clamp(scratch_[i], -1.0f, 1.0f) * 32767.0f));
 }

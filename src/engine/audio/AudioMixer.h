@@ -3,7 +3,8 @@
 // live; gain changes, pauses and stops ramp over a few milliseconds so that they never click.
 //
 // Voices are started and steered from the main thread and mixed on the audio thread; every
-// call takes the mixer's lock for a short, bounded time.
+// call takes the mixer's lock for a short, bounded time, and everything the mixer holds (its
+// voices, its scratch buffer) is touched only under it.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,7 @@ class AudioMixer {
     bool stopping = false;
   };
   void Targets(const Voice& v, float& l, float& r) const;
+  void Mix(float* out, int frames);  // with the lock held
 
   int outputRate_;
   int outputChannels_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/camera/VirtualCameraBase.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

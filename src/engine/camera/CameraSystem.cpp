@@ -5,6 +5,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCameraBase.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

@@ -71,6 +71,7 @@ class Component : public Object {
   // The registered component name ("BoxCollider", "JumpAbility"), or the C++ name if unregistered.
   std::string TypeName() const;
 
+  // Defined with the scene object (engine/core/SceneObject.h), which a caller includes.
   template <class T>
   T* GetComponent() const;
 
@@ -137,6 +138,8 @@ using ComponentHookPtr = Sig Component::*;
 
 template <class T>
 constexpr uint32_t HooksOf() {
+  // A type only declared would find no hooks to compare and count as overriding all of them.
+  static_assert(sizeof(T) > 0, "HooksOf needs the whole class of the type");
   uint32_t h = 0;
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnFrame, void())) h |= kHookFrame;
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnPhysicsStep, void())) h |= kHookPhysicsStep;
@@ -186,5 +189,3 @@ T* ComponentCast(Component* c) {
 }
 
 }  // namespace engine
-
-#include "engine/core/SceneObject.h"

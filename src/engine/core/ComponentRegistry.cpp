@@ -1,4 +1,5 @@
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Component.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,9 +12,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Component.h"
-
 namespace engine {
+
+// A registering file defines the component, so it has the whole class; callers of Create that keep
+// the component include engine/core/Component.h.
+class Component;
 
 class ComponentRegistry {
  public:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -75,3 +76,5 @@ void DebugLines::SetEnabled(bool on) {
 }
 
 }  // namespace engine
+
+ENGINE_REGISTER_PROCESS_RESET("debug lines", [] { engine::DebugLines::SetEnabled(false); })

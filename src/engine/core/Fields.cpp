@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonFile.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -410,6 +412,20 @@ void Fields::WriteRef(const Object* o) {
 }
 
 std::string Fields::ComponentName(const std::type_info& type) { return ComponentRegistry::NameOf(type); }
+
+SceneObject* Fields::ObjectNamed(Object* o) {
+  if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
+  if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
+  return nullptr;
+}
+
+Component* Fields::ComponentOf(Object* o, bool (*isT)(Component*)) {
+  auto* so = dynamic_cast<SceneObject*>(o);
+  if (!so) return nullptr;
+  for (const auto& c : so->components())
+    if (isT(c.get()) && !c->destroyed()) return c.get();
+  return nullptr;
+}
 
 // ---- MethodArg, EventList ----
 

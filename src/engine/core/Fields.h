@@ -33,9 +33,11 @@
 #include "engine/core/EventList.h"
 #include "engine/core/MethodArg.h"
 #include "engine/core/Object.h"
-#include "engine/core/SceneObject.h"
 
 namespace engine {
+
+class Component;
+class SceneObject;
 
 // Names of an enumeration's values in files. Specialise with ENGINE_ENUM_NAMES at global scope:
 //   ENGINE_ENUM_NAMES(InputEnterType, {0, "ButtonDown"}, {1, "ButtonPressing"}, ...);
@@ -185,17 +187,19 @@ class Fields {
   Object* ReadRef();
   void WriteRef(const Object* o);
 
+  // A reference names an object or a component; taken as a T, an object stands for its first
+  // component that is a T and a component for its object. The object side is worked out in
+  // Fields.cpp, so that describing a field needs no more than the field's own type.
+  static SceneObject* ObjectNamed(Object* o);
+  static Component* ComponentOf(Object* o, bool (*isT)(Component*));
   template <class T>
   static T* Adapt(Object* o) {
     if (!o) return nullptr;
     if constexpr (std::is_same_v<T, SceneObject>) {
-      if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
-      if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
-      return nullptr;
+      return ObjectNamed(o);
     } else if constexpr (std::is_base_of_v<Component, T>) {
       if (auto* t = dynamic_cast<T*>(o)) return t;
-      if (auto* so = dynamic_cast<SceneObject*>(o)) return so->GetComponent<T>();
-      return nullptr;
+      return static_cast<T*>(ComponentOf(o, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
     } else {
       return dynamic_cast<T*>(o);
     }

@@ -137,5 +137,3 @@ T* SceneObject::GetComponentInParent() const {
 }
 
 }  // namespace engine
-
-#include "engine/core/Transform.h"

@@ -39,10 +39,10 @@ class SceneSystemRegistry {
   }
 };
 
-#define ENGINE_REGISTER_SCENE_SYSTEM(Type, rank)                                         \
-  [[maybe_unused]] static const bool ENGINE_CONCAT(engine_system_registered_, __COUNTER__) = \
+#define ENGINE_SYSTEM_CONCAT_INNER(a, b) a##b
+#define ENGINE_SYSTEM_CONCAT(a, b) ENGINE_SYSTEM_CONCAT_INNER(a, b)
+#define ENGINE_REGISTER_SCENE_SYSTEM(Type, rank)                                                    \
+  [[maybe_unused]] static const bool ENGINE_SYSTEM_CONCAT(engine_system_registered_, __COUNTER__) = \
       ::engine::SceneSystemRegistry::RegisterType<Type>(rank)
 
 }  // namespace engine
-
-#include "engine/core/ComponentRegistry.h"

@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsBackend.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -10,6 +10,8 @@
 
 #include "engine/core/DebugLines.h"
 #include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
@@ -560,3 +562,8 @@ bool Physics::debugDrawColliders() { return g_drawColliders; }
 bool Physics::debugDrawQueries() { return g_drawQueries; }
 
 }  // namespace engine
+
+ENGINE_REGISTER_PROCESS_RESET("physics debug drawing", [] {
+  engine::Physics::SetDebugDrawColliders(true);
+  engine::Physics::SetDebugDrawQueries(false);
+})

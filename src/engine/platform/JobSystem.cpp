@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -27,6 +28,41 @@ constexpr size_t kMinPiecePoses = 512;
 
 size_t PieceBegin(size_t piece, size_t count, size_t pieces) { return piece * count / pieces; }
 
+#if defined(__SANITIZE_THREAD__)
+// oneTBB is not built with ThreadSanitizer, which then cannot see a piece being handed to a worker
+// and reports every piece as a race with its own setting up. Under it the helpers are plain
+// threads, started and joined here, which it follows; how the pieces are cut, claimed, computed
+// and written stays the same code.
+class Helpers {
+ public:
+  ~Helpers() { Wait(); }
+  template <class F>
+  void Run(F f) {
+    threads_.emplace_back(std::move(f));
+  }
+  void Wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+#else
+class Helpers {
+ public:
+  ~Helpers() { group_.wait(); }
+  template <class F>
+  void Run(F f) {
+    group_.run(std::move(f));
+  }
+  void Wait() { group_.wait(); }
+
+ private:
+  tbb::task_group group_;
+};
+#endif
+
 }  // namespace
 
 void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) {
@@ -36,6 +72,31 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
     body(0, count);
     return;
   }
+#if defined(__SANITIZE_THREAD__)
+  // Pieces claimed in turn by the calling thread and its helpers; the first failure stops the
+  // claiming and is thrown again here, as TBB's loop does.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto claim = [&] {
+    for (size_t j; !failed.load() && (j = next.fetch_add(1)) < chunks;) {
+      try {
+        body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  {
+    Helpers helpers;
+    for (size_t w = 0; w + 1 < std::min<size_t>(chunks, static_cast<size_t>(Concurrency())); ++w) helpers.Run(claim);
+    claim();
+  }
+  if (failure) std::rethrow_exception(failure);
+#else
   // Exactly `chunks` pieces: a simple partitioner over the piece numbers keeps TBB from splitting
   // or merging them.
   tbb::parallel_for(
@@ -45,6 +106,7 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
           body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
       },
       tbb::simple_partitioner());
+#endif
 }
 
 void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
@@ -84,9 +146,9 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     for (size_t j; (j = nextPiece.fetch_add(1, std::memory_order_relaxed)) < chunks;) runPiece(j);
   };
 
-  tbb::task_group workers;
+  Helpers workers;
   const size_t helpers = std::min<size_t>(chunks - 1, static_cast<size_t>(std::max(1, Concurrency() - 1)));
-  for (size_t w = 0; w < helpers; ++w) workers.run(claim);
+  for (size_t w = 0; w < helpers; ++w) workers.Run(claim);
   for (size_t j = 0; j < chunks; ++j) {
     while (!done[j].load(std::memory_order_acquire)) {
       size_t k = nextPiece.fetch_add(1, std::memory_order_relaxed);
@@ -99,7 +161,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     const size_t begin = PieceBegin(j, count, chunks), end = PieceBegin(j + 1, count, chunks);
     ApplyPoses(transforms.subspan(begin, end - begin), poses + begin);
   }
-  workers.wait();
+  workers.Wait();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/TemplateParams.h"
 
 namespace engine {

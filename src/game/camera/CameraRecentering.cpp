@@ -3,6 +3,7 @@
 #include "engine/camera/FreeLookCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Preferences.h"
 
 ENGINE_REGISTER_COMPONENT(CameraRecentering);

@@ -7,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

@@ -1,12 +1,14 @@
 #include "game/flow/DebugReadout.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 
 ENGINE_REGISTER_COMPONENT(DebugReadout);
+ENGINE_REGISTER_PROCESS_RESET("debug read-outs", [] { DebugReadout::Reset(); })
 
 void DebugReadout::OnStart() { Apply(); }
 

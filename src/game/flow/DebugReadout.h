@@ -14,6 +14,11 @@ class DebugReadout : public engine::Component {
 
   static bool shown() { return s_Shown; }
   static void SetShown(bool shown) { s_Shown = shown; }
+  // Off, as a fresh process starts (ProcessState::ResetAll).
+  static void Reset() {
+    s_Shown = false;
+    s_ToggledFrame = -1;
+  }
 
   void OnStart() override;
   void OnFrame() override;

@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Preferences.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -239,8 +241,11 @@ TEST_F(AudioSourceTest, SourcesDriveTheMixerOfARealDevice) {
   s.PlayOneShot("footstep_1");
   EXPECT_EQ(mixer.voiceCount(), 2);
   s.Stop();
-  std::vector<int16_t> buffer(2 * 1024);
-  mixer.RenderS16(buffer.data(), 1024);  // the stops fade out within one buffer
+  // The device's audio thread does the mixing (rendering from here as well would race it): the
+  // stops fade out within its next buffer or two.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (mixer.voiceCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(mixer.voiceCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collision.h"
 #include "support/TestWorld.h"
 

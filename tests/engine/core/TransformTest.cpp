@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "support/TestWorld.h"
+#include "engine/core/Transform.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "engine/platform/PreferencesAutosave.h"
 #include "support/TestWorld.h"
 #include "support/LogExpectations.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndALoad) {
   Preferences::DeleteKey("GONE");
   ASSERT_TRUE(Preferences::Save());
 
-  auto j = nlohmann::json::parse(ReadText(MainFile()));
-  EXPECT_EQ(j,
-            nlohmann::json::parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
+  using testing_support::JsonValue;
+  EXPECT_EQ(JsonValue::Parse(ReadText(MainFile())),
+            JsonValue::Parse(R"({"version": 1, "ints": {"LIVES": 2, "LEVEL_3": 1}, "floats": {"SLIDER": 0.2}})"));
 
   Preferences::Open(dir.path());
   EXPECT_EQ(Preferences::GetInt("LIVES"), 2);
@@ -114,7 +114,7 @@ TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldValuesLoadable) {
     ASSERT_TRUE(Preferences::Save());
     Preferences::Open(here.path());
     EXPECT_EQ(Preferences::GetInt("LIVES", -1), 0);
-    EXPECT_EQ(nlohmann::json::parse(ReadText(here.file("preferences.json.bak")))["ints"]["LIVES"], 2);
+    EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(here.file("preferences.json.bak")))["ints"]["LIVES"].num(), 2);
   }
 }
 
@@ -304,8 +304,8 @@ TEST_F(PreferencesTest, ALinkedFileIsSavedThroughAndTheLinkStays) {
   Preferences::SetInt("LEVEL_2", 1);
   ASSERT_TRUE(Preferences::Save());
   EXPECT_TRUE(fs::is_symlink(main)) << "the link is not replaced by a file";
-  EXPECT_EQ(nlohmann::json::parse(ReadText(target))["ints"]["LEVEL_2"], 1);
-  EXPECT_EQ(nlohmann::json::parse(ReadText(main + ".bak"))["ints"].size(), 1u) << "the backup beside the link";
+  EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(target))["ints"]["LEVEL_2"].num(), 1);
+  EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(main + ".bak"))["ints"].size(), 1u) << "the backup beside the link";
   EXPECT_FALSE(fs::exists(elsewhere.file("retrograde.json.tmp")));
 
   // A link to a file not made yet makes it; a loop of links is refused and left as it is.
@@ -314,7 +314,7 @@ TEST_F(PreferencesTest, ALinkedFileIsSavedThroughAndTheLinkStays) {
   Preferences::SetInt("LIVES", 2);
   ASSERT_TRUE(Preferences::Save());
   EXPECT_TRUE(fs::is_symlink(main));
-  EXPECT_EQ(nlohmann::json::parse(ReadText(target))["ints"]["LIVES"], 2);
+  EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(target))["ints"]["LIVES"].num(), 2);
   TempDir looped;
   fs::create_symlink(looped.file("b"), looped.file("preferences.json"));
   fs::create_symlink(looped.file("preferences.json"), looped.file("b"));

@@ -3,6 +3,7 @@
 #include "game/events/Globals.h"
 #include "game/events/UtilityFuncs.h"
 #include "support/TestWorld.h"
+#include "engine/core/Transform.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/core/MethodArg.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/SceneManager.h"
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"

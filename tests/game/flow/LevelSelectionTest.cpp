@@ -24,7 +24,7 @@ TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgre
     if (!engine::SceneFile::SceneExists(LevelElement::SceneOf(id))) unbuilt += " " + LevelElement::SceneOf(id);
 
   // Progress from nothing cleared to all eight levels cleared: the tutorial and level 1 are
-  // always open, every other level once the one before it is cleared (and its scene ships).
+  // always open, every other level once the one before it is cleared.
   for (int cleared = 0; cleared <= 8; ++cleared) {
     SCOPED_TRACE("levels cleared: " + std::to_string(cleared));
     engine::Preferences::DeleteAll();
@@ -48,7 +48,7 @@ TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgre
     for (int id = 0; id <= 8; ++id) want[id] = 1;
     EXPECT_EQ(ids, want) << "the tutorial (0) and levels 1 to 8, each once";
   }
-  if (!unbuilt.empty()) GTEST_SKIP() << "every button opens a shipped scene once these are built:" << unbuilt;
+  EXPECT_EQ(unbuilt, "") << "scenes the level selection opens that the game does not ship";
 }
 
 }  // namespace

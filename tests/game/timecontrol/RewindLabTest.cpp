@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,12 +31,13 @@
 #include "game/flow/DebugReadout.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "support/JsonReader.h"
 #include <algorithm>
 
 
 namespace {
 
-using nlohmann::json;
+using testing_support::JsonValue;
 using testing_support::TempDir;
 
 const std::string kScript = std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/rewind_lab_hold_t.json";
@@ -175,9 +175,8 @@ std::vector<std::string> RewindEvents(const std::string& tracePath) {
   std::vector<std::string> out;
   std::istringstream in(ReadText(tracePath));
   for (std::string line; std::getline(in, line);) {
-    json r = json::parse(line);
-    if (r.contains("event") && r["event"].get<std::string>().find("REWIND") != std::string::npos)
-      out.push_back(r["event"]);
+    const JsonValue r = JsonValue::Parse(line, tracePath);
+    if (r.contains("event") && r["event"].str().find("REWIND") != std::string::npos) out.push_back(r["event"]);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "game/character/input/InputButton.h"

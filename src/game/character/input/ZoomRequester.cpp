@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"

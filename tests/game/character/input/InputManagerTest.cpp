@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/input/AxisInputReceiver.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"

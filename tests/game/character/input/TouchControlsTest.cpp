@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
 #include "support/LogExpectations.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -323,9 +323,8 @@ TEST_F(TouchControlsTest, TheSensitivityIsThePlayersSettingAndDefaultsOnce) {
   Load();
   // Absent: 0.2, stored and saved at the first level start.
   ASSERT_TRUE(std::filesystem::exists(Preferences::FilePath()));
-  std::ifstream file(Preferences::FilePath());
-  auto saved = nlohmann::json::parse(file);
-  EXPECT_FLOAT_EQ(saved["floats"]["SLIDER"].get<float>(), 0.2f);
+  const auto saved = testing_support::ReadJsonFile(Preferences::FilePath());
+  EXPECT_FLOAT_EQ(static_cast<float>(saved["floats"]["SLIDER"].num()), 0.2f);
 
   // The settings slider changes it; the next level start uses the new value and keeps it.
   Preferences::SetFloat(CameraScroller::SLIDER, 0.7f);
