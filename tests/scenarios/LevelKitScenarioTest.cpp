@@ -39,7 +39,9 @@
 #include "support/LevelRuns.h"
 #include "support/LevelWorld.h"
 
-namespace {
+// A namespace of its own rather than a file-local one: a unity build puts this file in a batch
+// with others whose helpers may share these names.
+namespace level_kit_scenario {
 
 using testing_support::AwaitsRebuild;
 using testing_support::ClearingRun;
@@ -300,4 +302,4 @@ TEST_P(ShortcutTest, NoShortcutClearsTheLevelSoonerThanTheWayItAsksFor) {
 INSTANTIATE_TEST_SUITE_P(Levels, ShortcutTest, ::testing::ValuesIn(LevelScenes()),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
+}  // namespace level_kit_scenario

@@ -19,7 +19,9 @@
 #include "game/timecontrol/CountdownTimer.h"
 #include "support/LevelWorld.h"
 
-namespace {
+// A namespace of its own rather than a file-local one: a unity build puts this file in a batch
+// with others whose helpers may share these names.
+namespace pieces_scenario {
 
 using testing_support::LevelWorld;
 using Varnhal::ThirdPersonSystem::EventsRegister;
@@ -130,4 +132,4 @@ TEST_F(Showroom, EachHazardAndPlatformWorksFromItsTemplate) {
   }
 }
 
-}  // namespace
+}  // namespace pieces_scenario

@@ -13,7 +13,8 @@ namespace engine {
 
 using json = nlohmann::json;
 
-namespace {
+// Named rather than file-local: a unity build batches this file with others of the engine.
+namespace template_params {
 
 bool IsName(const std::string& s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -271,7 +272,9 @@ void SubstituteAt(json& j, const json& values, const std::string& file, const st
   }
 }
 
-}  // namespace
+}  // namespace template_params
+
+using namespace template_params;
 
 void TemplateParams::CheckDeclared(const json& declared, const std::string& file) {
   if (!declared.is_object()) throw SceneError(file + ": field \"params\": expected an object of names and defaults");

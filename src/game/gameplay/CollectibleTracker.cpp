@@ -21,10 +21,12 @@ using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
 
 namespace {
-int Bit(int number) { return number >= 1 && number <= CollectibleTracker::kPerLevel ? 1 << (number - 1) : 0; }
+int CollectibleBit(int number) {
+  return number >= 1 && number <= CollectibleTracker::kPerLevel ? 1 << (number - 1) : 0;
+}
 
 // The attempt's bits, when they are this scene's: a scene that never started an attempt has none.
-int& AttemptBits() {
+int& AttemptBitsOfThisScene() {
   const std::string& scene = engine::SceneManager::ActiveSceneName();
   if (Globals::s_CollectiblesScene != scene) {
     Globals::s_CollectiblesScene = scene;
@@ -43,11 +45,15 @@ int CollectibleTracker::Saved(int level) {
 
 int CollectibleTracker::Count(int bits) { return std::popcount(static_cast<unsigned>(bits & kAllBits)); }
 
-bool CollectibleTracker::FoundInAClear(int number) { return (Saved(LevelNames::ActiveLevel()) & Bit(number)) != 0; }
-bool CollectibleTracker::TakenInThisAttempt(int number) { return (AttemptBits() & Bit(number)) != 0; }
-int CollectibleTracker::TakenBits() { return AttemptBits(); }
-void CollectibleTracker::Take(int number) { AttemptBits() |= Bit(number); }
-void CollectibleTracker::Untake(int number) { AttemptBits() &= ~Bit(number); }
+bool CollectibleTracker::FoundInAClear(int number) {
+  return (Saved(LevelNames::ActiveLevel()) & CollectibleBit(number)) != 0;
+}
+bool CollectibleTracker::TakenInThisAttempt(int number) {
+  return (AttemptBitsOfThisScene() & CollectibleBit(number)) != 0;
+}
+int CollectibleTracker::TakenBits() { return AttemptBitsOfThisScene(); }
+void CollectibleTracker::Take(int number) { AttemptBitsOfThisScene() |= CollectibleBit(number); }
+void CollectibleTracker::Untake(int number) { AttemptBitsOfThisScene() &= ~CollectibleBit(number); }
 
 void CollectibleTracker::OnCreate() {
   // Before the collectibles look at the attempt (they do at their start step). A revive reloads
@@ -63,7 +69,7 @@ void CollectibleTracker::OnCreate() {
 
 void CollectibleTracker::OnStart() {
   present_ = 0;
-  for (const Collectible* c : scene().FindObjectsOfType<Collectible>(true)) present_ |= Bit(c->m_Number);
+  for (const Collectible* c : scene().FindObjectsOfType<Collectible>(true)) present_ |= CollectibleBit(c->m_Number);
 }
 
 CollectibleTracker::Tally CollectibleTracker::CurrentTally() const {

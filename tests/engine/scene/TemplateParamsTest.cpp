@@ -18,7 +18,9 @@
 #include "support/Refused.h"
 #include "support/TestWorld.h"
 
-namespace {
+// A namespace of its own rather than a file-local one: a unity build puts this file in a batch
+// with others whose helpers may share these names.
+namespace template_params_test {
 
 using testing_support::Refused;
 using testing_support::TestWorld;
@@ -161,4 +163,4 @@ TEST(TemplateParamsTest, EveryMistakeIsRefusedNamingTheFileAndTheField) {
         << doc;
 }
 
-}  // namespace
+}  // namespace template_params_test

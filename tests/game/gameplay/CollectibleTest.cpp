@@ -25,7 +25,9 @@
 #include "support/RewindButton.h"
 #include "support/TestWorld.h"
 
-namespace {
+// A namespace of its own rather than a file-local one: a unity build puts this file in a batch
+// with others whose helpers may share these names.
+namespace collectible_test {
 
 using Events = Varnhal::ThirdPersonSystem::EventsRegister;
 using Bus = Varnhal::ThirdPersonSystem::GlobalEvents;
@@ -171,4 +173,4 @@ TEST_F(CollectibleTest, DamagedProgressAndBadNumbersAreHandled) {
   }
 }
 
-}  // namespace
+}  // namespace collectible_test
