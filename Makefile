@@ -11,7 +11,8 @@ TARGET ?=
 # CMAKE_ARGS="-DNAME=VALUE ..." configures the build with these settings as well.
 CMAKE_ARGS ?=
 
-.PHONY: setup configure build play test test-asan test-tsan bench fuzz pictures format format-check clean
+.PHONY: setup configure build play test test-asan test-tsan bench fuzz pictures format format-check clean \
+	web serve-web test-web bench-web play-web-through
 
 setup:
 	@./tools/setup-deps.sh
@@ -63,3 +64,30 @@ format:
 
 clean:
 	rm -rf build
+
+# The browser build: installs Emscripten and Chromium, builds SDL2, Bullet and SDL2_mixer for the
+# web once (build/web-deps), then the game and its page into build/web/ (see "Play on a phone").
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web:
+	@JOBS=$(JOBS) ./tools/web/setup-web.sh build/web-deps
+	@if [ ! -f build/web-build/build.ninja ]; then $(WEB_ENV) cmake --preset web; fi
+	@$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
+
+# The page on http://127.0.0.1:8080/ for a look from this machine.
+serve-web: web
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web
+
+# The page played in headless Chromium as a phone (844 x 390, touch): tests/web/browser_test.mjs.
+test-web: web
+	@node tests/web/browser_test.mjs build/web
+
+# The frame cost of every level in the page against the desktop program, side by side.
+bench-web: build web
+	@node bench/web_frame_cost.mjs build/web $(BUILD_DIR)/retrograde
+
+# The whole game played through in the page by touch, screen by screen and every level by its
+# recorded run (several minutes): screenshots in build/web-play-through/.
+play-web-through: build web
+	@mkdir -p build/web-touch-runs
+	@RETRO_TOUCH_RUNS_DIR=$(CURDIR)/build/web-touch-runs ./$(BUILD_DIR)/tests/retro_tests --gtest_filter='Levels/LevelTouchTest.*' >/dev/null
+	@node tests/web/play_through.mjs build/web build/web-touch-runs

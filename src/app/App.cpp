@@ -20,6 +20,7 @@
 #include "engine/input/InputService.h"
 #include "engine/loop/FrameLoop.h"
 #include "engine/physics/PhysicsMaterial.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/PreferencesAutosave.h"
 #include "engine/platform/SimulatedAdvertProvider.h"
@@ -116,9 +117,17 @@ int App::Run() {
   if (!engine_->scenes().LoadNow(scene, &error)) return Fail(error);
   // Element names need the scene's canvas: checked once the first scene is built.
   if (script_ && !input_->CheckScriptElements(*engine_->activeScene(), &error)) return Fail(error);
-  const std::string failed = Loop();
+  StartFrames();
+  // The desktop has run every frame by now; in the browser the page's frames carry the run on,
+  // and Finish sets the status once they end.
+  engine::Platform::RunFrames([this] { return Step(); }, [this] { status_ = Finish(); });
+  return status_;
+}
+
+int App::Finish() {
   engine::Preferences::Save();
-  if (!failed.empty()) return Fail(failed);
+  if (!failed_.empty()) return Fail(failed_);
+  std::string error;
   if (!cl_.screenshot.empty()) {
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!renderer || !renderer->SaveScreenshot(cl_.screenshot, &error)) return Fail(error);
@@ -129,31 +138,39 @@ int App::Run() {
   return 0;
 }
 
-std::string App::Loop() {
-  const bool fixedStep = cl_.headless || cl_.frameDt.has_value();
-  const double frameDt = cl_.frameDt.value_or(1.0 / 60.0);
-  long frameLimit = -1;
-  if (cl_.frames) frameLimit = *cl_.frames;
-  else if (cl_.seconds) frameLimit = fixedStep ? static_cast<long>(std::ceil(*cl_.seconds / frameDt - 1e-9)) : -1;
-  if (cl_.headless && frameLimit < 0) frameLimit = static_cast<long>(std::ceil(10.0 / frameDt));
+void App::StartFrames() {
+  fixedStep_ = cl_.headless || cl_.frameDt.has_value();
+  frameDt_ = cl_.frameDt.value_or(1.0 / 60.0);
+  frameLimit_ = -1;
+  if (cl_.frames)
+    frameLimit_ = *cl_.frames;
+  else if (cl_.seconds)
+    frameLimit_ = fixedStep_ ? static_cast<int64_t>(std::ceil(*cl_.seconds / frameDt_ - 1e-9)) : -1;
+  if (cl_.headless && frameLimit_ < 0) frameLimit_ = static_cast<int64_t>(std::ceil(10.0 / frameDt_));
+  frame_ = 0;
+  lastCounter_ = SDL_GetPerformanceCounter();
+}
 
-  uint64_t last = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
-    double dt = frameDt;
-    if (!fixedStep) {
-      uint64_t now = SDL_GetPerformanceCounter();
-      dt = frame == 0 ? frameDt : static_cast<double>(now - last) / freq;
-      last = now;
-    }
-    loop_->RunFrame(dt);
-    // A headless run cannot go on as it was meant to once a scene has failed to load: it stops
-    // with the reason rather than sit on the loading screen until its time is up.
-    if (cl_.headless && engine_->scenes().failedLoads() > 0) return engine_->scenes().failedLoadReason();
-    if (engine_->quitRequested()) break;
-    if (!fixedStep && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) break;
+bool App::Step() {
+  if (frameLimit_ >= 0 && frame_ >= frameLimit_) return false;
+  double dt = frameDt_;
+  if (!fixedStep_) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    dt = frame_ == 0 ? frameDt_
+                     : static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
   }
-  return {};
+  loop_->RunFrame(dt);
+  ++frame_;
+  // A headless run cannot go on as it was meant to once a scene has failed to load: it stops
+  // with the reason rather than sit on the loading screen until its time is up.
+  if (cl_.headless && engine_->scenes().failedLoads() > 0) {
+    failed_ = engine_->scenes().failedLoadReason();
+    return false;
+  }
+  if (engine_->quitRequested()) return false;
+  if (!fixedStep_ && cl_.seconds && engine::Time::unscaledTime() >= *cl_.seconds) return false;
+  return true;
 }
 
 }  // namespace app

@@ -1,12 +1,14 @@
 #include "app/CommandLine.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "engine/core/CharConv.h"
 
 namespace app {
 namespace {
 constexpr double kMinFrameDt = 0.0001;
-constexpr long kMaxFrames = 1L << 53;  // counted exactly in a double as well
+constexpr int64_t kMaxFrames = int64_t{1} << 53;  // counted exactly in a double as well
 }  // namespace
 
 const char* Usage() {
@@ -50,15 +52,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       else cl.screenshot = v;
     } else if (a == "--frames") {
       if (!value(v)) return fail("--frames needs a number of frames");
-      long n = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      int64_t n = 0;
+      auto [p, ec] = engine::FromChars(v.data(), v.data() + v.size(), n);
       if (ec != std::errc() || p != v.data() + v.size() || n <= 0 || n > kMaxFrames)
         return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not \"" + v + "\"");
       cl.frames = n;
     } else if (a == "--seconds" || a == "--frame-dt") {
       if (!value(v)) return fail(a + " needs a number of seconds");
       double d = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+      auto [p, ec] = engine::FromChars(v.data(), v.data() + v.size(), d);
       if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d) || d <= 0)
         return fail(a + " needs a positive number of seconds, not \"" + v + "\"");
       if (a == "--seconds") cl.seconds = d;

@@ -1,6 +1,7 @@
 // The command line of the game binary (see README.md).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ struct CommandLine {
   bool fullscreen = false;
   bool skipOverview = false;
   bool headless = false;
-  std::optional<long> frames;
+  std::optional<int64_t> frames;
   std::optional<double> seconds;
   std::optional<double> frameDt;
   std::string inputScript;

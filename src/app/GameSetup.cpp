@@ -1,24 +1,12 @@
 // Game-side set-up from the command line: the shared state the first scene reads, and the scene
 // the game starts at.
-#include <SDL.h>
-
 #include "app/App.h"
+#include "engine/platform/Platform.h"
 #include "game/character/input/MobileInputController.h"
 #include "game/events/Globals.h"
 #include "game/flow/LevelNames.h"
 
 namespace app {
-
-namespace {
-// A screen touched directly, as on a phone or tablet (a touch pad steers the pointer instead).
-// SDL knows its devices once the window has started its video layer, so never in headless runs.
-bool HasTouchScreen() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
-    if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
-  return false;
-}
-}  // namespace
 
 void ConfigureGame(const CommandLine& commandLine) {
   // As if the level's camera tour had been seen, the way a restart finds it.
@@ -26,7 +14,8 @@ void ConfigureGame(const CommandLine& commandLine) {
   // A level started by name is the level being played, so that continuing leads to the next one.
   if (int n = LevelNames::LevelNumber(commandLine.scene); n >= 0) Globals::currentLevelIndex = n;
   // The on-screen controls come up on a touch screen; on a desktop only when asked for.
-  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(commandLine.touch || HasTouchScreen());
+  Varnhal::ThirdPersonSystem::MobileInputController::SetTouchControlsEnabled(commandLine.touch ||
+                                                                             engine::Platform::HasTouchScreen());
 }
 
 std::string StartupScene() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -43,6 +45,9 @@ TEST_P(LevelTouchTest, TheRecordedRunClearsTheLevelByTouch) {
   const testing_support::TouchTranslation touch =
       TranslateToTouch(engine::InputScript::Load(path, engine::Input::map()), world.scene(), world.frameDt);
   for (const std::string& e : touch.errors) ADD_FAILURE() << run.level << ": " << e;
+  // The browser build's play-through (tests/web/play_through.mjs) replays these same thumbs.
+  if (const char* dir = std::getenv("RETRO_TOUCH_RUNS_DIR"); dir && *dir)
+    std::ofstream(std::string(dir) + "/" + run.level + "_touch.json") << touch.text;
   world.input->Play(engine::InputScript::Parse(touch.text, path + " by touch", engine::Input::map()));
   const testing_support::RunOutcome outcome = testing_support::PlayToTheEnd(world);
   EXPECT_TRUE(outcome.cleared) << run.level << " by touch: the player stood at " << outcome.where;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/audio/VorbisDecoder.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 
@@ -36,11 +37,27 @@ uint16_t ReadU16(const std::string& b, size_t at) {
 
 }  // namespace
 
-std::string AudioClip::PathOf(const std::string& name) { return Assets::GeneratedPath("audio/" + name + ".wav"); }
+std::string AudioClip::PathOf(const std::string& name) {
+  const std::string wav = Assets::GeneratedPath("audio/" + name + ".wav");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(wav, ec)) return wav;
+  const std::string ogg = Assets::GeneratedPath("audio/" + name + ".ogg");
+  return std::filesystem::is_regular_file(ogg, ec) ? ogg : wav;
+}
 
 bool AudioClip::Exists(const std::string& name) {
   std::error_code ec;
   return Assets::IsPlainName(name) && std::filesystem::is_regular_file(PathOf(name), ec);
+}
+
+namespace {
+bool IsOgg(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0; }
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromOgg(const std::string& bytes, const std::string& name,
+                                              const std::string& fileName) {
+  VorbisDecoder::Sound sound = VorbisDecoder::Decode(bytes, fileName);
+  return FromSamples(name, sound.sampleRate, sound.channels, std::move(sound.samples));
 }
 
 void AudioClip::ClearCache() {
@@ -61,7 +78,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& name) {
     Log::Error("audio clip \"" + name + "\": a clip is named by its file name, without folders");
   } else if (auto bytes = Assets::ReadText(path)) {
     try {
-      clip = FromWav(*bytes, name, path);
+      clip = IsOgg(path) ? FromOgg(*bytes, name, path) : FromWav(*bytes, name, path);
     } catch (const std::exception& e) {
       Log::Error(e.what());
     }
@@ -143,6 +160,25 @@ std::shared_ptr<const AudioClip> AudioClip::LoadForSilence(const std::string& na
     if (auto it = SilentCache().find(name); it != SilentCache().end()) return it->second;
   }
   const std::string path = PathOf(name);
+  if (!name.empty() && IsOgg(path)) {
+    // A compressed file says its length only at its end: it is read whole (it is small).
+    auto bytes = Assets::ReadText(path);
+    if (!bytes) return Load(name);
+    std::shared_ptr<AudioClip> clip;
+    try {
+      const VorbisDecoder::Sound sound = VorbisDecoder::ReadLength(*bytes, path);
+      clip = std::make_shared<AudioClip>();
+      clip->name_ = name;
+      clip->sampleRate_ = sound.sampleRate;
+      clip->channels_ = sound.channels;
+      clip->frames_ = sound.frames;
+    } catch (const std::exception&) {
+      return Load(name);
+    }
+    std::lock_guard lock(g_cacheMutex);
+    SilentCache()[name] = clip;
+    return clip;
+  }
   std::error_code ec;
   const auto fileSize = std::filesystem::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);

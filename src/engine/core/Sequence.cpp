@@ -4,15 +4,15 @@
 
 namespace engine {
 
-std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
   p.done = true;
-  if (p.parent) {
+  if (p.parent && !p.starting) {
     Handle parent = p.parent;
     parent.promise().child = {};
-    return parent;
+    // The parent may destroy this sequence as it goes on: nothing of it is touched after this.
+    parent.resume();
   }
-  return std::noop_coroutine();
 }
 
 Sequence& Sequence::operator=(Sequence&& o) noexcept {
@@ -27,10 +27,18 @@ Sequence::~Sequence() {
   if (h_) h_.destroy();
 }
 
-std::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
-  h_.promise().parent = parent;
+bool Sequence::await_suspend(Handle parent) noexcept {
+  promise_type& child = h_.promise();
+  child.parent = parent;
   parent.promise().child = h_;
-  return h_;
+  child.starting = true;
+  h_.resume();
+  // The child waits (the parent with it) or has ended; either way it is suspended and only the
+  // parent, not running now, could destroy it.
+  child.starting = false;
+  if (!h_.done()) return true;
+  parent.promise().child = {};
+  return false;
 }
 
 void Sequence::await_resume() {

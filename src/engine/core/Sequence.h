@@ -13,10 +13,11 @@
 // first wait. A sequence that throws is stopped and the exception is logged as an error.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ using SequenceId = uint64_t;
 class Sequence {
  public:
   struct promise_type;
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   enum class WaitKind { None, Seconds, Realtime, Frames, PhysicsStep };
   struct Wait {
@@ -36,9 +37,13 @@ class Sequence {
     int64_t setStep = 0;  // physics step count when the wait started
   };
 
+  // At its end a nested sequence resumes the one awaiting it, unless it ended while that one was
+  // still starting it (Sequence::await_suspend), which then carries on by itself. Resuming by
+  // call rather than by handing over the handle (symmetric transfer) needs no tail calls, which
+  // older phone browsers' WebAssembly lacks; the stack grows by one call per level of nesting.
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -48,9 +53,10 @@ class Sequence {
     Handle parent;
     std::exception_ptr error;
     bool done = false;
+    bool starting = false;  // being run by its parent's co_await, up to its first wait
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
@@ -64,9 +70,10 @@ class Sequence {
   Sequence& operator=(const Sequence&) = delete;
   ~Sequence();
 
-  // Awaiting a sequence runs it nested inside the awaiting one.
+  // Awaiting a sequence runs it nested inside the awaiting one: at once, up to its first wait
+  // (the awaiting one goes on at once if it has ended by then).
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  bool await_suspend(Handle parent) noexcept;
   void await_resume();
 
   Handle Release() { return std::exchange(h_, {}); }

@@ -1,11 +1,11 @@
 #include "engine/core/Trace.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -96,7 +96,7 @@ std::string Trace::Number(double v) {
   // Shortest text that reads back as the same float: the trace stays stable and compact.
   float f = static_cast<float>(v);
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, f);
   return std::string(buf, end);
 }
 

@@ -1,13 +1,13 @@
 #include "engine/input/InputMap.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/JsonFile.h"
 #include "engine/input/InputNames.h"
 
@@ -18,7 +18,7 @@ using json = nlohmann::json;
 
 std::string Text(float v) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, end);
 }
 

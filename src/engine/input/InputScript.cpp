@@ -1,6 +1,5 @@
 #include "engine/input/InputScript.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -8,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/JsonFile.h"
 #include "engine/input/InputMap.h"
 #include "engine/input/InputNames.h"
@@ -25,13 +25,13 @@ constexpr Kind kKinds[] = {Kind::Press,  Kind::Release,     Kind::KeyDown, Kind:
 
 std::string FloatText(float v) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, end);
 }
 
 std::string DoubleText(double v) {
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, end);
 }
 

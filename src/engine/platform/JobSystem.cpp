@@ -8,14 +8,19 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Transform.h"
+
+// The browser build has no threads (and no oneTBB): its loops run on the calling thread, piece by
+// piece in order, which gives the same results.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define RETRO_JOB_THREADS 1
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
-
-#include "engine/core/Transform.h"
+#endif
 
 namespace engine {
 
@@ -48,7 +53,7 @@ class Helpers {
  private:
   std::vector<std::thread> threads_;
 };
-#else
+#elif RETRO_JOB_THREADS
 class Helpers {
  public:
   ~Helpers() { group_.wait(); }
@@ -72,7 +77,9 @@ void JobSystem::ParallelFor(size_t count, size_t chunks, const RangeBody& body) 
     body(0, count);
     return;
   }
-#if defined(__SANITIZE_THREAD__)
+#if !RETRO_JOB_THREADS
+  for (size_t j = 0; j < chunks; ++j) body(PieceBegin(j, count, chunks), PieceBegin(j + 1, count, chunks));
+#elif defined(__SANITIZE_THREAD__)
   // Pieces claimed in turn by the calling thread and its helpers; the first failure stops the
   // claiming and is thrown again here, as TBB's loop does.
   std::atomic<size_t> next{0};
@@ -121,6 +128,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
     ApplyPoses(transforms, poses);
     return;
   }
+#if RETRO_JOB_THREADS
 
   // Workers claim pieces in turn and compute them; the calling thread writes the finished pieces
   // in order as they come in, and computes pieces itself whenever the next one to write is not
@@ -163,6 +171,7 @@ void JobSystem::ParallelForTransforms(std::span<Transform* const> transforms, si
   }
   workers.Wait();
   if (failure) std::rethrow_exception(failure);
+#endif
 }
 
 void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPose* poses) {
@@ -177,8 +186,12 @@ void JobSystem::ApplyPoses(std::span<Transform* const> transforms, const WorldPo
 }
 
 int JobSystem::Concurrency() {
+#if !RETRO_JOB_THREADS
+  return 1;
+#else
   const auto limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   return static_cast<int>(std::min<size_t>(static_cast<size_t>(tbb::info::default_concurrency()), limit));
+#endif
 }
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/platform/Preferences.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/PreferencesFiles.h"
 
 namespace engine {
@@ -107,9 +108,9 @@ bool Interpret(const std::string& text, Contents& out, std::string& why) {
 // not 0.20000000298023224.
 double ShortestDouble(float f) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, f);
   double d = f;
-  if (ec == std::errc()) std::from_chars(buf, end, d);
+  if (ec == std::errc()) FromChars(buf, end, d);
   return d;
 }
 
@@ -341,6 +342,7 @@ bool Preferences::Save() {
   if (!Files::FlushFolder(folder)) Log::Error("preferences folder " + folder + " could not be flushed to disk");
   if (folder != Files::FolderOf(main) && !Files::FlushFolder(s.dir))
     Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
+  Platform::PersistFiles(s.dir);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -60,7 +61,9 @@ void SimulatedAdvertProvider::Knobs::Read(const std::string& jsonText, const std
 SimulatedAdvertProvider::SimulatedAdvertProvider() : SimulatedAdvertProvider(Knobs()) {}
 
 SimulatedAdvertProvider::SimulatedAdvertProvider(Knobs knobs) : knobs_(knobs) {
-  worker_ = std::thread([this] { Work(); });
+  // Without threads each request is worked off as it is sent (Send), which is what the worker
+  // has done by the next Poll anyway.
+  if (Platform::kThreads) worker_ = std::thread([this] { Work(); });
 }
 
 SimulatedAdvertProvider::~SimulatedAdvertProvider() {
@@ -69,7 +72,7 @@ SimulatedAdvertProvider::~SimulatedAdvertProvider() {
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 double SimulatedAdvertProvider::Now() { return Time::unscaledTime(); }
@@ -89,6 +92,7 @@ void SimulatedAdvertProvider::Send(Op op, int advert, AdvertKind kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     inbox_.push_back({op, advert, kind, Now()});
     ++issued_;
+    if (!Platform::kThreads) WorkOff();
   }
   requestedSincePoll_ = true;
   wake_.notify_one();
@@ -178,13 +182,17 @@ void SimulatedAdvertProvider::Work() {
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !inbox_.empty(); });
     if (stop_) return;
-    while (!inbox_.empty()) {
-      Command c = inbox_.front();
-      inbox_.pop_front();
-      Process(c);
-      ++processed_;
-    }
+    WorkOff();
     done_.notify_all();
+  }
+}
+
+void SimulatedAdvertProvider::WorkOff() {
+  while (!inbox_.empty()) {
+    Command c = inbox_.front();
+    inbox_.pop_front();
+    Process(c);
+    ++processed_;
   }
 }
 

@@ -3,7 +3,8 @@
 // on a bad day: load latency, no fill, a failure to show, a viewer who closes early, a reward
 // that comes before or after the close, and (to test the game's guard) a reward sent twice.
 //
-// It works on a thread of its own, as an SDK does; its notices are queued to the main thread.
+// It works on a thread of its own, as an SDK does (in the browser, on the main thread as each
+// request is made); its notices are queued to the main thread.
 // Time is the main thread's unscaled game time, stamped on every request, and each Poll waits
 // until the worker has caught up with every request made before it: what the main thread sees
 // depends only on what it asked and when, so a headless run stays deterministic.
@@ -91,6 +92,8 @@ class SimulatedAdvertProvider : public AdvertProvider {
 
   void Send(Op op, int advert, AdvertKind kind = AdvertKind::Interstitial);
   void Work();
+  // Processes every queued request, under mutex_ (the worker, or Send where there are no threads).
+  void WorkOff();
   void Process(const Command& c);
   void Schedule(double due, int advert, AdvertNotice::Kind kind);
   void Cancel(int advert, double after);

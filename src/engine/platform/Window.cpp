@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -43,7 +44,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
     if (error) *error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // The page's frames come with the display's refresh already (requestAnimationFrame).
+  if (!Platform::kBrowser) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   w->RefreshSize();
   g_current = w.get();
   return w;

@@ -33,6 +33,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/TextMesh3D.h"
 #include "engine/platform/Window.h"
@@ -453,7 +454,8 @@ void GlRenderer::BeginFrame() { window_->PollEvents(); }
 
 void GlRenderer::EndFrame() {
   // A minimised game draws nothing; do not spin the processor while it waits.
-  if (window_->minimized()) SDL_Delay(15);
+  // Nothing may wait in the browser: a hidden page gets no animation frames anyway.
+  if (window_->minimized() && !Platform::kBrowser) SDL_Delay(15);
 }
 
 // ---- gathering ----

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -167,15 +168,16 @@ struct Expander {
   // 2^40 objects is refused at its instance, at once, naming it. Each template is counted once
   // per scene; counts saturate far above the limits. What cannot be counted (a template that is
   // missing, damaged or nested too deep) counts as nothing here and is refused by the expansion.
+  // (64 bits wide where size_t is not, as in the browser build.)
   struct Footprint {
-    size_t objects = 0, components = 0, bytes = 0;
+    uint64_t objects = 0, components = 0, bytes = 0;
     void Add(const Footprint& f) {
       objects = Saturated(objects, f.objects);
       components = Saturated(components, f.components);
       bytes = Saturated(bytes, f.bytes);
     }
-    static size_t Saturated(size_t a, size_t b) { return a > kSaturated - b ? kSaturated : a + b; }
-    static constexpr size_t kSaturated = size_t{1} << 60;
+    static uint64_t Saturated(uint64_t a, uint64_t b) { return a > kSaturated - b ? kSaturated : a + b; }
+    static constexpr uint64_t kSaturated = uint64_t{1} << 60;
   };
   std::map<std::string, Footprint> footprints;  // by template name
   std::set<std::string> measuring;
@@ -214,7 +216,7 @@ struct Expander {
   // Refuses an instance that would take the scene beyond what any scene may expand to.
   void CheckInstance(const std::string& file, const ObjectDef& probe, const std::string& name, int levels) {
     Footprint f = MeasureTemplate(name, levels);
-    auto check = [&](const char* what, size_t now, size_t more, size_t limit) {
+    auto check = [&](const char* what, uint64_t now, uint64_t more, uint64_t limit) {
       if (Footprint::Saturated(now, more) <= limit) return;
       FailObject(file, probe, "template",
                  "template \"" + name + "\" expands to " +

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -54,7 +55,9 @@ void SceneManager::RequestLoadAsync(const std::string& name) {
   failure_ = {};
   asyncName_ = name;
   asyncProgress_ = std::make_shared<std::atomic<float>>(0.1f);
-  async_ = std::async(std::launch::async, [name, progress = asyncProgress_]() {
+  // Without threads the file is read on the main thread, at the start of the next frame.
+  const auto launch = Platform::kThreads ? std::launch::async : std::launch::deferred;
+  async_ = std::async(launch, [name, progress = asyncProgress_]() {
     auto def = SceneFile::ParseScene(name);
     progress->store(0.9f);
     return def;
@@ -77,7 +80,8 @@ void SceneManager::ApplyPending() {
   // A headless run is deterministic: there the background load lands at the start of the frame
   // after it was asked for, however long the worker takes; a windowed run keeps playing meanwhile.
   if (async_.valid() && allowActivation_ &&
-      (engine_.headless() || async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+      (engine_.headless() || !Platform::kThreads ||
+       async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
     std::string name = asyncName_;
     try {
       auto def = async_.get();

@@ -20,7 +20,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,12 +27,14 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/BitCast.h"
+
 // Three 32-bit words an object records beside its state at every sample.
 struct RewindDetail {
   std::array<uint32_t, 3> words{};
 
-  float Float(int i) const { return std::bit_cast<float>(words[static_cast<size_t>(i)]); }
-  void SetFloat(int i, float value) { words[static_cast<size_t>(i)] = std::bit_cast<uint32_t>(value); }
+  float Float(int i) const { return engine::BitCast<float>(words[static_cast<size_t>(i)]); }
+  void SetFloat(int i, float value) { words[static_cast<size_t>(i)] = engine::BitCast<uint32_t>(value); }
   // A body's linear and angular velocity, each axis a half-precision float (about three significant
   // digits, up to 65504 units per second).
   void SetVelocities(const glm::vec3& linear, const glm::vec3& angular);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 class ApplyImpulse : public engine::Component {

@@ -1,0 +1,21 @@
+// engine::BitCast<To>(from): the bits of a value read as another type of the same size, as
+// std::bit_cast does; the browser build's libc++ 13 has no std::bit_cast, and the compiler's
+// builtin stands in for it there.
+#pragma once
+
+#include <bit>
+#include <type_traits>
+
+namespace engine {
+
+template <typename To, typename From>
+constexpr To BitCast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
+
+}  // namespace engine
