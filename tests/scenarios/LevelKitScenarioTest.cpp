@@ -260,7 +260,6 @@ class ForgivenessTest : public ::testing::TestWithParam<ClearingRun> {};
 // in the recorded order, still clears: a player's timing need not be a recording's.
 TEST_P(ForgivenessTest, TheClearingRunClearsWithEveryActionShiftedByUpToATenthOfASecond) {
   const ClearingRun& level = GetParam();
-  if (AwaitsRebuild(level.level)) GTEST_SKIP() << level.level << " awaits its rebuild to the kit's standard";
   if (!testing_support::kTimingProofs) GTEST_SKIP() << "timing is proved in the release build";
   const std::string path = testing_support::ClearingRunScript(level.level);
   const engine::InputScript recorded = LoadScript(path);
@@ -277,7 +276,14 @@ TEST_P(ForgivenessTest, TheClearingRunClearsWithEveryActionShiftedByUpToATenthOf
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ForgivenessTest, ::testing::ValuesIn(testing_support::ClearingRuns()),
+std::vector<ClearingRun> RebuiltLevelsClearingRuns() {
+  std::vector<ClearingRun> out;
+  for (const ClearingRun& run : testing_support::ClearingRuns())
+    if (!AwaitsRebuild(run.level)) out.push_back(run);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ForgivenessTest, ::testing::ValuesIn(RebuiltLevelsClearingRuns()),
                          [](const auto& info) { return info.param.level; });
 
 class ShortcutTest : public ::testing::TestWithParam<std::string> {};
@@ -287,7 +293,7 @@ class ShortcutTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(ShortcutTest, NoShortcutClearsTheLevelSoonerThanTheWayItAsksFor) {
   const std::string& level = GetParam();
   const std::vector<std::string> tries = testing_support::ShortcutTries(level);
-  if (tries.empty()) GTEST_SKIP() << level << " has no shortcut tries yet";
+  ASSERT_FALSE(tries.empty()) << level << " has no shortcut tries";
   if (!testing_support::kTimingProofs) GTEST_SKIP() << "timing is proved in the release build";
   const Played baseline = Play(level, LoadScript(testing_support::ClearingRunScript(level)));
   ASSERT_TRUE(baseline.cleared) << "the recorded run itself: the player stood at " << baseline.where;
@@ -299,7 +305,7 @@ TEST_P(ShortcutTest, NoShortcutClearsTheLevelSoonerThanTheWayItAsksFor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShortcutTest, ::testing::ValuesIn(LevelScenes()),
+INSTANTIATE_TEST_SUITE_P(Levels, ShortcutTest, ::testing::ValuesIn(RebuiltLevels()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace level_kit_scenario
