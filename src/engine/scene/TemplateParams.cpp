@@ -1,12 +1,12 @@
 #include "engine/scene/TemplateParams.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/CharConv.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -154,7 +154,7 @@ class Expression {
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
       double x = 0;
       const char* first = text_.data() + at_;
-      const auto [end, ec] = std::from_chars(first, text_.data() + text_.size(), x);
+      const auto [end, ec] = engine::FromChars(first, text_.data() + text_.size(), x);
       if (end == first) Fail("expected a number");
       if (ec == std::errc::result_out_of_range || !std::isfinite(x))
         Fail("the number " + std::string(first, end) + " is too big");
