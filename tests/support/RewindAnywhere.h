@@ -1,85 +1,126 @@
-// Rewind anywhere: a scene played headless with an input script, then played again with rewinds at
-// moments a seeded generator picks, of several lengths, each released and followed for a while.
-// After a release the script goes on from the moment the rewind reached, and what the checks read
-// of the world must be what they read of the first run at the same moments: the rewind put the
-// world back, so what happens next is what happened then.
+// The rewind-anywhere check: a scripted run of a scene, rewound at many moments for several
+// lengths and let go, must end every rewind in a world that was.
 //
-// A case is a scene, a script and a set of checks (Probe): each reads keyed values of the world
-// after every frame (a discrete state that must be equal, a position that must be within reach).
-// The moments are spread over the run where rewinding is possible and kept clear of the script's
-// own rewinds, which the harness plays as the script has them. The run with rewinds is one
-// continuous play: after a moment that matched it goes on to the next; after one that did not
-// (or whenever it has drifted from the first run) it starts again from the first frame. Timing:
-// a frame or two of slack either way (the cursor stands between samples, and the physics steps of
-// a frame need not fall where they fell), given by `slackFrames`.
+// The original run is played once from its first frame, and the character's path (and what the
+// probes read: every hazard's phase and place, a scene's own) is kept frame by frame. Then
+// the same run is played again, and at each moment picked by a seeded generator the rewind button
+// is held for a length of play and let go; the original input is replayed from the moment the
+// rewind reached, and for the next seconds the character's path and the probes' readings are
+// compared with the original's at the same moments of play. A run that went elsewhere is played
+// afresh from its first frame to the next moment, so one miss does not spoil the moments after it.
 //
-//   RewindAnywhereCase c{.scene = "hazard_lab", .script = "hazard_lab_walk.json", .seconds = 36,
-//                        .probes = {CharacterProbe(), HazardProbe()}};
-//   RewindAnywhereResult r = RunRewindAnywhere(c);
-//   EXPECT_GE(r.share(), 0.95) << r.Report();
+// At every moment tried the character must never be inside solid geometry, never in a holding move
+// without its hold in reach, never climbing or pulling over with nothing to climb; the original
+// run is held to the same, so that these checks are known to be fair.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-namespace engine {
-class Scene;
+#include "support/LevelWorld.h"
+
+namespace Varnhal::ThirdPersonSystem {
+class ThirdPersonSystem;
 }
 
 namespace testing_support {
 
-// One value a check reads of the world after a frame.
+// One scripted run of a scene.
+struct RewindRun {
+  RewindRun(std::string name, std::string scene, std::string script, int level = 0,
+            std::function<void(LevelWorld&)> setUp = {}, double seconds = 0)
+      : name(std::move(name)),
+        scene(std::move(scene)),
+        script(std::move(script)),
+        level(level),
+        setUp(std::move(setUp)),
+        seconds(seconds) {}
+
+  std::string name;    // in the figures
+  std::string scene;   // assets/scenes/NAME.json
+  std::string script;  // a file of tests/scenarios
+  // A level's index: the run is its recorded clearing run, played with the preferences the levels
+  // before it unlock and its camera tour (the script skips it). 0 for a gym.
+  int level = 0;
+  // Before the first frame, after the scene is loaded: where the character starts, for a station
+  // of a gym that the script does not walk to.
+  std::function<void(LevelWorld&)> setUp;
+  // Seconds of play; 0: until the level is cleared, or three seconds after the script's last action.
+  double seconds = 0;
+};
+
+// What the world must be after a rewind, beside the character's path: keyed values read after
+// every frame and compared with the original run's at the same moment, within a frame or two
+// either way (a change that falls between frames, a shot that goes a frame later).
 struct Reading {
   std::string key;  // the same thing in every run ("Spikes/Floor Spikes 1#0")
   int state = 0;    // must be equal
   glm::vec3 position{0.0f};
-  float reach = 0.1f;  // how far apart the positions may be
+  float reach = 0.1f;  // how far apart the positions may be (metres)
 };
 
+// A set of readings: the built-in HazardProbe, or a scene's own (a hazard's timer).
 struct Probe {
   std::string name;
   std::function<void(engine::Scene&, std::vector<Reading>&)> read;
 };
 
-// The character's position ("Player"), within `reach` metres.
-Probe CharacterProbe(float reach = 0.1f);
 // Every hazard and rewindable gameplay object of the scene in play: its phase (or its heading, or
-// whether a shooter's volume holds the character) and its position; shots while out, pickups
-// until collected, broken copies while they lie about; the level clock's remaining time (as the
-// position's x, within a tenth of a second).
+// whether a shooter is on) and its position; shots while out, pickups until collected, broken
+// copies while they lie about; the level clock's remaining time (as the position's x, within a
+// tenth of a second). Every run is checked with it.
 Probe HazardProbe(float reach = 0.1f);
 
-struct RewindAnywhereCase {
-  std::string scene;
-  std::string script;   // under tests/scenarios
-  double seconds = 30;  // length of the first run
-  std::vector<Probe> probes;
-  // Preferences and shared state before each load (the unlocks, for a level).
-  std::function<void()> prepare;
-  bool skipOverview = true;
-  int moments = 24;                               // rewinds tried
-  std::vector<float> lengths{0.35f, 1.0f, 2.2f};  // seconds of the timeline rewound
-  uint32_t seed = 1;
-  double follow = 2.0;  // seconds compared after each release
-  int slackFrames = 2;
+// The moments are picked along the run by a generator seeded with `seed` and the run's name: each
+// a random while (up to `gap` seconds) after the replay of the one before has ended, rewound for
+// one of `lengths` picked at random; `passes` times along the run.
+struct RewindAnywhereSettings {
+  uint32_t seed = 25;
+  int passes = 2;                              // times along the run, each with moments of its own
+  int moments = 0;                             // at most so many per pass; 0: as many as fit
+  std::vector<double> lengths{0.3, 1.0, 2.2};  // seconds of play rewound
+  double gap = 1.0;                            // seconds
+  double follow = 2.0;                         // seconds after the release compared
+  float pathTolerance = 0.1f;                  // metres
 };
 
-struct RewindAnywhereResult {
-  std::string scene;
+struct RewindAnywhereFigures {
   int tried = 0;
-  int matched = 0;
-  int restarts = 0;                 // plays started again from the first frame
-  std::vector<std::string> misses;  // one line per moment that did not match
+  int matched = 0;   // paths and the world (the hazards, the scene's probes) as they were
+  int pathHeld = 0;  // paths as they were, whatever the world did
+  // Moments where the world went elsewhere (a reading missed) first and the path went after it.
+  int worldFirst = 0;
+  int worldMissed = 0;  // moments where a reading missed at all
+  // Moments that ended in a state that never is: each one a fault.
+  std::vector<std::string> broken;
+  // Moments whose replay went elsewhere, with how far and when.
+  std::vector<std::string> offPath;
+  // The original run failing the never-checks, or a fresh replay not following it: the check
+  // itself would be unfair.
+  std::vector<std::string> unfair;
 
-  double share() const { return tried ? static_cast<double>(matched) / tried : 0.0; }
-  // "hazard_lab: 23 of 24 moments matched (96 %)" and the misses.
-  std::string Report() const;
+  void Add(const RewindAnywhereFigures& other);
+  double MatchedShare() const { return tried > 0 ? static_cast<double>(matched) / tried : 0.0; }
+  // Of the moments where the world did not take the path elsewhere, the share whose path stayed
+  // as it was: the character's own part of the figure.
+  double CharacterShare() const {
+    return tried > worldFirst ? static_cast<double>(pathHeld) / (tried - worldFirst) : 0.0;
+  }
+  // "NAME: N moments tried, M as they were (P %)", and what the world did, if it missed.
+  std::string Figure(const std::string& name) const;
 };
 
-RewindAnywhereResult RunRewindAnywhere(const RewindAnywhereCase& c);
+// Plays `run` and its rewinds; `probes` are the scene's own, besides HazardProbe.
+RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereSettings& settings = {},
+                                     const std::vector<Probe>& probes = {});
+
+// What must never be true of the character at any moment: "" when all is well, else what is wrong
+// (inside a collider, holding on to nothing in reach, climbing onto nothing).
+std::string ImpossibleCharacterState(Varnhal::ThirdPersonSystem::ThirdPersonSystem& system);
 
 }  // namespace testing_support

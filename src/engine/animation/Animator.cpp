@@ -155,6 +155,18 @@ float Animator::GetFloat(const std::string& name) const {
   return p < 0 ? 0.0f : params_[p];
 }
 
+float Animator::GetFloatRate(const std::string& name) const {
+  int p = Parameter(name, PType::Float, "float");
+  return p < 0 ? 0.0f : damping_[p];
+}
+
+void Animator::SetFloatAndRate(const std::string& name, float value, float rate) {
+  int p = Parameter(name, PType::Float, "float");
+  if (p < 0) return;
+  params_[p] = value;
+  damping_[p] = rate;
+}
+
 void Animator::SetBool(const std::string& name, bool value) {
   int p = Parameter(name, PType::Bool, "bool");
   if (p >= 0) params_[p] = value ? 1.0f : 0.0f;
@@ -263,6 +275,29 @@ void Animator::CrossFade(const std::string& state, float normalizedDuration, int
   StartFade(l, s, normalizedDuration * cur.length, normalizedOffset);
 }
 
+void Animator::Resume(int layer, const std::string& from, float fromTime, const std::string& to, float toTime,
+                      float elapsed, float duration) {
+  int t;
+  int l = ResolveLayer(to, layer, t);
+  if (l < 0) {
+    Log::Warning("animator on \"" + object().name() + "\": no state \"" + to + "\" to resume");
+    return;
+  }
+  LayerRun& run = layers_[l];
+  const int f = from.empty() ? -1 : graph_->FindState(l, from);
+  if (f < 0 || !(duration > 0) || !(elapsed < duration)) {
+    run.entries.assign(1, Entry{t, toTime, toTime, false, 1});
+    run.current = 0;
+    run.next = -1;
+    return;
+  }
+  run.entries = {Entry{f, fromTime, fromTime, false, 1}, Entry{t, toTime, toTime, false, 0}};
+  run.current = 0;
+  run.next = 1;
+  run.duration = duration;
+  run.elapsed = std::max(0.0f, elapsed);
+}
+
 float Animator::EntryWeight(const LayerRun& l, size_t i) const {
   if (l.next < 0) return static_cast<int>(i) == l.current ? 1.0f : 0.0f;
   float s = l.duration > 0 ? math::Clamp01(l.elapsed / l.duration) : 1.0f;
@@ -365,6 +400,10 @@ float Animator::GetTransitionProgress(int layer) const {
   if (!IsInTransition(layer)) return 0.0f;
   const LayerRun& run = layers_[layer];
   return run.duration > 0 ? math::Clamp01(run.elapsed / run.duration) : 1.0f;
+}
+
+float Animator::GetTransitionDuration(int layer) const {
+  return IsInTransition(layer) ? layers_[layer].duration : 0.0f;
 }
 
 // ---- root motion ----

@@ -75,12 +75,22 @@ class Animator : public Component {
   void CrossFadeInFixedTime(const std::string& state, float duration, int layer = -1, float fixedTimeOffset = 0);
   // The same with the duration a fraction of the current state's length.
   void CrossFade(const std::string& state, float normalizedDuration, int layer = -1, float normalizedOffset = 0);
+  // Puts `layer` back into a moment it played (a rewind does): `from` at `fromTime` fading out
+  // into `to` at `toTime`, `elapsed` seconds into a fade of `duration` seconds. Nothing plays
+  // anew: the events at those times have been called. An unknown `from` (or no fade) leaves `to`
+  // playing alone; an unknown `to` is a warning and changes nothing.
+  void Resume(int layer, const std::string& from, float fromTime, const std::string& to, float toTime, float elapsed,
+              float duration);
 
   // Parameters. A missing name or a wrong type is a warning (once per name) and reads as 0.
   void SetFloat(const std::string& name, float value);
   // Critically damped: moves part of the way toward `value`, as if followed for dampTime seconds.
   void SetFloat(const std::string& name, float value, float dampTime, float deltaTime);
   float GetFloat(const std::string& name) const;
+  // The rate a damped float is moving at (per second), as the damped SetFloat keeps it; and a float
+  // set back to a value and rate it had.
+  float GetFloatRate(const std::string& name) const;
+  void SetFloatAndRate(const std::string& name, float value, float rate);
   void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;
   void SetInteger(const std::string& name, int value);
@@ -94,6 +104,7 @@ class Animator : public Component {
   AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
   bool IsInTransition(int layer) const;
   float GetTransitionProgress(int layer) const;  // 0 to 1, 0 when not in transition
+  float GetTransitionDuration(int layer) const;  // seconds, 0 when not in transition
 
   // Layers.
   int layerCount() const;

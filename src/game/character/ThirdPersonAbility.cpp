@@ -112,6 +112,17 @@ void ThirdPersonAbility::OnExitAbility() {
   AbilityExitFixedTime = engine::Time::fixedTime();
 }
 
+bool ThirdPersonAbility::ResumeAfterRewind(const RewoundMove& move) {
+  Active = true;
+  m_CurrentStatePlaying = move.abilityState;
+  if (!m_AbilityPhysicMaterial.none && m_System && m_System->m_Capsule)
+    m_System->m_Capsule->SetMaterial(m_AbilityPhysicMaterial);
+  // Its timers run from its entry, as long ago as it was then.
+  AbilityEnterFixedTime = engine::Time::fixedTime() - move.timeInMove;
+  m_InputStateSet = false;
+  return true;
+}
+
 void ThirdPersonAbility::SetState(const std::string& newState, float transitionDuration) {
   if (newState == m_CurrentStatePlaying) return;
   if (m_AnimatorManager) m_AnimatorManager->SetAnimatorState(newState, transitionDuration, AnimatorManager::BaseLayerIndex);

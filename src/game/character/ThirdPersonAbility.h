@@ -17,6 +17,9 @@
 //
 // Overrides of OnEnterAbility and OnExitAbility call the base, which plays the enter state, sets
 // the ability's capsule material and Active, and on exit restores the standing capsule.
+//
+// A rewind that ends puts the character back in the move it was in (ThirdPersonSystem): each
+// ability records what it needs of its move and takes it up again (RecordMove, ResumeAfterRewind).
 #pragma once
 
 #include <string>
@@ -30,6 +33,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "game/character/InputEnterType.h"
+#include "game/character/RewindMove.h"
 #include "game/character/input/InputReference.h"
 
 namespace Varnhal::ThirdPersonSystem {
@@ -93,6 +97,22 @@ class ThirdPersonAbility : public engine::Component {
   virtual void OnExitAbility();
   virtual std::string GetEnterState() { return m_EnterState; }
   virtual void SetState(const std::string& newState, float transitionDuration);
+
+  // The rewind: while this ability is active the character records its move with every sample
+  // of the timeline (RewindMove.h). What the ability keeps of it besides the common part.
+  virtual void RecordMove(MoveRecord&) const {}
+  // When a rewind ends, every ability first forgets what belonged to the moment the rewind left
+  // (a hop about to start, a press seen): leaving the present move must start nothing.
+  virtual void ForgetForRewind() {}
+  // Then the ability that was active at the moment the rewind reached takes its move up again from
+  // the restored pose, velocity and animation: its hold found again, gravity and the capsule as
+  // the move needs them, without starting it anew (no entry state, no entry sounds). False when
+  // the move cannot go on from here (its hold is gone): the ability is left inactive and the
+  // character takes the move that fits the pose. The base takes the state, the time in the move
+  // and the ability's capsule material, and always succeeds.
+  virtual bool ResumeAfterRewind(const RewoundMove& move);
+  // Last, every ability sees the move the character is back in (to re-arm what depends on it).
+  virtual void AfterRewind(const RewoundMove&) {}
 
   void SetState(const std::string& newState) { SetState(newState, m_TransitionDuration); }
   // The rotation about world up facing `direction` (yaw atan2(x, z)), turned by `yawOffset` degrees.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorGraph.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -24,6 +26,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/timecontrol/TimeRewindController.h"
 
 namespace Varnhal::ThirdPersonSystem {
 
@@ -548,7 +551,263 @@ void ThirdPersonSystem::ReviveCharacter() {
   if (m_Animator) m_Animator->SetEnabled(true);
 }
 
-int ThirdPersonSystem::GetState() { return static_cast<int>(m_CurrentRewindState); }
+int ThirdPersonSystem::GetState() {
+  RecordMove();
+  return static_cast<int>(m_CurrentRewindState);
+}
+
+namespace {
+int16_t Centi(float v) { return static_cast<int16_t>(std::lround(math::Clamp(v * 100.0f, -32767.0f, 32767.0f))); }
+int8_t Scaled8(float v, float unit) { return static_cast<int8_t>(std::lround(math::Clamp(v / unit, -127.0f, 127.0f))); }
+int16_t Fixed16(float v, float unit) {
+  return static_cast<int16_t>(std::lround(math::Clamp(v / unit, -32767.0f, 32767.0f)));
+}
+// The animation parameters (a blend's position, a speed) and the rates their damping moves them at.
+constexpr float kParameterUnit = 1.0f / 8192.0f;
+constexpr float kParameterRateUnit = 1.0f / 512.0f;
+// A state's index in the base layer of the animator's graph, plus one; 0 for none.
+uint8_t StateSlot(const engine::Animator* animator, const std::string& state) {
+  const engine::AnimatorGraph* graph = animator ? animator->graph() : nullptr;
+  if (!graph || state.empty() || graph->layers.empty()) return 0;
+  const int i = graph->FindState(AnimatorManager::BaseLayerIndex, state);
+  return i >= 0 && i < 255 ? static_cast<uint8_t>(i + 1) : 0;
+}
+const std::string& StateInSlot(const engine::Animator* animator, uint8_t slot) {
+  static const std::string none;
+  const engine::AnimatorGraph* graph = animator ? animator->graph() : nullptr;
+  if (!graph || slot == 0 || graph->layers.empty()) return none;
+  const auto& states = graph->layers[AnimatorManager::BaseLayerIndex].states;
+  return slot <= states.size() ? states[slot - 1].path : none;
+}
+}  // namespace
+
+std::array<const std::string*, 5> ThirdPersonSystem::MoveParameters() const {
+  if (!m_AnimatorManager) return {};
+  return {&m_AnimatorManager->m_ForwardAnimatorParameter, &m_AnimatorManager->m_TurnAnimatorParameter,
+          &m_AnimatorManager->m_VerticalAnimatorParameter, &m_AnimatorManager->m_HorizontalAnimatorParameter,
+          &m_AnimatorManager->m_AnimationMultiplierParameter};
+}
+
+uint8_t ThirdPersonSystem::AbilitySlot(const ThirdPersonAbility* ability) const {
+  for (size_t i = 0; i < m_Abilities.size() && i < 254; ++i)
+    if (m_Abilities[i] == ability) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+
+ThirdPersonAbility* ThirdPersonSystem::AbilityInSlot(uint8_t slot) const {
+  return slot > 0 && slot <= m_Abilities.size() ? m_Abilities[slot - 1] : nullptr;
+}
+
+uint8_t ThirdPersonSystem::HoldSlot(engine::Collider* hold) {
+  if (!hold) return 0;
+  if (m_LastHoldSlot && m_Holds[m_LastHoldSlot].get() == hold) return m_LastHoldSlot;
+  for (size_t i = 1; i < m_Holds.size(); ++i)
+    if (m_Holds[i].get() == hold) return m_LastHoldSlot = static_cast<uint8_t>(i);
+  // The next slot round the table.
+  m_LastHoldSlot = static_cast<uint8_t>(m_LastHoldSlot == 255 ? 1 : m_LastHoldSlot + 1);
+  m_Holds[m_LastHoldSlot] = hold;
+  return m_LastHoldSlot;
+}
+
+void ThirdPersonSystem::RecordMove() {
+  TimeRewindController* controller = mController.get();
+  if (!controller || controller->timeline().empty()) return;
+  const RewindTimeline& timeline = controller->timeline();
+  while (!m_RewindMoves.empty() && m_RewindMoves.front().time < timeline.oldestTime()) m_RewindMoves.pop_front();
+  // Asked again for the same tick: the newest take counts.
+  while (!m_RewindMoves.empty() && m_RewindMoves.back().time >= timeline.newestTime()) m_RewindMoves.pop_back();
+
+  RewindMoveSample s;
+  s.time = timeline.newestTime();
+  const glm::vec3 v = m_Rigidbody ? m_Rigidbody->velocity() : glm::vec3(0.0f);
+  s.velocity[0] = Centi(v.x);
+  s.velocity[1] = Centi(v.y);
+  s.velocity[2] = Centi(v.z);
+  if (IsGrounded) s.flags |= RewindMoveSample::kGrounded;
+  const long since = std::lround(std::clamp(TimeSinceGrounded() * 100.0, 0.0, double{RewindMoveSample::kLongAgo}));
+  s.flags |= static_cast<uint8_t>(since << RewindMoveSample::kSinceGroundedShift);
+  if (m_Capsule) {
+    if (m_Capsule->enabled()) s.flags |= RewindMoveSample::kCapsuleOn;
+    s.capsuleHeight = static_cast<uint8_t>(std::lround(math::Clamp(m_Capsule->height() * 100.0f, 1.0f, 255.0f)));
+    s.capsuleRadius = static_cast<uint8_t>(std::lround(math::Clamp(m_Capsule->radius() * 200.0f, 1.0f, 255.0f)));
+  }
+  ThirdPersonAbility* a = ActiveAbility();
+  s.ability = AbilitySlot(a);
+  s.lastAbility = AbilitySlot(LastAbility.get());
+  if (a) {
+    const float in = engine::Time::fixedTime() - a->AbilityEnterFixedTime;
+    s.moveTime = static_cast<uint16_t>(std::lround(math::Clamp(in * 100.0f, 0.0f, 65535.0f)));
+    s.abilityState = StateSlot(m_Animator, a->CurrentStatePlaying());
+    MoveRecord record;
+    a->RecordMove(record);
+    s.phase = record.phase;
+    s.memo[0] = record.memo[0];
+    s.memo[1] = record.memo[1];
+    s.hold = HoldSlot(record.hold);
+    const glm::vec3 d = record.holdPoint - transform().position();
+    if (s.hold)
+      for (int i = 0; i < 3; ++i) s.holdPoint[i] = Scaled8(d[i], 0.02f);
+    if (record.hold && record.hold != m_Holding.get()) {
+      m_HeldBefore = m_Holding;
+      m_Holding = record.hold;
+    }
+  }
+  // Holding something, what was held before it; else what was held last (a ledge just left).
+  s.lastHold = HoldSlot(s.hold ? m_HeldBefore.get() : m_Holding.get());
+  if (m_Animator && m_Animator->graph()) {
+    const int base = AnimatorManager::BaseLayerIndex;
+    // What the animator shows, or fades to, and what it fades out of.
+    const bool fading = m_Animator->IsInTransition(base);
+    const engine::AnimatorStateInfo info =
+        fading ? m_Animator->GetNextAnimatorStateInfo(base) : m_Animator->GetCurrentAnimatorStateInfo(base);
+    const auto fraction = [](const engine::AnimatorStateInfo& i) {
+      return i.loop ? i.normalizedTime - std::floor(i.normalizedTime) : i.normalizedTime;
+    };
+    s.animState = StateSlot(m_Animator, info.fullPath);
+    s.animTime = fraction(info);
+    if (fading) {
+      const engine::AnimatorStateInfo out = m_Animator->GetCurrentAnimatorStateInfo(base);
+      const float length = m_Animator->GetTransitionDuration(base);
+      s.fadeState = StateSlot(m_Animator, out.fullPath);
+      s.fadeTime = fraction(out);
+      s.fadeLength = static_cast<uint8_t>(std::lround(math::Clamp(length * 100.0f, 0.0f, 255.0f)));
+      s.fadeElapsed = static_cast<uint8_t>(
+          std::lround(math::Clamp(m_Animator->GetTransitionProgress(base) * length * 100.0f, 0.0f, 255.0f)));
+    }
+    const auto names = MoveParameters();
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] && m_Animator->HasParameter(*names[i])) {
+        s.params[i] = Fixed16(m_Animator->GetFloat(*names[i]), kParameterUnit);
+        s.paramRates[i] = Fixed16(m_Animator->GetFloatRate(*names[i]), kParameterRateUnit);
+      }
+    if (m_Animator->HasParameter("Mirror") && m_Animator->GetBool("Mirror")) s.flags |= RewindMoveSample::kMirror;
+  }
+  m_RewindMoves.push_back(s);
+}
+
+bool ThirdPersonSystem::RewoundMoveAt(double cursor, RewoundMove& move) const {
+  if (m_RewindMoves.empty()) return false;
+  // The earlier of the two samples around the cursor holds the move; the later one the way it went.
+  size_t e = 0;
+  while (e + 1 < m_RewindMoves.size() && m_RewindMoves[e + 1].time <= cursor) ++e;
+  const RewindMoveSample& a = m_RewindMoves[e];
+  const RewindMoveSample* b = e + 1 < m_RewindMoves.size() ? &m_RewindMoves[e + 1] : nullptr;
+  const double span = b ? b->time - a.time : 0.0;
+  const float k = span > 0.0 ? math::Clamp01(static_cast<float>((cursor - a.time) / span)) : 0.0f;
+
+  move = RewoundMove{};
+  move.ability = AbilityInSlot(a.ability);
+  move.lastAbility = AbilityInSlot(a.lastAbility);
+  const glm::vec3 va(a.velocity[0], a.velocity[1], a.velocity[2]);
+  const glm::vec3 vb = b ? glm::vec3(b->velocity[0], b->velocity[1], b->velocity[2]) : va;
+  move.velocity = math::Lerp(va, vb, k) / 100.0f;
+  move.grounded = (a.flags & RewindMoveSample::kGrounded) != 0;
+  const bool sameMove = b && b->ability == a.ability;
+  move.timeInMove = a.moveTime / 100.0f + (sameMove ? k * (b->moveTime - a.moveTime) / 100.0f
+                                                    : std::max(0.0f, static_cast<float>(cursor - a.time)));
+  move.abilityState = StateInSlot(m_Animator, a.abilityState);
+  move.animState = StateInSlot(m_Animator, a.animState);
+  move.animTime = a.animTime;
+  move.fadeState = StateInSlot(m_Animator, a.fadeState);
+  move.fadeTime = a.fadeTime;
+  move.fadeElapsed = a.fadeElapsed / 100.0f;
+  move.fadeLength = a.fadeLength / 100.0f;
+  if (b && b->animState == a.animState && k > 0.0f) {
+    float d = b->animTime - a.animTime;
+    if (d < 0.0f) d += 1.0f;  // a loop came round
+    move.animTime += k * d;
+  }
+  move.record.phase = a.phase;
+  move.record.memo[0] = a.memo[0];
+  move.record.memo[1] = a.memo[1];
+  move.record.hold = a.hold ? m_Holds[a.hold].get() : nullptr;
+  move.lastHold = a.lastHold ? m_Holds[a.lastHold].get() : nullptr;
+  move.record.holdPoint = transform().position() + glm::vec3(a.holdPoint[0], a.holdPoint[1], a.holdPoint[2]) * 0.02f;
+  move.mirror = (a.flags & RewindMoveSample::kMirror) != 0;
+  move.capsuleOn = (a.flags & RewindMoveSample::kCapsuleOn) != 0;
+  move.capsuleHeight = a.capsuleHeight / 100.0f;
+  move.capsuleRadius = a.capsuleRadius / 200.0f;
+  const int since = a.flags >> RewindMoveSample::kSinceGroundedShift;
+  move.sinceGrounded = since >= RewindMoveSample::kLongAgo ? 1e6f
+                       : since > 0                         ? since / 100.0f + static_cast<float>(cursor - a.time)
+                                                           : 0.0f;
+  for (int i = 0; i < 5; ++i) {
+    move.params[i] = math::Lerp(a.params[i] * kParameterUnit, (b ? b->params[i] : a.params[i]) * kParameterUnit, k);
+    move.paramRates[i] = a.paramRates[i] * kParameterRateUnit;
+  }
+  return true;
+}
+
+void ThirdPersonSystem::ShowRewoundAnimation(const RewoundMove& move) {
+  if (!m_Animator) return;
+  // As it was, fade and all: nothing of the move the rewind cut short plays on.
+  if (!move.animState.empty())
+    m_Animator->Resume(AnimatorManager::BaseLayerIndex, move.fadeState, move.fadeTime, move.animState, move.animTime,
+                       move.fadeElapsed, move.fadeLength);
+  const auto names = MoveParameters();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] && m_Animator->HasParameter(*names[i]))
+      m_Animator->SetFloatAndRate(*names[i], move.params[i], move.paramRates[i]);
+  if (m_Animator->HasParameter("Mirror")) m_Animator->SetBool("Mirror", move.mirror);
+}
+
+void ThirdPersonSystem::TakeUpRewoundMove() {
+  RewoundMove move;
+  TimeRewindController* controller = mController.get();
+  // The cursor may have gone past the oldest sample: the rewind ended there.
+  const bool found = controller && RewoundMoveAt(controller->currentTime, move);
+  m_RewindMoves.clear();
+  if (!found || m_CurrentRewindState != ERewindState::ALIVE) return;
+  m_Holding = move.record.hold ? move.record.hold : move.lastHold;
+  m_HeldBefore = move.record.hold ? move.lastHold : nullptr;
+
+  // Out of the present move, starting nothing it was about to start.
+  for (ThirdPersonAbility* a : m_Abilities) a->ForgetForRewind();
+  ExitActiveAbility();
+  UpdatePositionOnMovableObject(nullptr);
+  LastAbility = move.lastAbility;
+  // No timed placement of the present goes on.
+  IsSequencePlaying = false;
+
+  // The capsule as it was: low under a ceiling, off in a move that passes through the edge it climbs.
+  if (m_Capsule && move.capsuleHeight > 0.0f) {
+    const float r = std::min(move.capsuleRadius, move.capsuleHeight / 2.0f);
+    m_Capsule->SetShape({0.0f, move.capsuleHeight / 2.0f, 0.0f}, r, move.capsuleHeight);
+    m_Capsule->SetEnabled(move.capsuleOn);
+  }
+  // Moving as it moved then, on the ground it stood on then.
+  if (m_Rigidbody) m_Rigidbody->SetVelocity(move.velocity);
+  IsGrounded = move.grounded;
+  m_LastGroundedTime = engine::Time::fixedTime() - move.sinceGrounded;
+  GroundCheckDistance = !IsGrounded && move.velocity.y >= 2.0f ? 0.01f : m_GroundCheckDistance;
+  m_GroundMotionOf = nullptr;
+  m_GroundMotionCount = 0;
+  m_GroundVelocity = glm::vec3(0.0f);
+  ShowRewoundAnimation(move);
+
+  // In the move it was in, if the move can go on from here.
+  if (ThirdPersonAbility* a = move.ability; a && a->enabled() && !a->Blocked) {
+    m_ActiveAbility = a;
+    if (a->ResumeAfterRewind(move)) {
+      if (m_Animator) m_Animator->applyRootMotion = a->m_UseRootMotion;
+      if (OnAbilityChanged) OnAbilityChanged(a);
+    } else {
+      // The move cannot go on: the body is free, standing-sized, as after the move.
+      m_ActiveAbility = nullptr;
+      a->Active = false;
+      if (m_Capsule) {
+        m_Capsule->SetEnabled(true);
+        m_Capsule->SetMaterial(capsuleOriginalMaterial);
+      }
+      if (m_Rigidbody) {
+        m_Rigidbody->SetKinematic(false);
+        m_Rigidbody->SetUseGravity(true);
+      }
+      ChangeCapsuleSize(_capsuleOriginHeight);
+    }
+  }
+  for (ThirdPersonAbility* a : m_Abilities) a->AfterRewind(move);
+}
 
 void ThirdPersonSystem::RestoreState(int state) {
   if (state == static_cast<int>(m_CurrentRewindState)) return;
@@ -579,6 +838,8 @@ void ThirdPersonSystem::OnStateChanged(EControllerState newState) {
       m_Rigidbody->SetKinematic(false);
       m_Rigidbody->SetUseGravity(true);
     }
+    // The move, its velocity and its hold as they were at the moment the rewind reached.
+    TakeUpRewoundMove();
   }
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,11 +30,13 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ERewindState.h"
 #include "game/character/MoveOnAxis.h"
+#include "game/character/RewindMove.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
 class Animator;
 class CapsuleCollider;
+class Collider;
 class Rigidbody;
 class Transform;
 }  // namespace engine
@@ -188,6 +191,11 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   int GetState() override;
   void RestoreState(int state) override;
   void OnStateChanged(EControllerState newState) override;
+  // The character's move recorded with the timeline's samples, oldest first (RewindMove.h).
+  const std::deque<RewindMoveSample>& RecordedMoves() const { return m_RewindMoves; }
+  // The move at `cursor` (a time of the timeline), read back from the samples around it; false
+  // when none was recorded.
+  bool RewoundMoveAt(double cursor, RewoundMove& move) const;
 
   void Describe(engine::Fields& f) override;
   void OnCreate() override;
@@ -208,6 +216,25 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   void SetGravity();
   // The fastest fall allowed while grounded (negative, m/s).
   float LowestGroundedSpeed() const;
+
+  // The rewind of the move: one sample per sample of the timeline, taken as its state is asked
+  // for; and, when a rewind ends, the move the character was in at the cursor taken up again.
+  void RecordMove();
+  void TakeUpRewoundMove();
+  void ShowRewoundAnimation(const RewoundMove& move);
+  uint8_t HoldSlot(engine::Collider* hold);
+  uint8_t AbilitySlot(const ThirdPersonAbility* ability) const;
+  // The animator's float parameters a move drives, as the sample keeps them.
+  std::array<const std::string*, 5> MoveParameters() const;
+  ThirdPersonAbility* AbilityInSlot(uint8_t slot) const;
+  std::deque<RewindMoveSample> m_RewindMoves;
+  // The colliders held in the recorded moves: a sample names one by its slot, and a slot is given
+  // again only after 255 other holds (a resume finds its hold again from the pose anyway).
+  std::array<engine::Ref<engine::Collider>, 256> m_Holds;
+  uint8_t m_LastHoldSlot = 0;
+  // The last hold an ability reported, and the one before it.
+  engine::Ref<engine::Collider> m_Holding;
+  engine::Ref<engine::Collider> m_HeldBefore;
 
   // How far the capsule can move straight down before it touches the ground found by the check.
   float m_GroundClearance = 0.0f;

@@ -83,9 +83,11 @@ void LevelOverview::Initalize() {
   const size_t n = m_Transforms.size();
   if (!m_Camera || n < 4) {
     // Too few waypoints for a leg: there is nothing to show, so the tour is over at once
-    // (and the level does not stay stuck in its overview).
+    // (and the level does not stay stuck in its overview). A tour of the gameplay view alone is a
+    // level without a tour (the tutorial's), which is no fault.
     if (m_Camera && n >= 3) m_Camera->transform().SetPositionAndRotation(m_Transforms[2]->position(), m_Transforms[2]->rotation());
-    engine::Log::Warning("LevelOverview on \"" + object().name() + "\": no waypoints to fly through");
+    if (!m_Camera || n < 3)
+      engine::Log::Warning("LevelOverview on \"" + object().name() + "\": no waypoints to fly through");
     finished_ = true;
     return;
   }

@@ -356,6 +356,77 @@ TEST_F(AnimatorTest, UnknownStatesAreWarnedAboutAndChangeNothing) {
   EXPECT_FALSE(anim.GetCurrentAnimatorStateInfo(5).valid);
 }
 
+// A rewind puts an animator back into a moment it played: read back as the character's samples
+// keep it (the states, their times, the fade and the damped floats with their rates), the moment
+// plays on exactly as the original did, whatever the animator was doing before.
+TEST_F(AnimatorTest, AResumedMomentPlaysOnAsTheOriginalDid) {
+  const char* graph = R"({
+    "clips": [
+      {"name": "A", "length": 1, "loop": true, "root": {"x": {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}}},
+      {"name": "B", "length": 1, "loop": true, "root": {"z": {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}}}],
+    "parameters": [{"name": "Forward"}],
+    "layers": [{"name": "Base Layer", "states": [{"name": "Move.A", "motion": "A"}, {"name": "Move.B", "motion": "B"}]}]})";
+  anim.SetGraph(Graph(graph));
+  Animator& copy = world.scene().CreateObject("Copy").AddComponent<Animator>();
+  copy.SetGraph(Graph(graph));
+  const auto step = [](Animator& a) {
+    a.SetFloat("Forward", 1, 0.2f, 0.02f);
+    a.Update(0.02f);
+  };
+  for (int i = 0; i < 15; ++i) step(anim);
+  anim.CrossFadeInFixedTime("Move.B", 0.2f);
+  for (int i = 0; i < 3; ++i) step(anim);
+  ASSERT_TRUE(anim.IsInTransition(0));
+  // The copy is somewhere else altogether: another state, another time, the float at rest.
+  copy.Play("Move.B");
+  for (int i = 0; i < 37; ++i) copy.Update(0.02f);
+
+  const engine::AnimatorStateInfo out = anim.GetCurrentAnimatorStateInfo(0), in = anim.GetNextAnimatorStateInfo(0);
+  const float duration = anim.GetTransitionDuration(0);
+  EXPECT_FLOAT_EQ(duration, 0.2f);
+  copy.Resume(0, out.fullPath, out.normalizedTime, in.fullPath, in.normalizedTime,
+              anim.GetTransitionProgress(0) * duration, duration);
+  copy.SetFloatAndRate("Forward", anim.GetFloat("Forward"), anim.GetFloatRate("Forward"));
+  EXPECT_TRUE(copy.IsInTransition(0));
+  for (int i = 0; i < 10; ++i) {
+    step(anim);
+    step(copy);
+    ExpectVec(copy.deltaPosition(), anim.deltaPosition());
+    EXPECT_NEAR(copy.GetFloat("Forward"), anim.GetFloat("Forward"), 1e-6f) << "step " << i;
+    EXPECT_EQ(copy.IsInTransition(0), anim.IsInTransition(0)) << "step " << i;
+    EXPECT_NEAR(copy.GetCurrentAnimatorStateInfo(0).normalizedTime, anim.GetCurrentAnimatorStateInfo(0).normalizedTime,
+                1e-5f);
+  }
+  EXPECT_FALSE(copy.IsInTransition(0));  // the fade ended when the original's did
+}
+
+TEST_F(AnimatorTest, AResumeWithoutAFadeOrAStateToResumeIsTheStateAloneOrNothing) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    float elapsed, duration;
+    const char* playing;  // afterwards, alone
+    int warnings;
+  };
+  const Case cases[] = {
+      {"no fade", "", "Move.B", 0, 0, "Move.B", 0},
+      {"a fade out of a state the graph lacks", "Move.C", "Move.B", 0.05f, 0.2f, "Move.B", 0},
+      {"a fade already over", "Move.A", "Move.B", 0.2f, 0.2f, "Move.B", 0},
+      {"no state to resume", "Move.B", "Move.C", 0.05f, 0.2f, "Move.A", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    anim.SetGraph(Graph(kTwoWalks));
+    anim.Update(0.1f);
+    engine::LogCapture log;
+    anim.Resume(0, c.from, 0.3f, c.to, 0.6f, c.elapsed, c.duration);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), c.warnings);
+    EXPECT_FALSE(anim.IsInTransition(0));
+    EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName(c.playing));
+    EXPECT_NEAR(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, c.warnings ? 0.1f : 0.6f, 1e-5f);
+  }
+}
+
 // The scene's animation system runs the animator in the physics step or in the frame.
 TEST_F(AnimatorTest, UpdateModeDecidesWhenTheAnimatorRuns) {
   obj.AddComponent<AnimProbe>();

@@ -134,7 +134,7 @@ TEST_F(ThirdPersonSystemTest, GroundedTheBodyNeitherRisesNorSinksIntoTheFloor) {
 }
 
 // A box platform 0.5 m thick whose top is at y = 0.5, moved by the sandbox's mover.
-std::string Platform(const std::string& mover, float yaw = 0) {
+std::string RidingPlatform(const std::string& mover, float yaw = 0) {
   return R"({"name": "Platform", "layer": 14, "position": [0, 0.25, 0], "rotation": [0, )" + std::to_string(yaw) +
          R"(, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
@@ -143,7 +143,7 @@ std::string Platform(const std::string& mover, float yaw = 0) {
 }
 
 TEST_F(ThirdPersonSystemTest, RidesAMovingPlatformWithoutSliding) {
-  Load(Platform(R"("m_Travel": [6, 0, 0], "m_Period": 6)"), {1, 0.5f, 0});
+  Load(RidingPlatform(R"("m_Travel": [6, 0, 0], "m_Period": 6)"), {1, 0.5f, 0});
   auto* platform = world.scene().Find("Platform");
   StepSeconds(0.3);
   const glm::vec3 offset = Position() - platform->transform().position();
@@ -163,7 +163,7 @@ TEST_F(ThirdPersonSystemTest, ARotatingPlatformTurnsTheCharacterWithIt) {
     float radius, yaw;
   } cases[] = {{2.0f, 0.0f}, {0.4f, 340.0f}};
   for (const Case& c : cases) {
-    Load(Platform(R"("m_SpinSpeed": 45)", c.yaw), {c.radius, 0.5f, 0});
+    Load(RidingPlatform(R"("m_SpinSpeed": 45)", c.yaw), {c.radius, 0.5f, 0});
     auto* platform = world.scene().Find("Platform");
     StepSeconds(0.3);
     const glm::vec3 local = platform->transform().InverseTransformPoint(Position());
@@ -182,7 +182,7 @@ TEST_F(ThirdPersonSystemTest, ARotatingPlatformTurnsTheCharacterWithIt) {
 }
 
 TEST_F(ThirdPersonSystemTest, GroundThatJumpsMoreThanThreeMetresInAStepIsNotFollowed) {
-  Load(Platform(R"("m_Period": 6)"), {1, 0.5f, 0});
+  Load(RidingPlatform(R"("m_Period": 6)"), {1, 0.5f, 0});
   auto* platform = world.scene().Find("Platform");
   StepSeconds(0.3);
   const glm::vec3 before = Position();

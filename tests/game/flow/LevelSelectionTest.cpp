@@ -13,8 +13,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/character/input/MobileInputController.h"
 #include "game/flow/LevelCollectibles.h"
 #include "game/flow/LevelElement.h"
+#include "game/flow/TouchWording.h"
 #include "game/gameplay/CollectibleTracker.h"
 #include "support/TestWorld.h"
 
@@ -79,6 +81,25 @@ TEST(LevelSelectionTest, EachLevelsButtonLightsTheCollectiblesItsClearsSaved) {
   }
   EXPECT_EQ(widgets, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}))
       << "levels 1 to 6 open (the one after the last cleared too), each with its gems once";
+}
+
+// The hint under the list speaks of keys and sticks, and of taps and drags on a touch screen.
+TEST(LevelSelectionTest, TheHintSpeaksOfWhatThePlayerHoldsKeysOrTouch) {
+  using Varnhal::ThirdPersonSystem::MobileInputController;
+  testing_support::TestWorld world;
+  const bool before = MobileInputController::TouchControlsEnabled();
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "touch" : "keys");
+    MobileInputController::SetTouchControlsEnabled(touch);
+    world.LoadScene("LevelSelection");
+    world.Step(1);
+    auto hints = world.scene().FindObjectsOfType<TouchWording>(true);
+    ASSERT_EQ(hints.size(), 1u);
+    const std::string shown = hints[0]->GetComponent<engine::Text>()->text;
+    EXPECT_EQ(shown.find("Tap") != std::string::npos, touch) << shown;
+    EXPECT_EQ(shown.find("Enter") != std::string::npos, !touch) << shown;
+  }
+  MobileInputController::SetTouchControlsEnabled(before);
 }
 
 }  // namespace

@@ -75,4 +75,11 @@ void CrawlAbility::FixedUpdateAbility() {
   }
 }
 
+bool CrawlAbility::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  // Standing up again, the ability ends with the animation.
+  m_FinishOnAnimationEnd = m_CurrentStatePlaying == m_FinishCrawl;
+  return true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem

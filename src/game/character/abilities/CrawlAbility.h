@@ -40,6 +40,7 @@ class CrawlAbility : public ThirdPersonAbility {
   bool TryEnterAbility() override { return false; }
   bool ForceEnterAbility() override;
   void OnEnterAbility() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
   void FixedUpdateAbility() override;
 
   void Describe(engine::Fields& f) override;

@@ -122,4 +122,13 @@ void DoubleJumpAbility::OnExitAbility() {
   elapsedTime = 0.0f;
 }
 
+void DoubleJumpAbility::AfterRewind(const RewoundMove& move) {
+  if (Active) return;
+  const bool jumping = IsJump(move.ability) || IsWallRun(move.ability);
+  elapsedTime = jumping ? move.timeInMove : 0.0f;
+  canDoubleJump = jumping && elapsedTime > waitTimeToEnter;
+  // Falling after a wall run, the run had armed it.
+  if (dynamic_cast<const FallAbility*>(move.ability) && IsWallRun(move.lastAbility)) canDoubleJump = true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem

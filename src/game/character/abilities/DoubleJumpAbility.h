@@ -40,6 +40,8 @@ class DoubleJumpAbility : public ThirdPersonAbility {
   void FixedUpdateAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // Armed again as it was at the moment the rewind reached: as long into the jump (or wall run).
+  void AfterRewind(const RewoundMove& move) override;
 
   // Stops both effects emitting (for designer wiring).
   void StopEmissions();

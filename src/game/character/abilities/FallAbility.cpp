@@ -1,6 +1,7 @@
 #include "game/character/abilities/FallAbility.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/glm.hpp>
 
@@ -67,6 +68,19 @@ bool FallAbility::TryExitAbility() {
 void FallAbility::OnExitAbility() {
   ThirdPersonAbility::OnExitAbility();
   m_UseRootMotion = false;
+}
+
+void FallAbility::RecordMove(MoveRecord& record) const {
+  const float above = (initialHeight - transform().position().y) * 100.0f;
+  record.memo[0] = static_cast<int16_t>(std::lround(std::clamp(above, -32767.0f, 32767.0f)));
+  record.phase = m_UseRootMotion ? 1 : 0;
+}
+
+bool FallAbility::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  initialHeight = transform().position().y + move.record.memo[0] / 100.0f;
+  m_UseRootMotion = (move.record.phase & 1) != 0;
+  return true;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem

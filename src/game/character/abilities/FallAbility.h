@@ -27,6 +27,9 @@ class FallAbility : public ThirdPersonAbility {
   void OnEnterAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // The height the fall began at (memo 0, centimetres above the root) and whether it lands hard.
+  void RecordMove(MoveRecord& record) const override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
 
   void Describe(engine::Fields& f) override;
 };

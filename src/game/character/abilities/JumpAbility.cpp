@@ -135,4 +135,17 @@ void JumpAbility::OnExitAbility() {
   m_UseVerticalRootMotion = false;
 }
 
+void JumpAbility::RecordMove(MoveRecord& record) const {
+  record.phase = static_cast<uint8_t>((m_UseRootMotion ? 1 : 0) | (m_MirrorJump ? 2 : 0));
+  record.memo[0] = static_cast<int16_t>(std::lround(std::clamp(m_LaunchVerticalSpeed * 100.0f, -32767.0f, 32767.0f)));
+}
+
+bool JumpAbility::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_UseRootMotion = m_UseVerticalRootMotion = (move.record.phase & 1) != 0;
+  m_MirrorJump = (move.record.phase & 2) != 0;
+  m_LaunchVerticalSpeed = move.record.memo[0] / 100.0f;
+  return true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem

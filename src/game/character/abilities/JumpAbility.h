@@ -43,6 +43,10 @@ class JumpAbility : public ThirdPersonAbility {
   void FixedUpdateAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // Standing or running (phase bit 0 a standing jump, bit 1 mirrored) and the launch's own rise
+  // (memo 0, centimetres per second).
+  void RecordMove(MoveRecord& record) const override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
 
   void Describe(engine::Fields& f) override;
 

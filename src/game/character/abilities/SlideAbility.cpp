@@ -108,4 +108,10 @@ void SlideAbility::OnExitAbility() {
   if (engine::ParticleSystem* dirt = m_SlideDirt.get()) dirt->Stop();
 }
 
+bool SlideAbility::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  if (engine::ParticleSystem* dirt = m_SlideDirt.get()) dirt->Play();
+  return true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem

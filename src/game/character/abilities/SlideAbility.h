@@ -30,6 +30,7 @@ class SlideAbility : public ThirdPersonAbility {
 
   bool TryEnterAbility() override;
   void OnEnterAbility() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
   void FixedUpdateAbility() override;
   void UpdateAbility() override;
   bool TryExitAbility() override;

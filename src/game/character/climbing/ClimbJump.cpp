@@ -457,4 +457,24 @@ void ClimbJump::OnExitAbility() {
   OnExitEvent.Invoke();
 }
 
+void ClimbJump::RecordMove(MoveRecord& record) const {
+  record.phase = static_cast<uint8_t>((static_cast<int>(m_JumpType) & 7) | (m_DotResult > 0.9f ? 8 : 0));
+  record.memo[0] = static_cast<int16_t>(std::lround(std::clamp(m_JumpTimeToTarget * 1000.0f, 0.0f, 32767.0f)));
+  const glm::vec3 f = m_CharacterDesiredRotation * math::kForward;
+  record.memo[1] = static_cast<int16_t>(std::lround(std::atan2(f.x, f.z) * math::kRad2Deg * 10.0f));
+}
+
+void ClimbJump::ForgetForRewind() { m_ForceEnterAbility = false; }
+
+bool ClimbJump::ResumeAfterRewind(const RewoundMove& move) {
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_JumpType = static_cast<ClimbJumpType>(move.record.phase & 7);
+  m_DotResult = (move.record.phase & 8) != 0 ? 1.0f : 0.0f;
+  m_JumpTimeToTarget = move.record.memo[0] / 1000.0f;
+  m_CharacterDesiredRotation = math::AngleAxis(move.record.memo[1] / 10.0f, math::kUp);
+  m_ForceEnterAbility = false;
+  m_FinishOnAnimationEnd = true;
+  return true;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -113,6 +113,11 @@ class ClimbJump : public ThirdPersonAbility {
   void FixedUpdateAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // The kind of jump (phase bits 0 to 2, bit 3 the hop's own air state), the flight time (memo 0,
+  // milliseconds) and the facing it turns to (memo 1, tenths of a degree of yaw).
+  void RecordMove(MoveRecord& record) const override;
+  void ForgetForRewind() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
   void OnStart() override;
 
   void Describe(engine::Fields& f) override;

@@ -243,41 +243,7 @@ void ClimbingAbility::OnEnterAbility() {
   timeWithoutFoundLedge = 0.0f;
 }
 
-void ClimbingAbility::OnPhysicsStep() {
-  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
-  ThirdPersonAbstractClimbing::OnPhysicsStep();
-}
-
-void ClimbingAbility::OnFrame() {
-  if (Globals::s_Rewinding && Active) m_PlayedBack = true;
-  ThirdPersonAbstractClimbing::OnFrame();
-}
-
-void ClimbingAbility::TakeHoldAfterRewind() {
-  m_PlayedBack = false;
-  // The rewind hands the body back falling under gravity; holding on it stays off.
-  if (m_System && m_System->m_Rigidbody) {
-    m_System->m_Rigidbody->SetUseGravity(false);
-    m_System->m_Rigidbody->SetVelocity(glm::vec3(0.0f));
-  }
-  if (m_System && m_System->m_Capsule) m_System->m_Capsule->SetEnabled(true);
-  m_FinishOnAnimationEnd = false;
-  m_HasJumpFromLedge = false;
-  m_ClimbJumpType = ClimbJumpType::Back;
-  m_FixingSidePosition = false;
-  startState.clear();
-  timeWithoutFoundLedge = 0.0f;
-  if (HasFoundLedge(frontHit, true)) {
-    m_UpdatePosition = true;
-    m_IsPositionating = false;
-  }
-  WallOnFeet();
-  // At once: a cross-fade would still carry the motion of the move the rewind cut short.
-  SetState(IdleState(), 0.0f);
-}
-
 void ClimbingAbility::FixedUpdateAbility() {
-  if (m_PlayedBack) TakeHoldAfterRewind();
   UpdateCharPosition();
   if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
   characterOffset = bWallOnFoot ? m_CharacterOffsetFromLedge : m_CharacterOffsetOnHang;
@@ -612,6 +578,9 @@ engine::Sequence ClimbingAbility::InternalTurn(float angleDelta, std::string sta
   engine::Transform& t = transform();
   const float clipDuration = current().length;
   const glm::quat desiredRot = math::AngleAxis(YawOf(t.rotation()) + angleDelta, math::kUp);
+  // Where the turn goes, for a rewind into it.
+  m_TurnYaw = YawOf(desiredRot);
+  m_TurnTarget = targetPosition;
   bool updatePos = bWallOnFoot;  // hanging free, the snap after the turn places the body
   // A state of no length turns at once.
   const float turnRate = clipDuration > 1e-4f ? std::min(1.0f, 0.08f / clipDuration) : 1.0f;
@@ -669,6 +638,138 @@ void ClimbingAbility::ReleaseTurnHold() {
   m_HoldsSequenceFlag = false;
   if (m_RootMotionSaved) m_UseRootMotion = m_SavedRootMotion;
   m_RootMotionSaved = false;
+}
+
+// ---- the rewind ----
+
+namespace {
+constexpr uint8_t kBraced = 1, kClimbingUp = 2, kLeaving = 4, kTurning = 64, kPlacing = 128;
+constexpr int16_t kNoTurn = 0, kCornerOutRight = 1, kCornerOutLeft = 2, kSwitchToHang = 3, kSwitchToBrace = 4,
+                  kInsideTurn = 5;
+constexpr int kLeavingShift = 3;
+}  // namespace
+
+void ClimbingAbility::RecordMove(MoveRecord& record) const {
+  engine::Transform* ledge = m_CurrentLedgeTransform.get();
+  record.hold = ledge ? ledge->object().GetComponent<engine::Collider>() : nullptr;
+  record.holdPoint = topHit.collider ? topHit.point : frontHit.point;
+  uint8_t phase = bWallOnFoot ? kBraced : 0;
+  if (m_HasJumpFromLedge)
+    phase |= static_cast<uint8_t>(kLeaving | ((static_cast<int>(m_ClimbJumpType) & 7) << kLeavingShift));
+  else if (m_FinishOnAnimationEnd)
+    phase |= kClimbingUp;
+  if (m_SideAdjustment || m_HoldsSequenceFlag) phase |= kTurning;
+  if (m_UpdatePosition) phase |= kPlacing;
+  record.phase = phase;
+  // Which turn: round an outside corner (and to which side), the switch between bracing and
+  // hanging, or into an inside corner, with the yaw it turns to (memo 1, tenths of a degree) and,
+  // as the point, where it carries the body.
+  int16_t turn = kNoTurn;
+  if (m_SideAdjustment) {
+    turn = m_CurrentStatePlaying.rfind(m_RightSubState, 0) == 0 ? kCornerOutRight : kCornerOutLeft;
+  } else if (m_HoldsSequenceFlag && !m_RootMotionSaved) {
+    turn = m_CurrentStatePlaying == m_BraceToHangIdleState ? kSwitchToHang : kSwitchToBrace;
+  } else if (m_HoldsSequenceFlag) {
+    turn = kInsideTurn;
+    record.memo[1] = static_cast<int16_t>(std::lround(m_TurnYaw * 10.0f));
+    record.holdPoint = m_TurnTarget;
+  }
+  record.memo[0] = turn;
+  // Otherwise memo 1 holds what is left of the fast shimmy a jump press gives (centiseconds).
+  const float fast = m_MoveMultiplier > 1.5f ? m_MultiplierLastTime - engine::Time::fixedTime() : 0.0f;
+  if (turn != kInsideTurn) record.memo[1] = static_cast<int16_t>(std::lround(std::clamp(fast, 0.0f, 300.0f) * 100.0f));
+}
+
+void ClimbingAbility::ForgetForRewind() {
+  // Leaving the ledge for the rewind starts no climb jump.
+  m_HasJumpFromLedge = false;
+  m_FinishOnAnimationEnd = false;
+}
+
+bool ClimbingAbility::IsGrabState(const std::string& state) const {
+  return state == m_EnterState || state == m_BraceGrabTopState || state == m_HangGrabState ||
+         state == m_HopUpEndState || state == GetSideState(m_RightSubState, m_HopSideEndState) ||
+         state == GetSideState(m_LeftSubState, m_HopSideEndState);
+}
+
+bool ClimbingAbility::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* ledge = move.record.hold;
+  if (!m_System || !Holdable(ledge)) return false;
+  const uint8_t phase = move.record.phase;
+  const bool climbingUp = (phase & kClimbingUp) != 0;
+  const bool leaving = (phase & kLeaving) != 0;
+  bWallOnFoot = (phase & kBraced) != 0;
+  characterOffset = bWallOnFoot ? m_CharacterOffsetFromLedge : m_CharacterOffsetOnHang;
+  if (climbingUp) {
+    // On the way up the hands are over the top: the ledge is where it was held.
+    topHit = RaycastHit{};
+    topHit.collider = ledge;
+    topHit.transform = &ledge->transform();
+    topHit.point = move.record.holdPoint;
+  } else {
+    // Hanging, the ledge is found again from the restored pose, and it must be the one held then
+    // (turning into an inside corner, the other wall may be the nearer by now).
+    const bool turningIn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
+    if (!HasFoundLedge(frontHit, true) || (topHit.collider.get() != ledge && !turningIn)) return false;
+  }
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_CurrentLedgeTransform = &ledge->transform();
+  // Placed already; held without gravity, moved by the hang's root motion.
+  m_UpdatePosition = false;
+  m_IsPositionating = false;
+  if (m_System->m_Rigidbody) {
+    m_System->m_Rigidbody->SetKinematic(false);
+    m_System->m_Rigidbody->SetUseGravity(false);
+  }
+  m_FinishOnAnimationEnd = climbingUp || leaving;
+  m_HasJumpFromLedge = leaving;
+  m_ClimbJumpType = leaving ? static_cast<ClimbJumpType>((phase >> kLeavingShift) & 7) : ClimbJumpType::Back;
+  const engine::Transform& t = transform();
+  switch (m_ClimbJumpType) {
+    case ClimbJumpType::Up: m_JumpDirection = t.forward(); break;
+    case ClimbJumpType::Right: m_JumpDirection = t.right(); break;
+    case ClimbJumpType::Left: m_JumpDirection = -t.right(); break;
+    case ClimbJumpType::Back: m_JumpDirection = leaving ? -t.forward() : glm::vec3(0.0f); break;
+    default: m_JumpDirection = glm::vec3(0.0f); break;
+  }
+  m_SideAdjustment = false;
+  m_FixingSidePosition = false;
+  timeWithoutFoundLedge = 0.0f;
+  const bool insideTurn = (phase & kTurning) != 0 && move.record.memo[0] == kInsideTurn;
+  const float fast = insideTurn ? 0.0f : move.record.memo[1] / 100.0f;
+  m_MoveMultiplier = fast > 0.0f ? 2.0f : 1.0f;
+  m_MultiplierLastTime = engine::Time::fixedTime() + fast;
+  // Still in the grab it started with: input waits for it as it did.
+  startState = move.timeInMove < 1.0f && IsGrabState(move.abilityState) ? move.abilityState : std::string();
+  if ((phase & kTurning) != 0 && !climbingUp && !leaving) {
+    // The turn goes on from the animation's restored time; an inside turn ends in the plain hang.
+    switch (move.record.memo[0]) {
+      case kCornerOutRight:
+      case kCornerOutLeft: TurnCharacterOnLedge(move.record.memo[0] == kCornerOutRight ? 1.0f : -1.0f); break;
+      case kSwitchToHang:
+      case kSwitchToBrace:
+        m_TurnSequence = StartSequence(
+            ChangeClimbTypeSequence(move.record.memo[0] == kSwitchToHang ? ClimbType::Hang : ClimbType::Braced));
+        break;
+      case kInsideTurn:
+        m_TurnSequence =
+            StartSequence(InternalTurn(math::DeltaAngle(YawOf(transform().rotation()), move.record.memo[1] / 10.0f),
+                                       m_CurrentStatePlaying, move.record.holdPoint));
+        break;
+      default: SetState(IdleState(), 0.0f); break;
+    }
+  }
+  // Caught the ledge a moment ago: the placement onto it goes on.
+  if ((phase & kPlacing) != 0 && !climbingUp) ResumePlacement(move.timeInMove);
+  if (m_ClimbIK) m_ClimbIK->SetOnHang(!bWallOnFoot);
+  return true;
+}
+
+void ClimbingAbility::AfterRewind(const RewoundMove& move) {
+  if (Active) return;
+  // In a climb jump off a ledge, the ledge just left is not taken again, as it was not then.
+  m_HasJumpFromLedge = m_ClimbJump && move.ability == m_ClimbJump && move.lastAbility == this;
+  if (m_HasJumpFromLedge && move.lastHold) m_CurrentLedgeTransform = &move.lastHold->transform();
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -15,9 +15,9 @@
 // The entry state depends on posture, on where the face lies relative to the character and on
 // the move that brought the character here (GetEnterState).
 //
-// A rewind that ends while the ability is active leaves the pose of the past but the animation
-// of the present: the character takes hold of the ledge again where it was played back to (a
-// climb up or a leaving move in progress is dropped), or lets go if there is no ledge there.
+// A rewind that ends in a moment of hanging takes hold of the ledge again, found from the restored
+// pose (the same ledge, or none: the character lets go); a climb up or a leaving move under way
+// then goes on where it was. A corner or a posture switch under way ends in the plain hang.
 //
 // The side probe (CanClimbSide) stops a shimmy a fixed distance short of the ledge's end, or,
 // where the ledge goes round an outside corner and the space beyond is free, starts the corner
@@ -139,8 +139,13 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void SetCharacterPositionOnLedge(bool setPosition, bool setRotation) override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnPhysicsStep() override;
-  void OnFrame() override;
+  // The ledge is the hold and the top its point; the phase says braced (bit 0), climbing up (bit
+  // 1), a leaving move under way (bit 2, its kind in bits 3 to 5), a turn or switch (bit 6, which
+  // one in memo 0) and the placement onto the ledge (bit 7).
+  void RecordMove(MoveRecord& record) const override;
+  void ForgetForRewind() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
+  void AfterRewind(const RewoundMove& move) override;
 
   void Describe(engine::Fields& f) override;
 
@@ -148,8 +153,8 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   void ChooseLeavingMove(const glm::vec3& direction, ClimbJumpType type);
   void Subscribe();
   void Unsubscribe();
-  // A rewind played the character back while it held on: take hold again where it was left.
-  void TakeHoldAfterRewind();
+  // Whether `state` is one a grab starts with (GetEnterState).
+  bool IsGrabState(const std::string& state) const;
   const std::string& IdleState() const { return bWallOnFoot ? m_BraceIdleState : m_HangIdleState; }
 
   engine::Sequence CornerOutSequence(float direction);
@@ -165,7 +170,9 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
   bool m_HoldsSequenceFlag = false;
   bool m_SavedRootMotion = true;
   bool m_RootMotionSaved = false;
-  bool m_PlayedBack = false;
+  // The inside turn under way: the yaw it turns to (degrees) and where it carries the body.
+  float m_TurnYaw = 0.0f;
+  glm::vec3 m_TurnTarget{0.0f};
   ClimbJumpExitListener m_ClimbJumpExit;
 };
 

@@ -5,14 +5,17 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/climbing/ClimbingAbility.h"
+#include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -128,6 +131,22 @@ void DropToClimbAbility::OnExitAbility() {
     m_System->UpdatePositionOnMovableObject(nullptr);
   }
   m_TargetGround = nullptr;
+}
+
+void DropToClimbAbility::RecordMove(MoveRecord& record) const {
+  engine::Transform* ground = m_TargetGround.get();
+  record.hold = ground ? ground->object().GetComponent<engine::Collider>() : nullptr;
+  record.holdPoint = m_PositionFromLedge;
+}
+
+bool DropToClimbAbility::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* ground = move.record.hold;
+  if (!m_System || move.timeInMove < 0.1f || !ThirdPersonAbstractClimbing::Holdable(ground)) return false;
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_TargetGround = &ground->transform();
+  m_PositionFromLedge = move.record.holdPoint;
+  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(false);
+  return true;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -52,6 +52,10 @@ class DropToClimbAbility : public ThirdPersonAbility {
   void OnEnterAbility() override;
   void FixedUpdateAbility() override;
   void OnExitAbility() override;
+  // The floor it lowers itself from is the hold; still standing on it (the first tenth of a second),
+  // the character is simply on the floor.
+  void RecordMove(MoveRecord& record) const override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
 
   void Describe(engine::Fields& f) override;
 };

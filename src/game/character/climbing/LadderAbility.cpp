@@ -262,4 +262,41 @@ void LadderAbility::OnExitAbility() {
   }
 }
 
+void LadderAbility::RecordMove(MoveRecord& record) const {
+  record.hold = m_CurrentLadderCollider.get();
+  record.holdPoint = GrabPosition();
+  record.phase = static_cast<uint8_t>((m_CurrentStatePlaying == m_ClimbUp ? 1 : 0) |
+                                      ((static_cast<int>(m_JumpDirection) & 7) << 1));
+}
+
+void LadderAbility::ForgetForRewind() {
+  m_JumpDirection = ClimbJumpType::Noone;
+  // Leaving it for the rewind is not letting go of it: it may be taken again.
+  if (Active) m_CurrentLadderCollider = nullptr;
+}
+
+bool LadderAbility::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* ladder = move.record.hold;
+  if (!m_System || !ThirdPersonAbstractClimbing::Holdable(ladder)) return false;
+  const bool climbingOff = (move.record.phase & 1) != 0;
+  LadderCastResult found = LadderCastResult::Bottom;
+  if (!climbingOff) {
+    found = FoundLadder();
+    if (found == LadderCastResult::Noone) return false;
+  }
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  m_CurrentLadderCollider = ladder;
+  CurrentCastResult = found;
+  updatingPosition = false;
+  m_JumpDirection = static_cast<ClimbJumpType>((move.record.phase >> 1) & 7);
+  // Held by the ladder: no gravity, the climbing cycle's root motion moves the body.
+  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(false);
+  return true;
+}
+
+void LadderAbility::AfterRewind(const RewoundMove& move) {
+  // Just left (hopped off), the ladder is not taken again until the character lands, as then.
+  if (!Active) m_LastLadderCollider = move.lastAbility == this && !move.grounded ? move.lastHold : nullptr;
+}
+
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

@@ -83,6 +83,12 @@ class LadderAbility : public ThirdPersonAbility {
   void UpdateAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // The ladder is the hold; the phase says whether it was climbing off the top (bit 0) and which
+  // hop or drop was about to start (bits 1 to 3).
+  void RecordMove(MoveRecord& record) const override;
+  void ForgetForRewind() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
+  void AfterRewind(const RewoundMove& move) override;
   void OnEnable() override;
   void OnDisable() override;
 

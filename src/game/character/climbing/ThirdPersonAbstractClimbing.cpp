@@ -120,7 +120,10 @@ bool ThirdPersonAbstractClimbing::FindsLedgeFrom(const glm::vec3& root, const gl
 bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool m_IsAlreadyClimbing,
                                                     const glm::vec3& root, const glm::vec3& forward) {
   capsuleHit = RaycastHit{};
-  if (m_Iterations <= 0 || !m_System) return false;
+  if (m_Iterations <= 0 || !m_System) {
+    topHit = RaycastHit{};
+    return false;
+  }
   const float start = m_VerticalLinecastStartPoint;
   const float bottom = BandBottom();
   const float R = CharacterRadius();
@@ -198,7 +201,11 @@ bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool
     AddHitsToList(hit, root, fronts, tops);
   }
 
-  if (fronts.empty()) return false;
+  if (fronts.empty()) {
+    // No ledge here: the last one's top must not be taken for this one's.
+    topHit = RaycastHit{};
+    return false;
+  }
   size_t chosen = 0;
   for (size_t i = 1; i < fronts.size(); ++i)
     if (tops[i].point.y < tops[chosen].point.y) chosen = i;
@@ -261,6 +268,8 @@ bool ThirdPersonAbstractClimbing::CastLedgeFromTop(const RaycastHit& face, const
 }
 
 bool ThirdPersonAbstractClimbing::FreeAboveLedge() {
+  // No ledge found, nothing to climb onto.
+  if (!topHit.collider) return false;
   const engine::Transform& t = transform();
   const glm::vec3 forward = t.forward();
   const float R = CharacterRadius();
@@ -356,6 +365,54 @@ void ThirdPersonAbstractClimbing::OnExitAbility() {
   m_UpdatePosition = false;
   m_IsPositionating = false;
   ThirdPersonAbility::OnExitAbility();
+}
+
+bool ThirdPersonAbstractClimbing::Holdable(const engine::Collider* c) {
+  return c && !c->destroyed() && c->enabled() && c->object().activeInHierarchy();
+}
+
+void ThirdPersonAbstractClimbing::RecordMove(MoveRecord& record) const {
+  record.hold = frontHit.collider.get();
+  record.holdPoint = frontHit.point;
+  record.phase = m_UpdatePosition ? 1 : 0;
+}
+
+void ThirdPersonAbstractClimbing::ResumePlacement(float elapsed) {
+  if (!m_System) return;
+  const engine::Transform& t = transform();
+  desiredPosition = CalculatePositionOnLedge();
+  desiredRot = CalculateRotation();
+  timeCounter = std::min(elapsed, m_PositioningSmoothnessTime);
+  const float left = std::max(m_PositioningSmoothnessTime - timeCounter, engine::Time::fixedDeltaTime());
+  positionStep = glm::distance(t.position(), desiredPosition) / left;
+  m_UpdatePosition = true;
+  m_IsPositionating = true;
+  m_System->IsSequencePlaying = true;
+  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetKinematic(true);
+}
+
+bool ThirdPersonAbstractClimbing::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* obstacle = move.record.hold;
+  if (!Holdable(obstacle) || !m_System) return false;
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  // The root motion carries the body the rest of the way, as it did, over the obstacle it found.
+  m_UpdatePosition = false;
+  m_IsPositionating = false;
+  if (m_System->m_Rigidbody) {
+    m_System->m_Rigidbody->SetKinematic(false);
+    m_System->m_Rigidbody->SetUseGravity(false);
+  }
+  // Still being placed before it: found again from here, the rest of the placement.
+  const bool placing = (move.record.phase & 1) != 0;
+  if (placing && HasFoundLedge(frontHit, true) && frontHit.collider.get() == obstacle) {
+    ResumePlacement(move.timeInMove);
+  } else {
+    frontHit = engine::RaycastHit{};
+    frontHit.collider = obstacle;
+    frontHit.transform = &obstacle->transform();
+    frontHit.point = move.record.holdPoint;
+  }
+  return true;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

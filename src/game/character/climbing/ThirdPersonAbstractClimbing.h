@@ -96,6 +96,15 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   void OnEnterAbility() override;
   void FixedUpdateAbility() override;
   void OnExitAbility() override;
+  // Over or onto the obstacle it found (vault, step up, lower climb): the obstacle is the hold, and
+  // the move goes on over it where the rewind left it, if it is still there.
+  void RecordMove(MoveRecord& record) const override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
+  // A collider that is still there to hold or climb (what a rewind takes up again must be).
+  static bool Holdable(const engine::Collider* collider);
+  // A rewind into the placement onto the ledge (frontHit and topHit found again): the rest of it,
+  // toward the same place, as far into it as `elapsed` seconds.
+  void ResumePlacement(float elapsed);
   void OnDestroy() override;
 
   void Describe(engine::Fields& f) override;

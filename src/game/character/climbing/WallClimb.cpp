@@ -18,6 +18,7 @@
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/climbing/ClimbJumpType.h"
+#include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 #include "game/character/input/InputManager.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
@@ -274,6 +275,44 @@ void WallClimb::OnExitAbility() {
   }
   m_Gliding = false;
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(1.0f);
+}
+
+void WallClimb::RecordMove(MoveRecord& record) const {
+  record.hold = CurrentCollider.get();
+  record.holdPoint = GrabPosition();
+  record.phase = m_CurrentStatePlaying == m_ClimbUpState ? 1 : 0;
+}
+
+void WallClimb::ForgetForRewind() {
+  m_JumpPressed = false;
+  m_DropPressed = false;
+}
+
+bool WallClimb::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* wall = move.record.hold;
+  if (!m_System || !wallReference || !ThirdPersonAbstractClimbing::Holdable(wall)) return false;
+  const bool pullingOver = (move.record.phase & 1) != 0;
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  if (!pullingOver) {
+    RaycastHit lower, upper;
+    FoundWall(lower, upper);
+    if (!lowerFound && !upperFound) {
+      Active = false;
+      return false;
+    }
+    if (lowerFound) SetCharacterPosition(lower, false);
+  }
+  CurrentCollider = wall;
+  m_Gliding = false;
+  m_GlideTime = kGlideTime;
+  // Held by the wall: no gravity, the climbing cycle's root motion moves the body.
+  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(false);
+  return true;
+}
+
+void WallClimb::AfterRewind(const RewoundMove& move) {
+  // Just left (hopped off), the wall is not taken again until the character lands, as then.
+  if (!Active) CurrentCollider = move.lastAbility == this && !move.grounded ? move.lastHold : nullptr;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

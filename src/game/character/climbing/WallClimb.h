@@ -66,6 +66,11 @@ class WallClimb : public ThirdPersonAbility {
   void UpdateAbility() override;
   bool TryExitAbility() override;
   void OnExitAbility() override;
+  // The wall is the hold; the phase says whether it was pulling over the top (bit 0).
+  void RecordMove(MoveRecord& record) const override;
+  void ForgetForRewind() override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
+  void AfterRewind(const RewoundMove& move) override;
   void OnEnable() override;
   void OnDisable() override;
 

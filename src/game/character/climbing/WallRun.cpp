@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
@@ -165,6 +166,34 @@ void WallRun::OnExitAbility() {
   ThirdPersonAbility::OnExitAbility();
   if (m_System && m_System->m_Rigidbody && wallHit.transform)
     m_System->m_Rigidbody->AddForce(-wallHit.normal * 10.0f, engine::ForceMode::Force);
+}
+
+void WallRun::RecordMove(MoveRecord& record) const {
+  record.hold = wallHit.collider.get();
+  record.holdPoint = wallHit.point;
+  record.phase = wallDirection == WallDirection::Right ? 1 : 0;
+  // The wall's face: its heading (hundredths of a degree) and its rise (1/10000).
+  const glm::vec3 n = wallHit.normal;
+  record.memo[0] = static_cast<int16_t>(std::lround(std::atan2(n.x, n.z) * math::kRad2Deg * 100.0f));
+  record.memo[1] = static_cast<int16_t>(std::lround(math::Clamp(n.y, -1.0f, 1.0f) * 10000.0f));
+}
+
+bool WallRun::ResumeAfterRewind(const RewoundMove& move) {
+  engine::Collider* wall = move.record.hold;
+  if (!m_System || !wall || wall->destroyed() || !wall->enabled() || !wall->object().activeInHierarchy()) return false;
+  wallDirection = (move.record.phase & 1) != 0 ? WallDirection::Right : WallDirection::Left;
+  ThirdPersonAbility::ResumeAfterRewind(move);
+  if (FoundWall()) return true;
+  // No wall beside the character now (just off a hop it still faces along the hop): the run goes
+  // on along the wall it ran on then, as it did.
+  const float heading = move.record.memo[0] / 100.0f * math::kDeg2Rad, rise = move.record.memo[1] / 10000.0f;
+  const float flat = std::sqrt(std::max(0.0f, 1.0f - rise * rise));
+  wallHit = RaycastHit{};
+  wallHit.collider = wall;
+  wallHit.transform = &wall->transform();
+  wallHit.point = move.record.holdPoint;
+  wallHit.normal = {std::sin(heading) * flat, rise, std::cos(heading) * flat};
+  return true;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem::ClimbingSystem

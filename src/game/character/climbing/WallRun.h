@@ -57,6 +57,10 @@ class WallRun : public ThirdPersonAbility {
   bool TryEnterAbility() override;
   void FixedUpdateAbility() override;
   void OnExitAbility() override;
+  // The wall is the hold and the phase its side (bit 0 right); the run goes on along the wall
+  // found again beside the restored pose.
+  void RecordMove(MoveRecord& record) const override;
+  bool ResumeAfterRewind(const RewoundMove& move) override;
   std::string GetEnterState() override;
 
   void Describe(engine::Fields& f) override;

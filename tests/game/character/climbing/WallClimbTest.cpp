@@ -16,7 +16,7 @@ namespace {
 using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 
 // Two 2 m panels meeting at x = 0, the right one turned by `bend` degrees away from the character.
-std::string Wall(float bend) {
+std::string BentWall(float bend) {
   return R"({"name": "Left Panel", "layer": 26, "position": [-1, 2, 1.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]},
             {"name": "Pivot", "position": [0, 0, 1], "rotation": [0, )" + std::to_string(-bend) + R"(, 0], "children": [
               {"name": "Right Panel", "layer": 26, "position": [1, 2, 0.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]}]})";
@@ -38,7 +38,7 @@ TEST_F(WallClimbing, AWallIsTakenOnlyInTheAirAndWhereItIsFlatEnough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Load(Wall(c.bend), {0.05f, c.height, 0.4f});
+    Load(BentWall(c.bend), {0.05f, c.height, 0.4f});
     if (!c.airborne) StepSeconds(0.1);
     auto* wall = Ability<WallClimb>();
     if (c.airborne) system->IsGrounded = false;  // as in a jump at it
@@ -78,7 +78,7 @@ TEST_F(WallClimbing, AJumpAtTheWallEndsOnTheWallOrAsAJumpNeverStandingAtIt) {
 }
 
 TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacterGo) {
-  Load(Wall(0), {0.05f, 1.5f, 0.4f});  // in the air before it
+  Load(BentWall(0), {0.05f, 1.5f, 0.4f});  // in the air before it
   auto* wall = Ability<WallClimb>();
   ASSERT_FALSE(system->IsGrounded);
   ASSERT_TRUE(wall->TryEnterAbility());
@@ -91,7 +91,7 @@ TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacter
   EXPECT_TRUE(wall->Active);
   EXPECT_FALSE(system->IsSequencePlaying) << "the glide has a time limit";
 
-  Load(Wall(0), {0.05f, 1.2f, 0.4f});
+  Load(BentWall(0), {0.05f, 1.2f, 0.4f});
   wall = Ability<WallClimb>();
   ASSERT_TRUE(wall->TryEnterAbility());
   system->EnterAbility(wall);
