@@ -24,7 +24,7 @@ using Varnhal::ThirdPersonSystem::EventParam;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
 
-const char* const kLevel = R"({"objects": [
+const char* const kControllerLevel = R"({"objects": [
   {"name": "Events", "components": [{"type": "GlobalEvents"}]},
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}]},
   {"name": "GameController", "components": [
@@ -40,7 +40,7 @@ class GameControllerTest : public ::testing::Test {
  protected:
   // Builds the level; the controller's level start runs on the first Step().
   void Load(const std::string& sceneName = "level_1") {
-    world.LoadText(kLevel, sceneName);
+    world.LoadText(kControllerLevel, sceneName);
     Listen();
     controller = world.scene().FindObjectOfType<GameController>();
     ASSERT_NE(controller, nullptr);
