@@ -179,6 +179,7 @@ float AudioSource::clipLength() const {
 }
 
 void AudioSource::Advance(float unscaledDt) {
+  if (!playing_ && oneShots_.empty()) return;  // most sources of a level, most of the time
   const double step = static_cast<double>(std::max(0.0f, unscaledDt)) * std::clamp(pitch, 0.0f, 3.0f);
   AudioDevice* d = AudioDevice::Current();
   if (playing_) {

@@ -53,6 +53,12 @@ int Engine::DrawCalls() const {
   return n;
 }
 
+int Engine::Triangles() const {
+  int n = 0;
+  for (auto& s : services_) n += s->triangles();
+  return n;
+}
+
 void Engine::DispatchPlatformEvent(const SDL_Event& event) {
   for (auto& s : services_) s->OnPlatformEvent(event);
 }
@@ -70,7 +76,7 @@ void Engine::RenderServices(Scene* scene) {
 
 void Engine::EndFrameServices() {
   for (auto& s : services_) s->EndFrame();
-  stats_.EndFrame(activeScene(), DrawCalls());
+  stats_.EndFrame(activeScene(), DrawCalls(), Triangles());
 }
 
 }  // namespace engine

@@ -25,8 +25,9 @@ class EngineService {
   virtual void OnPlatformEvent(const SDL_Event&) {}
   virtual void Render(Scene*) {}
   virtual void EndFrame() {}
-  // Draw calls the last Render made (renderers).
+  // Draw calls the last Render made, and the triangles in them (renderers).
   virtual int drawCalls() const { return 0; }
+  virtual int triangles() const { return 0; }
 };
 
 class Engine {
@@ -75,6 +76,7 @@ class Engine {
 
  private:
   int DrawCalls() const;
+  int Triangles() const;
 
   Options options_;
   SceneManager* scenes_ = nullptr;

@@ -19,12 +19,13 @@ void FrameStats::BeginFrame() {
 
 void FrameStats::SimulationDone() { simulated_ = Clock::now(); }
 
-void FrameStats::EndFrame(const Scene* scene, int drawCalls) {
+void FrameStats::EndFrame(const Scene* scene, int drawCalls, int triangles) {
   const Clock::time_point end = Clock::now();
   frameMs_ = Ms(end - begin_);
   simulationMs_ = Ms(simulated_ - begin_);
   renderMs_ = Ms(end - simulated_);
   drawCalls_ = drawCalls;
+  triangles_ = triangles;
   sumFrame_ += frameMs_;
   sumSimulation_ += simulationMs_;
   sumRender_ += renderMs_;
@@ -49,7 +50,8 @@ void FrameStats::EndFrame(const Scene* scene, int drawCalls) {
     std::string s = "\"stats\": {\"frames\": " + std::to_string(frames_) +
                     ", \"physicsSteps\": " + std::to_string(Time::physicsStepCount() - stepsAtStart_) +
                     ", \"objects\": " + std::to_string(scene ? scene->objects().size() : 0) +
-                    ", \"components\": " + std::to_string(components) + ", \"drawCalls\": " + std::to_string(drawCalls);
+                    ", \"components\": " + std::to_string(components) + ", \"drawCalls\": " + std::to_string(drawCalls) +
+                    ", \"triangles\": " + std::to_string(triangles);
     if (!headless_)
       s += ", \"frameMs\": " + Trace::Number(meanFrameMs_) + ", \"simulationMs\": " + Trace::Number(meanSimulationMs_) +
            ", \"renderMs\": " + Trace::Number(meanRenderMs_);
@@ -61,9 +63,10 @@ void FrameStats::EndFrame(const Scene* scene, int drawCalls) {
 }
 
 std::string FrameStats::ReadoutText() const {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)   simulation %.1f   render %.1f   draw calls %d", meanFrameMs_,
-                meanFrameMs_ > 0 ? 1000.0 / meanFrameMs_ : 0.0, meanSimulationMs_, meanRenderMs_, drawCalls_);
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)   simulation %.1f   render %.1f   draw calls %d   triangles %d",
+                meanFrameMs_, meanFrameMs_ > 0 ? 1000.0 / meanFrameMs_ : 0.0, meanSimulationMs_, meanRenderMs_, drawCalls_,
+                triangles_);
   return buf;
 }
 

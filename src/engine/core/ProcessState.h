@@ -5,6 +5,8 @@
 //   state                               kept in                          reset by
 //   time (clock, scale, steps)          engine::Time                     Time::Reset
 //   the screen size of headless runs    engine::Screen                   Screen::Reset
+//   a bad stored graphics quality,      engine::GraphicsQuality          its registered reset
+//   reported once
 //   the log's sinks and echo            engine::Log                      (sinks remove themselves)
 //   the run trace (--trace)             engine::Trace                    the run that opened it closes it
 //   the player's preferences            engine::Preferences              Preferences::Open(dir)

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+namespace {
+// What every object is tagged with until it is given a tag: not worth an index of its own.
+const std::string kUntagged = "Untagged";
+}  // namespace
+
 // ---- systems registry ----
 
 namespace {
@@ -63,6 +68,8 @@ Scene::~Scene() {
   for (auto& list : hookLists_) list.clear();
   attached_.clear();
   indices_.clear();
+  tagged_.clear();
+  moved_.clear();
   objects_.clear();
   systems_.clear();
 }
@@ -326,8 +333,10 @@ void Scene::EndFrame() {
     if (r->owner->destroyRequested_) r->stopped = true;
   ReapSequences();
   ForgetDestroyed();
+  std::erase_if(moved_, [](Transform* t) { return t->object().destroyRequested_; });
   for (auto& o : objects_) {
     if (o->destroyRequested_) {
+      if (o->tag() != kUntagged) std::erase(tagged_[o->tag()], o.get());
       Transform* p = o->transform().parent();
       if (p && !p->object().destroyRequested_) {
         auto& siblings = const_cast<std::vector<Transform*>&>(p->children());
@@ -348,17 +357,46 @@ SceneObject* Scene::Find(std::string_view name) const {
   return nullptr;
 }
 
+void Scene::TagChanged(SceneObject& o, const std::string& oldTag) {
+  if (oldTag != kUntagged) std::erase(tagged_[oldTag], &o);
+  if (o.tag() == kUntagged) return;
+  auto& list = tagged_[o.tag()];
+  auto later = [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; };
+  list.insert(std::upper_bound(list.begin(), list.end(), &o, later), &o);
+}
+
+const std::vector<SceneObject*>& Scene::ObjectsTagged(const std::string& tag) const {
+  static const std::vector<SceneObject*> kNone;
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? kNone : it->second;
+}
+
 SceneObject* Scene::FindWithTag(const std::string& tag) const {
-  for (auto& o : objects_)
-    if (!o->destroyRequested_ && o->activeInHierarchy_ && o->tag() == tag) return o.get();
+  if (tag == kUntagged) {
+    for (auto& o : objects_)
+      if (!o->destroyRequested_ && o->activeInHierarchy_ && o->tag() == tag) return o.get();
+    return nullptr;
+  }
+  for (SceneObject* o : ObjectsTagged(tag))
+    if (!o->destroyRequested_ && o->activeInHierarchy_) return o;
   return nullptr;
 }
 
 std::vector<SceneObject*> Scene::FindObjectsWithTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
-  for (auto& o : objects_)
-    if (!o->destroyRequested_ && o->activeInHierarchy_ && o->tag() == tag) out.push_back(o.get());
+  if (tag == kUntagged) {
+    for (auto& o : objects_)
+      if (!o->destroyRequested_ && o->activeInHierarchy_ && o->tag() == tag) out.push_back(o.get());
+    return out;
+  }
+  for (SceneObject* o : ObjectsTagged(tag))
+    if (!o->destroyRequested_ && o->activeInHierarchy_) out.push_back(o);
   return out;
+}
+
+void Scene::ClearMovedTransforms() {
+  for (Transform* t : moved_) t->listedMoved_ = false;
+  moved_.clear();
 }
 
 // ---- sequences ----

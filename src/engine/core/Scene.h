@@ -62,6 +62,10 @@ class Scene {
   SceneObject* Find(std::string_view name) const;  // first active object of that name
   SceneObject* FindWithTag(const std::string& tag) const;
   std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
+  // The objects carrying a tag other than "Untagged", in scene order, including inactive ones and
+  // those destroyed this frame (callers filter); kept up to date as tags change, so that looking
+  // objects up by tag (the main camera, the player, every frame) never scans the scene.
+  const std::vector<SceneObject*>& ObjectsTagged(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
@@ -76,6 +80,12 @@ class Scene {
 
   template <class T>
   T& System() const;
+
+  // The transforms that watch their moves (Transform::WatchMoves) and moved since the list was
+  // last cleared, each once, in the order they first moved; destroyed ones leave it at the end
+  // of the frame.
+  const std::vector<Transform*>& movedTransforms() const { return moved_; }
+  void ClearMovedTransforms();
 
   // Frame phases (the engine's frame loop calls these).
   void Activate();
@@ -106,6 +116,7 @@ class Scene {
   friend class SceneObject;
   friend class Component;
   friend class SceneManager;
+  friend class Transform;
   struct Running {
     Component* owner;
     Sequence::Handle root;
@@ -135,6 +146,7 @@ class Scene {
   void ForEachHooked(HookList list, F&& f);
   void CreateComponent(Component& c);
   void ActivationChanged(SceneObject& o, bool nowActive);
+  void TagChanged(SceneObject& o, const std::string& oldTag);
   void ResumeSequences(bool physicsStep);
   void ResumeOne(Running& r);
   void ReapSequences();
@@ -152,6 +164,8 @@ class Scene {
   std::vector<Component*> hookLists_[kHookLists];
   std::vector<Component*> attached_;  // waiting to join the hook lists at the next dispatch
   mutable std::vector<std::unique_ptr<TypeIndex>> indices_;
+  std::unordered_map<std::string, std::vector<SceneObject*>> tagged_;  // by tag, in scene order
+  std::vector<Transform*> moved_;
   uint64_t changeCount_ = 0;
   uint64_t nextObjectOrder_ = 0;
   uint64_t nextComponentSerial_ = 0;

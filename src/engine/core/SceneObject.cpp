@@ -19,8 +19,22 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  scene_->TagChanged(*this, old);
+}
+
+namespace {
+uint64_t g_layerChanges = 0;
+}  // namespace
+
+uint64_t SceneObject::layerChanges() { return g_layerChanges; }
+
 void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0 to 31");
+  if (layer != layer_) ++g_layerChanges;
   layer_ = layer;
 }
 

@@ -21,10 +21,13 @@ class SceneObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // Moves on whenever any object's layer changes, so that what is sorted by layer (the physics
+  // world's objects, for queries) knows to sort again.
+  static uint64_t layerChanges();
 
   Scene& scene() const { return *scene_; }
   Transform& transform() const { return *transform_; }

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -41,6 +42,10 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat&
 void Transform::MarkDirty() {
   // A clean transform has clean ancestors, so a dirty one has dirty descendants: stop there.
   version_ = ++g_versionCounter;
+  if (watchMoves_ && !listedMoved_) {
+    listedMoved_ = true;
+    object().scene().moved_.push_back(this);
+  }
   if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();

@@ -81,7 +81,13 @@ class Transform final : public Component {
   // moved since it was last read (the physics world syncs its bodies before a query only then).
   static uint64_t globalVersion();
 
+  // From now on the scene lists this transform among its moved ones each time it moves, until it
+  // clears the list (Scene::movedTransforms): the physics world watches the transforms of its
+  // colliders and bodies, so that syncing before a query looks only at those that moved.
+  void WatchMoves() { watchMoves_ = true; }
+
  private:
+  friend class Scene;
   void MarkDirty();
   void UpdateWorld() const;
 
@@ -94,6 +100,8 @@ class Transform final : public Component {
   mutable glm::mat4 world_{1.0f};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  bool watchMoves_ = false;
+  bool listedMoved_ = false;  // in the scene's list of moved transforms
   uint64_t version_ = 0;
 };
 

@@ -69,6 +69,50 @@ bool ProxyPasses(btBroadphaseProxy* proxy, int32_t mask, bool triggers) {
   return false;
 }
 
+// A mask whose layers hold no more objects than this has them checked one by one before Bullet
+// is asked: walking a few costs less than Bullet's search of the whole world.
+constexpr size_t kFewObjects = 32;
+// Bullet reports a touch a hair's breadth before the shapes meet.
+constexpr float kTouchClearance = 0.05f;
+
+// Whether nothing that a query of this mask and trigger rule can see lies within the bounds the
+// query sweeps through. Bullet hits only what the moving shape, ray or probe touches, and nothing
+// wholly outside those bounds is touched, so Bullet would report nothing either and is not asked.
+// Worked out only when the mask's layers hold few objects (the ledges, the ladders, the walls to
+// run along), which most casts of a step look for, and find nothing near.
+bool NothingWithin(PhysicsBackend& backend, btVector3 lo, btVector3 hi, int32_t mask, bool triggers) {
+  if (mask == -1) return false;
+  const std::vector<PhysicsObject*>* objects = backend.FewObjectsOnLayers(static_cast<uint32_t>(mask), kFewObjects);
+  if (!objects) return false;
+  const btVector3 clearance(kTouchClearance, kTouchClearance, kTouchClearance);
+  lo -= clearance;
+  hi += clearance;
+  for (const PhysicsObject* po : *objects) {
+    btBroadphaseProxy* proxy = po->object->getBroadphaseHandle();
+    if (!proxy || !ProxyPasses(proxy, mask, triggers)) continue;
+    // A static collider's bounds are its proxy's, kept by every move; a body's proxy lags a step
+    // behind where the last step moved it.
+    if (po->kind == PhysicsObject::Kind::Static) {
+      if (TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+      continue;
+    }
+    btVector3 objectLo, objectHi;
+    po->object->getCollisionShape()->getAabb(po->object->getWorldTransform(), objectLo, objectHi);
+    if (TestAabbAgainstAabb2(lo, hi, objectLo, objectHi)) return false;
+  }
+  return true;
+}
+
+// The bounds of a shape moved without turning from `start` to `end`.
+void SweptBounds(const btConvexShape& shape, const btTransform& start, const btTransform& end, btVector3& lo,
+                 btVector3& hi) {
+  btVector3 endLo, endHi;
+  shape.getAabb(start, lo, hi);
+  shape.getAabb(end, endLo, endHi);
+  lo.setMin(endLo);
+  hi.setMax(endHi);
+}
+
 struct RawHit {
   Collider* collider;
   float fraction;
@@ -209,7 +253,9 @@ bool Sweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& r
   btTransform start = bt::T(from, rot), end = bt::T(from + unit * reach, rot);
   std::vector<RawHit>& raw = Scratch();
   SweepCallback cb(mask, triggers == QueryTriggers::Collide, all != nullptr, &raw);
-  b->dynamics().convexSweepTest(&shape, start, end, cb, 0.0f);
+  btVector3 lo, hi;
+  SweptBounds(shape, start, end, lo, hi);
+  if (!NothingWithin(*b, lo, hi, mask, cb.triggers)) b->dynamics().convexSweepTest(&shape, start, end, cb, 0.0f);
   if (all) return Finish(raw, reach, *all) > 0;
   if (DrawQueries()) DebugLines::Add(from, from + unit * (cb.found ? cb.best.fraction * reach : reach), kQueryColor);
   if (!cb.found) return false;
@@ -283,7 +329,10 @@ bool Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
   btVector3 from = V(origin), to = V(origin + unit * reach);
   std::vector<RawHit>& raw = Scratch();
   RayCallback cb(from, to, mask, triggers == QueryTriggers::Collide, all != nullptr, &raw);
-  b->dynamics().rayTest(from, to, cb);
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  if (!NothingWithin(*b, lo, hi, mask, cb.triggers)) b->dynamics().rayTest(from, to, cb);
   if (all) return Finish(raw, reach, *all) > 0;
   bool hit = cb.hasHit();
   if (DrawQueries()) DebugLines::Add(origin, origin + unit * (hit ? cb.best.fraction * reach : reach), kQueryColor);
@@ -328,7 +377,9 @@ bool Overlap(btCollisionShape& shape, const glm::vec3& center, const glm::quat& 
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(bt::T(center, rot));
   OverlapCallback cb(&probe, mask, triggers == QueryTriggers::Collide, out);
-  b->dynamics().contactTest(&probe, cb);
+  btVector3 lo, hi;
+  shape.getAabb(probe.getWorldTransform(), lo, hi);
+  if (!NothingWithin(*b, lo, hi, mask, cb.triggers)) b->dynamics().contactTest(&probe, cb);
   return cb.any;
 }
 

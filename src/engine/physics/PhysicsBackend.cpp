@@ -166,6 +166,7 @@ PhysicsObject& PhysicsBackend::NewObject(PhysicsObject::Kind kind) {
 }
 
 void PhysicsBackend::AddToWorld(PhysicsObject& po) {
+  byLayerValid_ = false;
   // Pairs are filtered by PairFilter and queries read layers live, so Bullet's own groups are unused.
   if (po.rigid)
     dynamics_->addRigidBody(po.rigid, -1, -1);
@@ -177,6 +178,7 @@ void PhysicsBackend::AddToWorld(PhysicsObject& po) {
 
 void PhysicsBackend::RemoveFromWorld(PhysicsObject& po) {
   if (!po.object || !po.object->getBroadphaseHandle()) return;
+  byLayerValid_ = false;
   if (po.rigid)
     dynamics_->removeRigidBody(po.rigid);
   else
@@ -218,6 +220,7 @@ void PhysicsBackend::DetachCollider(Collider& c) {
   c.childIndex_ = -1;
   if (po->kind == PhysicsObject::Kind::Body) {
     contacts_.ColliderLeaving(*po, c);
+    byLayerValid_ = false;
     po->children.erase(std::remove(po->children.begin(), po->children.end(), &c), po->children.end());
     // A scene going away disables everything before any component is freed and steps no more:
     // its bodies need not be rebuilt on the way.
@@ -382,8 +385,45 @@ void PhysicsBackend::Flush() {
 void PhysicsBackend::SyncForQuery() {
   Flush();
   if (Transform::globalVersion() == syncedGlobalVersion_) return;
-  SyncObjects(false);
+  SyncMoved();
   syncedGlobalVersion_ = Transform::globalVersion();
+}
+
+// Queries read layers and trigger flags live, so before one only poses matter, and only those of
+// the transforms that moved; the step's sync still looks at everything. The objects are followed in
+// creation order, as the step's sync does, so Bullet sees the same updates in the same order.
+void PhysicsBackend::SyncMoved() {
+  const std::vector<Transform*>& moved = scene_.movedTransforms();
+  if (moved.empty()) return;
+  std::vector<PhysicsObject*>& todo = syncScratch_;
+  todo.clear();
+  for (Transform* t : moved) {
+    for (const auto& component : t->object().components()) {
+      Component* c = component.get();
+      if (auto* collider = ComponentCast<Collider>(c)) {
+        PhysicsObject* po = collider->backend_ == this ? collider->owner_ : nullptr;
+        if (po && po->kind == PhysicsObject::Kind::AttachedTrigger) po = po->owner;
+        if (po) todo.push_back(po);
+      } else if (auto* rb = ComponentCast<Rigidbody>(c)) {
+        if (rb->backend_ == this && rb->physicsObject_) todo.push_back(rb->physicsObject_);
+      }
+    }
+  }
+  scene_.ClearMovedTransforms();
+  if (todo.empty()) return;
+  std::sort(todo.begin(), todo.end(),
+            [](const PhysicsObject* a, const PhysicsObject* b) { return a->serial < b->serial; });
+  todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+  contacts_.Hold();
+  rehome_.clear();
+  for (PhysicsObject* po : todo) {
+    if (po->kind == PhysicsObject::Kind::Static)
+      FollowStatic(*po);
+    else
+      FollowBody(*po);
+  }
+  RehomeColliders();
+  contacts_.Release();
 }
 
 void PhysicsBackend::EnsureShape(Collider& c) {
@@ -411,6 +451,7 @@ void PhysicsBackend::CreateStatic(Collider& c) {
   po.trigger = c.isTrigger;
   po.layer = c.object().layer();
   po.transform = &c.transform();
+  po.transform->WatchMoves();
   po.syncedVersion = c.transform().version();
   po.object = std::make_unique<btCollisionObject>();
   btCollisionObject& co = *po.object;
@@ -436,6 +477,7 @@ void PhysicsBackend::CreateAttachedTrigger(PhysicsObject& body, Collider& c) {
   po.trigger = true;
   po.layer = c.object().layer();
   po.transform = &c.transform();
+  po.transform->WatchMoves();
   PoseIn(body.body->transform(), c, po.poseInBody, po.rotationInBody);
   c.syncedVersion_ = c.transform().version();
   po.object = std::make_unique<btCollisionObject>();
@@ -462,6 +504,7 @@ void PhysicsBackend::CreateBody(Rigidbody& rb) {
   PhysicsObject& po = NewObject(PhysicsObject::Kind::Body);
   po.body = &rb;
   po.transform = &rb.transform();
+  po.transform->WatchMoves();
   po.layer = rb.object().layer();
   po.compound = std::make_unique<btCompoundShape>(true);
   btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, po.compound.get(), btVector3(1, 1, 1));
@@ -550,6 +593,7 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
   });
 
   while (po.compound->getNumChildShapes() > 0) po.compound->removeChildShapeByIndex(po.compound->getNumChildShapes() - 1);
+  byLayerValid_ = false;  // its colliders, and so their layers, may be others now
 
   // Mass shared by volume; centre of mass and inertia from the shapes.
   std::vector<float> volumes;
@@ -557,6 +601,7 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
   int included = 0;
   for (Collider* c : solid) {
     EnsureShape(*c);
+    c->transform().WatchMoves();
     PoseIn(tr, *c, c->poseInBody_, c->rotationInBody_);
     c->syncedVersion_ = c->transform().version();
     bool in = rb.kinematic_ || c->CanBeDynamic();
@@ -985,7 +1030,7 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
   return moved;
 }
 
-void PhysicsBackend::SyncObjects(bool beforeStep) {
+void PhysicsBackend::SyncObjects() {
   contacts_.Hold();
   rehome_.clear();
   for (size_t i = 0; i < objects_.size(); ++i) {
@@ -996,7 +1041,7 @@ void PhysicsBackend::SyncObjects(bool beforeStep) {
     }
     if (po.kind != PhysicsObject::Kind::Body) continue;
     Rigidbody& rb = *po.body;
-    if (beforeStep && rb.mass != rb.appliedMass_) {
+    if (rb.mass != rb.appliedMass_) {
       if (rb.mass > 0 && std::isfinite(rb.mass)) {
         float ratio = rb.mass / rb.appliedMass_;
         rb.appliedMass_ = rb.mass;
@@ -1009,7 +1054,6 @@ void PhysicsBackend::SyncObjects(bool beforeStep) {
       }
     }
     FollowBody(po);
-    if (!beforeStep) continue;
     if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
       glm::vec3 p;
       glm::quat q;
@@ -1027,19 +1071,24 @@ void PhysicsBackend::SyncObjects(bool beforeStep) {
     }
     po.preVelocity = V(po.rigid->getLinearVelocity());
   }
-  // Colliders whose place in the hierarchy changed find their body (or none) again.
-  if (!rehome_.empty()) {
-    for (Collider* c : rehome_) {
-      if (c->owner_) DetachCollider(*c);
-      if (c->backend_ == this && !c->pending_) {
-        c->pending_ = true;
-        pendingColliders_.push_back(c);
-      }
-    }
-    rehome_.clear();
-    Flush();
-  }
+  // Everything was looked at: what moved before now is followed.
+  scene_.ClearMovedTransforms();
+  RehomeColliders();
   contacts_.Release();
+}
+
+// Colliders whose place in the hierarchy changed find their body (or none) again.
+void PhysicsBackend::RehomeColliders() {
+  if (rehome_.empty()) return;
+  for (Collider* c : rehome_) {
+    if (c->owner_) DetachCollider(*c);
+    if (c->backend_ == this && !c->pending_) {
+      c->pending_ = true;
+      pendingColliders_.push_back(c);
+    }
+  }
+  rehome_.clear();
+  Flush();
 }
 
 void PhysicsBackend::SortBodies() {
@@ -1108,11 +1157,43 @@ void PhysicsBackend::DropStalePairs() {
 void PhysicsBackend::Step(float dt) {
   lastStep_ = dt;
   Flush();
-  SyncObjects(true);
+  SyncObjects();
   DropStalePairs();
   dynamics_->stepSimulation(dt, 0);
   WriteBackBodies();
   syncedGlobalVersion_ = Transform::globalVersion();
+}
+
+const std::vector<PhysicsObject*>* PhysicsBackend::FewObjectsOnLayers(uint32_t mask, size_t limit) {
+  if (!byLayerValid_ || byLayerChanges_ != SceneObject::layerChanges()) {
+    for (auto& list : byLayer_) list.clear();
+    byMask_.clear();
+    for (auto& po : objects_) {
+      if (!po->object || !po->object->getBroadphaseHandle()) continue;
+      uint32_t layers = 0;
+      if (po->kind == PhysicsObject::Kind::Body)
+        for (const Collider* c : po->children) layers |= 1u << c->object().layer();
+      else
+        layers = 1u << po->collider->object().layer();
+      for (int l = 0; l < 32; ++l)
+        if (layers & (1u << l)) byLayer_[l].push_back(po.get());
+    }
+    byLayerValid_ = true;
+    byLayerChanges_ = SceneObject::layerChanges();
+  }
+  for (const MaskObjects& m : byMask_)
+    if (m.mask == mask) return m.few ? &m.objects : nullptr;
+  constexpr size_t kMasks = 8;
+  if (byMask_.size() < kMasks) byMask_.emplace_back();
+  MaskObjects& m = byMask_[nextMask_++ % byMask_.size()];
+  m.mask = mask;
+  m.objects.clear();
+  for (int l = 0; l < 32 && m.objects.size() <= limit; ++l)
+    if (mask & (1u << l))
+      for (PhysicsObject* po : byLayer_[l])
+        if (std::find(m.objects.begin(), m.objects.end(), po) == m.objects.end()) m.objects.push_back(po);
+  m.few = m.objects.size() <= limit;
+  return m.few ? &m.objects : nullptr;
 }
 
 void PhysicsBackend::DeliverContacts() { contacts_.AfterStep(*dispatcher_); }

@@ -53,8 +53,12 @@ class PhysicsBackend {
 
   // Places what registered since the last call.
   void Flush();
-  // Before a query: Flush, then follow transforms moved since the last sync.
+  // Before a query: Flush, then follow the transforms moved since the last sync.
   void SyncForQuery();
+
+  // The objects of the world with a collider on one of the mask's layers, when there are at most
+  // `limit` of them (else null): a query whose mask names only a few looks at them itself.
+  const std::vector<PhysicsObject*>* FewObjectsOnLayers(uint32_t mask, size_t limit);
 
   void Step(float dt);
   void DeliverContacts();
@@ -87,7 +91,9 @@ class PhysicsBackend {
   Rigidbody* BodyFor(const Collider& c) const;
   void CollectColliders(Transform& t, Rigidbody& rb, std::vector<Collider*>& out) const;
   void EnsureShape(Collider& c);
-  void SyncObjects(bool beforeStep);
+  void SyncObjects();  // before a step: everything
+  void SyncMoved();
+  void RehomeColliders();
   bool FollowStatic(PhysicsObject& po);
   bool FollowBody(PhysicsObject& po);
   void PlaceTriggers(PhysicsObject& body);
@@ -120,6 +126,19 @@ class PhysicsBackend {
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Joint*> pendingJoints_;  // enabled, waiting for their bodies
   std::vector<Collider*> rehome_;       // moved in the hierarchy, to be placed again
+  std::vector<PhysicsObject*> syncScratch_;
+  // Objects by layer, and the lists for the masks queries asked for lately (a few masks, asked
+  // for every step, are most of them), kept until an object comes, goes or changes its layers.
+  struct MaskObjects {
+    uint32_t mask = 0;
+    bool few = false;
+    std::vector<PhysicsObject*> objects;
+  };
+  std::vector<PhysicsObject*> byLayer_[32];
+  std::vector<MaskObjects> byMask_;
+  size_t nextMask_ = 0;
+  bool byLayerValid_ = false;
+  uint64_t byLayerChanges_ = 0;  // SceneObject::layerChanges() when sorted
   std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
   uint64_t syncedGlobalVersion_ = 0;
   float lastStep_ = 0.02f;

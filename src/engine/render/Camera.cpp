@@ -18,8 +18,12 @@ Camera* Camera::main() {
   Engine* e = Engine::Current();
   Scene* s = e ? e->activeScene() : nullptr;
   if (!s) return nullptr;
-  for (SceneObject* o : s->FindObjectsWithTag("MainCamera"))
+  // Asked for every frame by many (billboards, input, the renderer): the tag's index, not a scan.
+  static const std::string kMainCamera = "MainCamera";
+  for (SceneObject* o : s->ObjectsTagged(kMainCamera)) {
+    if (o->destroyed() || !o->activeInHierarchy()) continue;
     if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+  }
   return nullptr;
 }
 

@@ -73,6 +73,12 @@ int GlProgram::Location(const char* uniform) {
   return loc;
 }
 
+void GlProgram::SetAt(int l, int v) { glUniform1i(l, v); }
+void GlProgram::SetAt(int l, float v) { glUniform1f(l, v); }
+void GlProgram::SetAt(int l, const glm::vec2& v) { glUniform2fv(l, 1, glm::value_ptr(v)); }
+void GlProgram::SetAt(int l, const glm::vec3& v) { glUniform3fv(l, 1, glm::value_ptr(v)); }
+void GlProgram::SetAt(int l, const glm::mat4& m) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m)); }
+
 void GlProgram::Set(const char* u, int v) { glUniform1i(Location(u), v); }
 void GlProgram::Set(const char* u, float v) { glUniform1f(Location(u), v); }
 void GlProgram::Set(const char* u, const glm::vec2& v) { glUniform2fv(Location(u), 1, glm::value_ptr(v)); }

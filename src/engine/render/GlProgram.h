@@ -1,4 +1,7 @@
-// A linked GLSL ES 3.00 program with its uniform locations looked up once by name.
+// A linked GLSL ES 3.00 program with its uniform locations looked up once by name. Uniforms set
+// in a loop over draws take their location once (Location) and are set through it (SetAt); the
+// named setters remember each name's location by the address of the name, so a literal is looked
+// up once for the life of the program.
 #pragma once
 
 #include <string>
@@ -21,6 +24,11 @@ class GlProgram {
   unsigned id() const { return program_; }
 
   int Location(const char* uniform);
+  static void SetAt(int location, int v);
+  static void SetAt(int location, float v);
+  static void SetAt(int location, const glm::vec2& v);
+  static void SetAt(int location, const glm::vec3& v);
+  static void SetAt(int location, const glm::mat4& m);
   void Set(const char* uniform, int v);
   void Set(const char* uniform, float v);
   void Set(const char* uniform, const glm::vec2& v);
@@ -31,7 +39,7 @@ class GlProgram {
 
  private:
   unsigned program_ = 0;
-  std::unordered_map<std::string, int> locations_;
+  std::unordered_map<const char*, int> locations_;
 };
 
 }  // namespace engine

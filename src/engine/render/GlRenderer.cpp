@@ -33,6 +33,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/platform/GraphicsQuality.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/TextMesh3D.h"
@@ -68,6 +69,8 @@ struct GlRenderer::GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   int64_t lastUsed = 0;
+  uint32_t id = 0;  // upload order: sorts draws the same way each frame and each run
+  glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
   ~GpuMesh() {
     if (ibo) glDeleteBuffers(1, &ibo);
     if (vbo) glDeleteBuffers(1, &vbo);
@@ -76,12 +79,78 @@ struct GlRenderer::GpuMesh {
 };
 
 struct GlRenderer::Targets {
-  int width = 0, height = 0;
+  int width = 0, height = 0;            // the picture's
+  int worldWidth = 0, worldHeight = 0;  // the world's, at most those
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0;
   GLuint finalFbo = 0, finalTex = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
 };
+
+// What one drawn copy of a mesh needs beyond the mesh: where it is, its colour and its surface.
+// The layout is that of the lit program's instance attributes (locations 2 to 11).
+struct GlRenderer::Instance {
+  glm::mat4 model;
+  glm::vec3 normalMatrix[3];
+  glm::vec4 color;
+  glm::vec3 emissive;
+  glm::vec3 surface;  // smoothness, pattern scale, pattern strength
+};
+
+// The lit program's uniforms, looked up once.
+struct GlRenderer::LitUniforms {
+  int viewProj, cameraPos, sunDir, sunColor, skyAmbient, groundAmbient, shadows, shadowStrength, lightViewProj,
+      shadowTexel, shadowNormalOffset, shadowFade, shadowMap, fog, fogColor, fogRange;
+  int pattern, patternSpace, noiseOffset;
+  explicit LitUniforms(GlProgram& p)
+      : viewProj(p.Location("uViewProj")),
+        cameraPos(p.Location("uCameraPos")),
+        sunDir(p.Location("uSunDir")),
+        sunColor(p.Location("uSunColor")),
+        skyAmbient(p.Location("uSkyAmbient")),
+        groundAmbient(p.Location("uGroundAmbient")),
+        shadows(p.Location("uShadows")),
+        shadowStrength(p.Location("uShadowStrength")),
+        lightViewProj(p.Location("uLightViewProj")),
+        shadowTexel(p.Location("uShadowTexel")),
+        shadowNormalOffset(p.Location("uShadowNormalOffset")),
+        shadowFade(p.Location("uShadowFade")),
+        shadowMap(p.Location("uShadowMap")),
+        fog(p.Location("uFog")),
+        fogColor(p.Location("uFogColor")),
+        fogRange(p.Location("uFogRange")),
+        pattern(p.Location("uPattern")),
+        patternSpace(p.Location("uPatternSpace")),
+        noiseOffset(p.Location("uNoiseOffset")) {}
+};
+
+namespace {
+
+// The planes of a view-projection's clipping volume (GL clip space, depth -1 to 1), each
+// (normal, distance) with the inside where dot(normal, p) + distance >= 0.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+  }
+  // Whether a box (world centre and half extents along the world axes) may show.
+  bool MayShow(const glm::vec3& center, const glm::vec3& half) const {
+    for (const glm::vec4& p : planes) {
+      const glm::vec3 n(p);
+      if (glm::dot(n, center) + p.w + glm::dot(glm::abs(n), half) < 0.0f) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
 
 struct GlRenderer::FrameData {
   struct Item {
@@ -89,12 +158,44 @@ struct GlRenderer::FrameData {
     GpuMesh* mesh;
     glm::mat4 model;
     float distance;
+    glm::vec3 center, half;  // world bounds
+    size_t order;            // in the scene
+    int pattern;             // 0 none, 1 checker, 2 grid, 3 swirl
+    bool mirrored;           // turns the winding around
+    bool alone;              // drawn by itself: its pattern follows the object or scrolls on its own
+
+    // Whether the two may be one instanced draw: the same mesh, drawn the same way.
+    bool SameLook(const Item& o) const {
+      if (alone || o.alone || mesh != o.mesh || mirrored != o.mirrored || pattern != o.pattern) return false;
+      return renderer->doubleSided == o.renderer->doubleSided && renderer->receiveShadows == o.renderer->receiveShadows;
+    }
+    // Its instance attributes; the shadow map needs only the pose.
+    Instance ToInstance(bool shading) const {
+      Instance in{};
+      in.model = model;
+      if (!shading) return in;
+      const glm::mat3 normal = glm::mat3(glm::transpose(glm::inverse(model)));
+      for (int c = 0; c < 3; ++c) in.normalMatrix[c] = normal[c];
+      const Material* material = renderer->drawnMaterial();
+      in.color = material ? renderer->color * material->GetColor("_BaseColor") : renderer->color;
+      in.emissive = renderer->emissive;
+      in.surface = {math::Clamp01(renderer->smoothness), renderer->patternScale,
+                    math::Clamp01(renderer->patternStrength)};
+      return in;
+    }
+  };
+  // Draws of consecutive instances that share a mesh and its look.
+  struct Batch {
+    const Item* item;  // the first; the others differ only in pose and colour
+    size_t first, count;
   };
   int width = 0, height = 0;
   Camera* camera = nullptr;
   glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
   glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camForward{0, 0, 1};
-  std::vector<Item> opaque, transparent;
+  std::vector<Item> opaque, transparent;  // in the camera's view
+  std::vector<const Item*> casters;       // solid, casting shadows, in the sun's view or not
+  std::vector<Item> hiddenCasters;        // casters out of the camera's view
   std::vector<ParticleSystem*> particles;
   std::vector<TextMesh3D*> texts;
   Light* sun = nullptr;
@@ -153,14 +254,16 @@ bool GlRenderer::Init(const Options& options, std::string* error) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   Log::Info(std::string("renderer: ") + (renderer ? renderer : "?") + ", " + (version ? version : "?"));
 
-  GLint maxSamples = 1;
+  GLint maxSamples = 1, maxTexture = 2048;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const int samples = options.samples > 0 ? options.samples : Project::GraphicsSetting("multisampling", 4);
-  samples_ = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
-  shadowSize_ = options.shadowMapSize > 0 ? options.shadowMapSize : Project::GraphicsSetting("shadowMapSize", 2048);
-  GLint maxTexture = 2048;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  shadowSize_ = std::clamp(shadowSize_, 256, std::max(256, static_cast<int>(maxTexture)));
+  maxSamples_ = std::max(1, static_cast<int>(maxSamples));
+  maxTexture_ = std::max(256, static_cast<int>(maxTexture));
+  followQuality_ = options.samples <= 0 && options.shadowMapSize <= 0;
+  const GraphicsQuality::Settings quality =
+      GraphicsQuality::SettingsOf(GraphicsQuality::Chosen(window_->pixelWidth(), window_->pixelHeight()));
+  samples_ = std::clamp(options.samples > 0 ? options.samples : quality.multisampling, 1, maxSamples_);
+  shadowSize_ = std::clamp(options.shadowMapSize > 0 ? options.shadowMapSize : quality.shadowMapSize, 256, maxTexture_);
 
   struct ProgramSpec {
     std::unique_ptr<GlProgram>* slot;
@@ -182,6 +285,8 @@ bool GlRenderer::Init(const Options& options, std::string* error) {
     *s.slot = std::make_unique<GlProgram>();
     if (!(*s.slot)->Build(s.name, s.vs, s.fs, error)) return false;
   }
+  litUniforms_ = std::make_unique<LitUniforms>(*lit_);
+  glGenBuffers(1, &instanceVbo_);
 
   glGenVertexArrays(1, &emptyVao_);
 
@@ -252,6 +357,7 @@ bool GlRenderer::Init(const Options& options, std::string* error) {
   Font::SetBakingEnabled(true);
   ui_list_ = std::make_unique<UiDrawList>();
   targets_ = std::make_unique<Targets>();
+  FollowQuality(window_->pixelWidth(), window_->pixelHeight());
   EnsureTargets(window_->pixelWidth(), window_->pixelHeight());
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -267,8 +373,8 @@ GlRenderer::~GlRenderer() {
   if (!window_) return;
   meshes_.clear();
   ReleaseTargets();
-  GLuint buffers[] = {quadVbo_, particleInstances_, textVbo_, lineVbo_, uiVbo_};
-  glDeleteBuffers(5, buffers);
+  GLuint buffers[] = {quadVbo_, particleInstances_, textVbo_, lineVbo_, uiVbo_, instanceVbo_};
+  glDeleteBuffers(6, buffers);
   GLuint vaos[] = {emptyVao_, particleVao_, textVao_, lineVao_, uiVao_};
   glDeleteVertexArrays(5, vaos);
   glDeleteTextures(2, fontTex_);
@@ -295,6 +401,34 @@ void GlRenderer::ReleaseTargets() {
   t = Targets{};
 }
 
+int GlRenderer::worldWidth() const { return targets_->worldWidth; }
+int GlRenderer::worldHeight() const { return targets_->worldHeight; }
+
+void GlRenderer::FollowQuality(int width, int height) {
+  if (!followQuality_) return;
+  const GraphicsQuality::Level level = GraphicsQuality::Chosen(width, height);
+  if (static_cast<int>(level) == quality_ && width == qualityWidth_ && height == qualityHeight_) return;
+  qualityWidth_ = width;
+  qualityHeight_ = height;
+  const GraphicsQuality::Settings q = GraphicsQuality::SettingsOf(level);
+  const int samples = std::clamp(q.multisampling, 1, maxSamples_);
+  const int shadow = std::clamp(q.shadowMapSize, 256, maxTexture_);
+  const float scale = GraphicsQuality::WorldScale(level, width, height);
+  if (static_cast<int>(level) == quality_ && samples == samples_ && shadow == shadowSize_ && scale == worldScale_) return;
+  const bool first = quality_ < 0;
+  quality_ = static_cast<int>(level);
+  if (samples != samples_ || shadow != shadowSize_ || scale != worldScale_) {
+    samples_ = samples;
+    shadowSize_ = shadow;
+    worldScale_ = scale;
+    if (!first) ReleaseTargets();  // made again at this size by EnsureTargets
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "renderer: graphics quality %s (%dx multisampling, %d shadow map, world at %d%%)",
+                GraphicsQuality::Name(level), samples_, shadowSize_, static_cast<int>(std::lround(worldScale_ * 100)));
+  Log::Info(line);
+}
+
 void GlRenderer::EnsureTargets(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
@@ -303,6 +437,10 @@ void GlRenderer::EnsureTargets(int width, int height) {
   ReleaseTargets();
   t.width = width;
   t.height = height;
+  // The world at the quality's share of the picture, scaled up by the screen pass.
+  t.worldWidth = std::clamp(static_cast<int>(std::lround(width * worldScale_)), 1, width);
+  t.worldHeight = std::clamp(static_cast<int>(std::lround(height * worldScale_)), 1, height);
+  const int worldW = t.worldWidth, worldH = t.worldHeight;
 
   auto colorTexture = [](GLuint& tex, int w, int h) {
     glGenTextures(1, &tex);
@@ -319,11 +457,11 @@ void GlRenderer::EnsureTargets(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.msaaFbo);
     glGenRenderbuffers(1, &t.msaaColor);
     glBindRenderbuffer(GL_RENDERBUFFER, t.msaaColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, worldW, worldH);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msaaColor);
     glGenRenderbuffers(1, &t.msaaDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, worldW, worldH);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.msaaDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::Warning("renderer: multisampling is not available; drawing without it");
@@ -331,17 +469,17 @@ void GlRenderer::EnsureTargets(int width, int height) {
       GLuint rbs[] = {t.msaaColor, t.msaaDepth};
       glDeleteRenderbuffers(2, rbs);
       t.msaaFbo = t.msaaColor = t.msaaDepth = 0;
-      samples_ = 1;
+      samples_ = maxSamples_ = 1;
     }
   }
 
   glGenFramebuffers(1, &t.sceneFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t.sceneFbo);
-  colorTexture(t.sceneTex, width, height);
+  colorTexture(t.sceneTex, worldW, worldH);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.sceneTex, 0);
   glGenRenderbuffers(1, &t.sceneDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, t.sceneDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, worldW, worldH);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.sceneDepth);
 
   glGenFramebuffers(1, &t.finalFbo);
@@ -393,26 +531,61 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const MeshData& data) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
   m->indexCount = static_cast<GLsizei>(data.indices.size());
+  m->id = nextMeshId_++;
+  m->boundsMin = data.boundsMin;
+  m->boundsMax = data.boundsMax;
+  // The instance attributes, pointed at the instance buffer by each draw.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint a = 2; a <= 11; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  BindInstances(0);
   glBindVertexArray(0);
   return m.release();
 }
 
-GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
+namespace {
+
+// The scale that draws a shape of `size` with the shape's mesh of unit size, or zero when the
+// shape has a mesh of its own (a capsule's caps keep their roundness whatever its height; a shape
+// flat along an axis cannot be scaled back out of it).
+glm::vec3 UnitScale(const std::string& shape, const glm::vec3& size) {
+  glm::vec3 scale(0.0f);
+  if (shape == "box" || shape == "wedge" || shape == "ramp")
+    scale = size;
+  else if (shape == "sphere")
+    scale = glm::vec3(size.x);
+  else if (shape == "cylinder")
+    scale = {size.x, size.y, size.x};
+  else if (shape == "plane")
+    scale = {size.x, 1.0f, size.z};
+  return glm::all(glm::greaterThan(scale, glm::vec3(1e-4f))) ? scale : glm::vec3(0.0f);
+}
+
+}  // namespace
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r, glm::vec3& scale) {
   MeshRenderer::GpuMeshCache& cache = r.gpuMeshCache();
   if (cache.mesh && cache.owner == this && cache.generation == meshGeneration_ && cache.version == r.meshVersion() &&
       cache.size == r.size && cache.shape == r.mesh) {
     auto* mesh = static_cast<GpuMesh*>(cache.mesh);
     mesh->lastUsed = frameIndex_;
+    scale = cache.scale;
     return mesh;
   }
   cache.mesh = nullptr;
   std::string key;
+  const glm::vec3 unit = r.mesh == "mesh" ? glm::vec3(0.0f) : UnitScale(r.mesh, r.size);
+  const bool scaled = unit.x > 0.0f;
+  const glm::vec3 size = scaled ? glm::vec3(1.0f) : r.size;
   if (r.mesh == "mesh") {
     if (r.triangles.empty()) return nullptr;
     key = "mesh#" + std::to_string(r.InstanceId()) + "@" + std::to_string(r.meshVersion());
   } else {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%s:%.4g,%.4g,%.4g", r.mesh.c_str(), r.size.x, r.size.y, r.size.z);
+    std::snprintf(buf, sizeof buf, "%s:%.4g,%.4g,%.4g", r.mesh == "ramp" ? "wedge" : r.mesh.c_str(), size.x, size.y,
+                  size.z);
     key = buf;
   }
   auto it = meshes_.find(key);
@@ -423,13 +596,38 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
         if (i < 0 || static_cast<size_t>(i) >= r.vertices.size()) return nullptr;
       data = PrimitiveMesh::FromTriangles(r.vertices, r.triangles);
     } else {
-      data = PrimitiveMesh::Build(r.mesh, r.size);
+      data = PrimitiveMesh::Build(r.mesh, size);
     }
     it = meshes_.emplace(key, std::unique_ptr<GpuMesh>(Upload(data))).first;
   }
   it->second->lastUsed = frameIndex_;
-  cache = {this, meshGeneration_, it->second.get(), r.mesh, r.size, r.meshVersion()};
+  scale = scaled ? unit : glm::vec3(1.0f);
+  cache = {this, meshGeneration_, it->second.get(), r.mesh, r.size, r.meshVersion(), scale};
   return it->second.get();
+}
+
+void GlRenderer::BindInstances(size_t first) {
+  static_assert(sizeof(Instance) == 140, "the instance attributes assume a packed layout");
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t base = first * sizeof(Instance);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+  for (GLuint c = 0; c < 3; ++c)
+    glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
+  glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, surface)));
+}
+
+void GlRenderer::UploadInstances(const std::vector<Instance>& instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  // A fresh store each pass: the driver need not wait for the draws still reading the last one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(1, instances.size()) * sizeof(Instance)),
+               instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
 }
 
 void GlRenderer::UploadFontAtlas(int index, Font* font) {
@@ -465,15 +663,40 @@ void GlRenderer::Gather(Scene& scene, FrameData& f) {
   auto drawable = [](const Component* c) {
     return c->enabled() && !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy();
   };
+  const Frustum view(f.viewProj);
+  size_t order = 0;
   for (Component* c : scene.ComponentsOfType<MeshRenderer>()) {
     auto* mr = static_cast<MeshRenderer*>(c);
     if (!drawable(c) || mr->color.a <= 0.0f) continue;
-    GpuMesh* mesh = MeshFor(*mr);
+    glm::vec3 scale;
+    GpuMesh* mesh = MeshFor(*mr, scale);
     if (!mesh) continue;
     glm::mat4 model = mr->transform().localToWorldMatrix() * glm::translate(glm::mat4(1.0f), mr->center);
-    glm::vec3 pos(model[3]);
-    FrameData::Item item{mr, mesh, model, glm::length(pos - f.camPos)};
-    (mr->color.a < 0.999f ? f.transparent : f.opaque).push_back(item);
+    if (scale != glm::vec3(1.0f)) model = model * glm::scale(glm::mat4(1.0f), scale);
+    const glm::vec3 localCenter = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
+    const glm::vec3 localHalf = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
+    const glm::mat3 m3(model);
+    FrameData::Item item;
+    item.renderer = mr;
+    item.mesh = mesh;
+    item.model = model;
+    item.distance = glm::length(glm::vec3(model[3]) - f.camPos);
+    item.center = glm::vec3(model * glm::vec4(localCenter, 1.0f));
+    item.half = glm::abs(m3[0]) * localHalf.x + glm::abs(m3[1]) * localHalf.y + glm::abs(m3[2]) * localHalf.z;
+    item.order = order++;
+    item.pattern = mr->pattern == "checker" ? 1 : mr->pattern == "grid" ? 2 : mr->pattern == "swirl" ? 3 : 0;
+    item.mirrored = glm::determinant(m3) < 0;
+    item.alone = item.pattern == 3 || (item.pattern != 0 && mr->patternSpace == "object");
+    // The swirl scrolls with time whether or not it is in view this frame.
+    if (item.pattern == 3) mr->AdvanceNoise(Time::deltaTime());
+    const bool transparent = mr->color.a < 0.999f;
+    if (view.MayShow(item.center, item.half)) {
+      (transparent ? f.transparent : f.opaque).push_back(item);
+      ++stats_.meshesDrawn;
+    } else {
+      ++stats_.meshesCulled;
+      if (!transparent && mr->castShadows) f.hiddenCasters.push_back(item);
+    }
   }
   for (Component* c : scene.ComponentsOfType<ParticleSystem>()) {
     auto* ps = static_cast<ParticleSystem*>(c);
@@ -496,6 +719,17 @@ void GlRenderer::Gather(Scene& scene, FrameData& f) {
   f.look = PostProcessVolume::Blend(scene.FindObjectsOfType<PostProcessVolume>());
   std::sort(f.transparent.begin(), f.transparent.end(),
             [](const FrameData::Item& a, const FrameData::Item& b) { return a.distance > b.distance; });
+  // Solid meshes by their look, so that copies of a mesh that look alike follow one another and
+  // are drawn at once, and the state changes least between draws; scene order among equals.
+  auto look = [](const FrameData::Item& i) {
+    const MeshRenderer& r = *i.renderer;
+    return std::make_tuple(r.doubleSided, i.mirrored, i.mesh->id, r.receiveShadows, i.pattern, i.alone, i.order);
+  };
+  std::sort(f.opaque.begin(), f.opaque.end(),
+            [&](const FrameData::Item& a, const FrameData::Item& b) { return look(a) < look(b); });
+  for (const FrameData::Item& item : f.opaque)
+    if (item.renderer->castShadows) f.casters.push_back(&item);
+  for (const FrameData::Item& item : f.hiddenCasters) f.casters.push_back(&item);
 }
 
 // ---- passes ----
@@ -530,6 +764,21 @@ void GlRenderer::DrawShadows(FrameData& f) {
   f.lightViewProj = proj * view;
   f.shadowTexelWorld = 2 * radius / shadowSize_;
 
+  // Only what lies in the sun's box around that sphere can cast into the map; the depth of a
+  // texel is the nearest whatever the order, so casters go by mesh, copies of one mesh at once.
+  const Frustum sunView(f.lightViewProj);
+  std::vector<const FrameData::Item*> casters;
+  casters.reserve(f.casters.size());
+  for (const FrameData::Item* item : f.casters)
+    if (sunView.MayShow(item->center, item->half)) casters.push_back(item);
+  stats_.shadowCasters = static_cast<int>(casters.size());
+  stats_.shadowsCulled = static_cast<int>(f.casters.size() - casters.size());
+  std::stable_sort(casters.begin(), casters.end(),
+                   [](const FrameData::Item* a, const FrameData::Item* b) { return a->mesh->id < b->mesh->id; });
+  std::vector<Instance> instances;
+  instances.reserve(casters.size());
+  for (const FrameData::Item* item : casters) instances.push_back(item->ToInstance(false));
+
   glBindFramebuffer(GL_FRAMEBUFFER, targets_->shadowFbo);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDepthMask(GL_TRUE);
@@ -541,13 +790,18 @@ void GlRenderer::DrawShadows(FrameData& f) {
   glPolygonOffset(1.5f, 3.0f);
   depth_->Use();
   depth_->Set("uLightViewProj", f.lightViewProj);
-  for (const auto& item : f.opaque) {
-    if (!item.renderer->castShadows) continue;
-    depth_->Set("uModel", item.model);
-    glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  UploadInstances(instances);
+  for (size_t i = 0; i < casters.size();) {
+    size_t j = i + 1;
+    while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) ++j;
+    GpuMesh& mesh = *casters[i]->mesh;
+    glBindVertexArray(mesh.vao);
+    BindInstances(i);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
     ++stats_.drawCalls;
     ++stats_.shadowDraws;
+    stats_.triangles += mesh.indexCount / 3 * static_cast<int>(j - i);
+    i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   f.shadows = true;
@@ -555,65 +809,77 @@ void GlRenderer::DrawShadows(FrameData& f) {
 
 void GlRenderer::DrawWorld(FrameData& f) {
   const RenderSettings& s = *f.settings;
+  const LitUniforms& u = *litUniforms_;
   glm::vec3 sunDir = f.sun ? f.sun->direction() : glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
   glm::vec3 sunColor = f.sun ? ToLinear(f.sun->color) * f.sun->intensity : glm::vec3(0.0f);
 
+  // Runs of solid meshes that look alike, then each see-through mesh on its own, far to near.
+  std::vector<FrameData::Batch> batches;
+  std::vector<Instance> instances;
+  instances.reserve(f.opaque.size() + f.transparent.size());
+  for (size_t i = 0; i < f.opaque.size();) {
+    size_t j = i + 1;
+    while (j < f.opaque.size() && f.opaque[i].SameLook(f.opaque[j])) ++j;
+    batches.push_back({&f.opaque[i], instances.size(), j - i});
+    for (size_t k = i; k < j; ++k) instances.push_back(f.opaque[k].ToInstance(true));
+    i = j;
+  }
+  const size_t solidBatches = batches.size();
+  for (const FrameData::Item& item : f.transparent) {
+    batches.push_back({&item, instances.size(), 1});
+    instances.push_back(item.ToInstance(true));
+  }
+
   lit_->Use();
-  lit_->Set("uViewProj", f.viewProj);
-  lit_->Set("uCameraPos", f.camPos);
-  lit_->Set("uSunDir", sunDir);
-  lit_->Set("uSunColor", sunColor);
-  lit_->Set("uSkyAmbient", ToLinear(glm::mix(s.skyHorizonColor, s.skyTopColor, 0.6f)) * s.ambientIntensity);
-  lit_->Set("uGroundAmbient", ToLinear(s.groundColor) * s.ambientIntensity * 0.8f);
-  lit_->Set("uShadows", f.shadows ? 1 : 0);
-  lit_->Set("uShadowStrength", f.sun ? f.sun->shadowStrength : 0.0f);
-  lit_->Set("uLightViewProj", f.lightViewProj);
-  lit_->Set("uShadowTexel", glm::vec2(1.0f / shadowSize_));
-  lit_->Set("uShadowNormalOffset", f.shadowTexelWorld * 1.2f);
-  lit_->Set("uShadowFade", std::min(s.shadowDistance, f.camera->farClip));
-  lit_->Set("uShadowMap", 0);
-  lit_->Set("uFog", s.fog ? 1 : 0);
-  lit_->Set("uFogColor", ToLinear(s.fogColor));
-  lit_->Set("uFogRange", glm::vec2(s.fogStart, s.fogEnd));
+  GlProgram::SetAt(u.viewProj, f.viewProj);
+  GlProgram::SetAt(u.cameraPos, f.camPos);
+  GlProgram::SetAt(u.sunDir, sunDir);
+  GlProgram::SetAt(u.sunColor, sunColor);
+  GlProgram::SetAt(u.skyAmbient, ToLinear(glm::mix(s.skyHorizonColor, s.skyTopColor, 0.6f)) * s.ambientIntensity);
+  GlProgram::SetAt(u.groundAmbient, ToLinear(s.groundColor) * s.ambientIntensity * 0.8f);
+  GlProgram::SetAt(u.shadowStrength, f.sun ? f.sun->shadowStrength : 0.0f);
+  GlProgram::SetAt(u.lightViewProj, f.lightViewProj);
+  GlProgram::SetAt(u.shadowTexel, glm::vec2(1.0f / shadowSize_));
+  GlProgram::SetAt(u.shadowNormalOffset, f.shadowTexelWorld * 1.2f);
+  GlProgram::SetAt(u.shadowFade, std::min(s.shadowDistance, f.camera->farClip));
+  GlProgram::SetAt(u.shadowMap, 0);
+  GlProgram::SetAt(u.fog, s.fog ? 1 : 0);
+  GlProgram::SetAt(u.fogColor, ToLinear(s.fogColor));
+  GlProgram::SetAt(u.fogRange, glm::vec2(s.fogStart, s.fogEnd));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, targets_->shadowTex);
+  UploadInstances(instances);
 
-  auto drawItem = [&](const FrameData::Item& item) {
+  // The look of the batch drawn last, so that only what changes is set again.
+  struct State {
+    int pattern = -1, shadows = -1, cull = -1, front = -1;
+  } state;
+  auto drawBatch = [&](const FrameData::Batch& b) {
+    const FrameData::Item& item = *b.item;
     const MeshRenderer& r = *item.renderer;
-    lit_->Set("uModel", item.model);
-    lit_->Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(item.model))));
-    const Material* material = r.drawnMaterial();
-    lit_->Set("uColor", material ? r.color * material->GetColor("_BaseColor") : r.color);
-    lit_->Set("uEmissive", r.emissive);
-    int pattern = r.pattern == "checker" ? 1 : r.pattern == "grid" ? 2 : r.pattern == "swirl" ? 3 : 0;
-    lit_->Set("uPattern", pattern);
-    if (pattern) {
-      lit_->Set("uPatternScale", r.patternScale);
-      lit_->Set("uPatternStrength", math::Clamp01(r.patternStrength));
+    if (item.pattern != state.pattern) GlProgram::SetAt(u.pattern, state.pattern = item.pattern);
+    if (item.pattern) {
+      if (item.pattern == 3) GlProgram::SetAt(u.noiseOffset, r.noiseOffset());
       glm::mat4 space(1.0f);
-      if (pattern == 3) {
-        r.AdvanceNoise(Time::deltaTime());
-        lit_->Set("uNoiseOffset", r.noiseOffset());
-      }
       if (r.patternSpace == "object") {
         const Transform& t = r.transform();
         space = glm::inverse(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()));
       }
-      lit_->Set("uPatternSpace", space);
+      GlProgram::SetAt(u.patternSpace, space);
     }
-    lit_->Set("uSmoothness", math::Clamp01(r.smoothness));
-    lit_->Set("uShadows", f.shadows && r.receiveShadows ? 1 : 0);
-    // A mirrored transform turns the winding around.
-    bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
-    glFrontFace(mirrored ? GL_CCW : GL_CW);
-    if (r.doubleSided)
-      glDisable(GL_CULL_FACE);
-    else
-      glEnable(GL_CULL_FACE);
+    const int shadows = f.shadows && r.receiveShadows ? 1 : 0;
+    if (shadows != state.shadows) GlProgram::SetAt(u.shadows, state.shadows = shadows);
+    if (int front = item.mirrored ? 1 : 0; front != state.front) glFrontFace((state.front = front) ? GL_CCW : GL_CW);
+    if (int cull = r.doubleSided ? 0 : 1; cull != state.cull) {
+      if ((state.cull = cull)) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    }
     glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    BindInstances(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     ++stats_.drawCalls;
     ++stats_.meshDraws;
+    stats_.triangles += item.mesh->indexCount / 3 * static_cast<int>(b.count);
   };
 
   glEnable(GL_DEPTH_TEST);
@@ -621,7 +887,7 @@ void GlRenderer::DrawWorld(FrameData& f) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glCullFace(GL_BACK);
-  for (const auto& item : f.opaque) drawItem(item);
+  for (size_t i = 0; i < solidBatches; ++i) drawBatch(batches[i]);
 
   // The sky fills what the world left empty, at the far plane.
   glDisable(GL_CULL_FACE);
@@ -638,12 +904,14 @@ void GlRenderer::DrawWorld(FrameData& f) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  ++stats_.triangles;
 
-  if (!f.transparent.empty()) {
+  if (batches.size() > solidBatches) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     lit_->Use();
-    for (const auto& item : f.transparent) drawItem(item);
+    state.cull = -1;  // the sky switched culling off
+    for (size_t i = solidBatches; i < batches.size(); ++i) drawBatch(batches[i]);
   }
   glFrontFace(GL_CW);
   glDisable(GL_CULL_FACE);
@@ -687,6 +955,7 @@ void GlRenderer::DrawParticles(FrameData& f) {
                  instances.data(), GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(instances.size()));
     ++stats_.drawCalls;
+    stats_.triangles += 2 * static_cast<int>(instances.size());
     stats_.particles += static_cast<int>(instances.size());
   }
 }
@@ -767,6 +1036,7 @@ void GlRenderer::DrawText3D(FrameData& f) {
     text3d_->Set("uOutline", outline);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(r.count / 3);
   }
   glEnable(GL_DEPTH_TEST);
 }
@@ -822,6 +1092,7 @@ void GlRenderer::DrawPost(FrameData& f) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  ++stats_.triangles;
 }
 
 void GlRenderer::DrawCanvas(Scene* scene) {
@@ -863,6 +1134,7 @@ void GlRenderer::DrawCanvas(Scene* scene) {
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(b.count / 3);
   }
   glDisable(GL_SCISSOR_TEST);
   stats_.uiVertices = static_cast<int>(list.vertices.size());
@@ -873,7 +1145,9 @@ void GlRenderer::Render(Scene* scene) {
   ++frameIndex_;
   stats_ = Stats{};
   const int width = std::max(1, window_->pixelWidth()), height = std::max(1, window_->pixelHeight());
+  FollowQuality(width, height);
   EnsureTargets(width, height);
+  const int worldW = targets_->worldWidth, worldH = targets_->worldHeight;
 
   FrameData f;
   f.width = width;
@@ -899,7 +1173,7 @@ void GlRenderer::Render(Scene* scene) {
 
   GLuint worldFbo = targets_->msaaFbo ? targets_->msaaFbo : targets_->sceneFbo;
   glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
-  glViewport(0, 0, width, height);
+  glViewport(0, 0, worldW, worldH);
   glm::vec3 clear = f.camera ? f.settings->skyHorizonColor : kNoCameraColor;
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
@@ -913,7 +1187,7 @@ void GlRenderer::Render(Scene* scene) {
   if (targets_->msaaFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_->msaaFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets_->sceneFbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, worldW, worldH, 0, 0, worldW, worldH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   DrawPost(f);
   DrawCanvas(scene);

@@ -10,15 +10,30 @@ namespace engine::glshaders {
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: one draw shows every copy of a mesh that looks the same but for its pose and colour.
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aNormalMatrix0;
+layout(location = 7) in vec3 aNormalMatrix1;
+layout(location = 8) in vec3 aNormalMatrix2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec3 aEmissive;
+layout(location = 11) in vec3 aSurface;  // smoothness, pattern scale, pattern strength
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+flat out vec4 vColor;
+flat out vec3 vEmissive;
+flat out vec3 vSurface;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
+  vColor = aColor;
+  vEmissive = aEmissive;
+  vSurface = aSurface;
   gl_Position = uViewProj * world;
 }
 )";
@@ -28,14 +43,12 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uEmissive;
+flat in vec4 vColor;
+flat in vec3 vEmissive;
+flat in vec3 vSurface;         // smoothness, pattern scale (metres), pattern strength
 uniform int uPattern;          // 0 none, 1 checker, 2 grid, 3 swirl
 uniform vec2 uNoiseOffset;     // the swirl's scroll
-uniform float uPatternScale;
-uniform float uPatternStrength;
 uniform mat4 uPatternSpace;    // world to pattern space (metres)
-uniform float uSmoothness;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;          // the way the light travels
 uniform vec3 uSunColor;        // linear, intensity included
@@ -92,9 +105,9 @@ float shadowAt(vec3 world, vec3 n, float ndl) {
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 base = uColor.rgb;
+  vec3 base = vColor.rgb;
   if (uPattern != 0) {
-    vec3 pp = (uPatternSpace * vec4(vWorld, 1.0)).xyz / uPatternScale;
+    vec3 pp = (uPatternSpace * vec4(vWorld, 1.0)).xyz / vSurface.y;
     vec3 pn = abs(mat3(uPatternSpace) * n);
     vec2 uv = pn.y >= pn.x && pn.y >= pn.z ? pp.xz : (pn.x >= pn.z ? pp.zy : pp.xy);
     float m;
@@ -106,7 +119,7 @@ void main() {
     } else {
       m = uPattern == 1 ? checker(uv) : grid(uv);
     }
-    base *= 1.0 - uPatternStrength * m;
+    base *= 1.0 - vSurface.z * m;
   }
   vec3 albedo = toLinear(base);
   vec3 l = -uSunDir;
@@ -114,14 +127,14 @@ void main() {
   float shadow = ndl > 0.0 ? shadowAt(vWorld, n, ndl) : 1.0;
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 h = normalize(l + v);
-  float specPower = mix(6.0, 160.0, uSmoothness * uSmoothness);
-  float spec = pow(max(dot(n, h), 0.0), specPower) * uSmoothness * (specPower + 8.0) / 64.0;
+  float specPower = mix(6.0, 160.0, vSurface.x * vSurface.x);
+  float spec = pow(max(dot(n, h), 0.0), specPower) * vSurface.x * (specPower + 8.0) / 64.0;
   // Sky light from above, bounce light from the ground, a touch more on faces turned to the sky.
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   float wrap = max(dot(n, l) * 0.5 + 0.5, 0.0);
   vec3 color = albedo * (ambient * (0.75 + 0.25 * wrap) + uSunColor * ndl * shadow)
              + uSunColor * spec * ndl * shadow * 0.35
-             + toLinear(uEmissive);
+             + toLinear(vEmissive);
   if (uFog != 0) {
     float d = length(vWorld - uCameraPos);
     float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
@@ -129,7 +142,7 @@ void main() {
   }
   // A gentle shoulder instead of a hard clip for the brightest highlights.
   color = color / (1.0 + max(color - 0.8, 0.0) * 0.6);
-  oColor = vec4(pow(color, vec3(1.0 / 2.2)), uColor.a);
+  oColor = vec4(pow(color, vec3(1.0 / 2.2)), vColor.a);
 }
 )";
 
@@ -137,9 +150,12 @@ void main() {
 
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
 )";
 
 const char* const kDepthFragment = R"(#version 300 es

@@ -80,6 +80,7 @@ class MeshRenderer : public Component {
     std::string shape;
     glm::vec3 size{0.0f};
     uint64_t version = 0;
+    glm::vec3 scale{1.0f};  // the mesh is of unit size, drawn scaled by this
   };
   GpuMeshCache& gpuMeshCache() const { return gpuMeshCache_; }
 

@@ -3,8 +3,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GraphicsQuality.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "game/events/EventsRegister.h"
@@ -27,10 +31,14 @@ void Settings::Describe(engine::Fields& f) {
   f("slider", slider);
   f("music", music);
   f("sfx", sfx);
+  f("graphicsLow", graphicsLow);
+  f("graphicsMedium", graphicsMedium);
+  f("graphicsHigh", graphicsHigh);
   f("OnMusicToggled", OnMusicToggled);
   f.Method("MusicToggled", [this](const engine::MethodArg&) { MusicToggled(); });
   f.Method("SFXToggled", [this](const engine::MethodArg&) { SFXToggled(); });
   f.Method("OnSliderValueChanged", [this](const engine::MethodArg&) { OnSliderValueChanged(); });
+  f.Method("GraphicsQualitySelected", [this](const engine::MethodArg& a) { GraphicsQualitySelected(a.Int()); });
   f.Method("Close", [this](const engine::MethodArg&) { Close(); });
   f.Method("HomeButton", [this](const engine::MethodArg&) { HomeButton(); });
 }
@@ -41,6 +49,31 @@ void Settings::OnCreate() {
   if (music && Preferences::HasKey(MUSIC_TOGGLE)) music->SetIsOnWithoutNotify(Preferences::GetInt(MUSIC_TOGGLE) == 1);
   if (sfx && Preferences::HasKey(SFX_TOGGLE)) sfx->SetIsOnWithoutNotify(Preferences::GetInt(SFX_TOGGLE) == 1);
   if (slider && Preferences::HasKey(SLIDER)) slider->SetValueWithoutNotify(Preferences::GetFloat(SLIDER));
+  ShowGraphicsQuality();
+}
+
+void Settings::GraphicsQualitySelected(int level) {
+  if (level < 0 || level > 2) {
+    engine::Log::Error("Settings on \"" + object().name() + "\": graphics quality " + std::to_string(level) +
+                       " is not one (0 low, 1 medium, 2 high)");
+    return;
+  }
+  ButtonSound();
+  const auto chosen = static_cast<engine::GraphicsQuality::Level>(level);
+  engine::GraphicsQuality::Choose(chosen);
+  engine::Log::Info(std::string("Graphics quality ") + engine::GraphicsQuality::Name(chosen));
+  ShowGraphicsQuality();
+}
+
+// The chosen quality's button lit, the others as the panel's other buttons.
+void Settings::ShowGraphicsQuality() {
+  const glm::vec4 lit{1.0f, 0.6f, 0.18f, 1.0f}, unlit{0.22f, 0.26f, 0.36f, 1.0f};
+  const int chosen =
+      static_cast<int>(engine::GraphicsQuality::Chosen(engine::Screen::width(), engine::Screen::height()));
+  engine::Button* buttons[] = {graphicsLow.get(), graphicsMedium.get(), graphicsHigh.get()};
+  for (int i = 0; i < 3; ++i)
+    if (buttons[i])
+      if (auto* image = buttons[i]->GetComponent<engine::Image>()) image->color = i == chosen ? lit : unlit;
 }
 
 void Settings::MusicToggled() {

@@ -31,7 +31,7 @@ TEST(FrameStatsTest, AHeadlessRunTracesWhatItCountsOnceASecond) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("\"frame\": 59, "), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("\"stats\": {\"frames\": 60, \"physicsSteps\": 50, \"objects\": 3, \"components\": 3, "
-                          "\"drawCalls\": 0}"),
+                          "\"drawCalls\": 0, \"triangles\": 0}"),
             std::string::npos)
       << lines[0];
   EXPECT_EQ(lines[1].find("Ms"), std::string::npos) << "no clock readings headless: " << lines[1];

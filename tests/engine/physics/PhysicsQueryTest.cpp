@@ -252,6 +252,50 @@ TEST_F(PhysicsTest, QueriesSeeWhatGameCodeMovedOrMadeThisFrame) {
   EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, 1 << kProps));
 }
 
+// Before a query only what moved since the last sync is looked at: a move reaches the colliders
+// under a moved parent, however often things move and sync in between, and a step in between.
+TEST_F(PhysicsTest, QueriesSeeMovesThroughTheHierarchyBetweenQueriesAndSteps) {
+  auto& mount = Object("Mount", {0, 0, 5});
+  auto& wall = Object("Wall", {0, 0, 5}, engine::math::kIdentity, 0, &mount.transform());
+  wall.AddComponent<engine::BoxCollider>();
+  auto& carrier = Object("Carrier", {3, 0, 0});
+  Body(carrier).SetKinematic(true);
+  auto& arm = Object("Arm", {0, 0, 0}, engine::math::kIdentity, 0, &carrier.transform());
+  arm.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+  RaycastHit hit;
+  auto nearest = [&](const glm::vec3& from) {
+    return Physics::Raycast(from, {0, 0, 1}, hit, 20)
+               ? hit.collider->object().name() + "@" + std::to_string(static_cast<int>(std::lround(hit.distance * 10)))
+               : std::string("none");
+  };
+  EXPECT_EQ(nearest({0, 0, 0}), "Wall@45");
+  for (int round = 0; round < 3; ++round) {
+    const float z = 8.0f - round;
+    mount.transform().SetPosition({0, 0, z});          // the wall moves with the object it hangs from
+    arm.transform().SetLocalPosition({-3, 0, z - 4});  // the arm moves on its body
+    EXPECT_EQ(nearest({0, 0, 0}), "Arm@" + std::to_string(static_cast<int>(std::lround((z - 4.5f) * 10))));
+    EXPECT_EQ(nearest({0, 0, z - 3}), "Wall@25");
+    if (round == 1) StepPhysics(1);
+  }
+}
+
+// A query of a layer with few objects looks at each of them before asking Bullet: it still finds
+// a body where the last step moved it, and not where it was.
+TEST_F(PhysicsTest, QueriesOfAFewObjectLayerSeeWhereTheStepMovedABody) {
+  auto& ball = DynamicSphere("Ball", {0, 10, 5}, 0.5f);
+  ball.object().SetLayer(kProps);
+  StepPhysicsSeconds(1.0f);
+  const float y = ball.transform().position().y;
+  ASSERT_LT(y, 6.0f);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, 0, 1}, hit, 10, 1 << kProps));
+  ASSERT_TRUE(Physics::Raycast({0, y, 0}, {0, 0, 1}, hit, 10, 1 << kProps));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+  EXPECT_TRUE(Physics::SphereCast({0, y + 2, 5}, 0.3f, {0, -1, 0}, hit, 3, 1 << kProps));
+  EXPECT_TRUE(Physics::CheckSphere({0, y + 0.6f, 5}, 0.2f, 1 << kProps));
+  EXPECT_FALSE(Physics::CheckSphere({0, y + 0.8f, 5}, 0.2f, 1 << kProps));
+}
+
 TEST_F(PhysicsTest, HitsOnABodysChildCollidersNameTheChildAndTheBody) {
   auto& root = Object("Root", {0, 0, 10});
   auto& rb = Body(root);

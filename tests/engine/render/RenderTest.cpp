@@ -15,6 +15,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/platform/GraphicsQuality.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/PointerInput.h"
 #include "support/GameProcess.h"
@@ -148,7 +149,8 @@ TEST_F(RenderTest, ShowcaseIsALitSceneWithItsCanvasOnTop) {
   EXPECT_FALSE(Near(below, card, 0.02f));
 
   const auto& stats = renderer->stats();
-  EXPECT_GE(stats.meshDraws, 12);
+  EXPECT_GE(stats.meshesDrawn, 12);
+  EXPECT_LE(stats.meshDraws, stats.meshesDrawn) << "copies that look alike share a draw";
   EXPECT_GT(stats.shadowDraws, 0);
   EXPECT_GT(stats.particles, 0);
   EXPECT_GT(stats.textGlyphs, 10);
@@ -254,6 +256,55 @@ TEST(ScreenshotCommandTest, TheGameWritesItsLastFrameAndAHeadlessRunRefuses) {
   char sig[4] = {};
   png.read(sig, 4);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+// What the camera cannot see is not drawn, but still casts its shadow into view; what the sun's
+// box around the view cannot hold casts none; copies of a shape that look alike are one draw.
+TEST_F(RenderTest, OutOfViewMeshesAreNotDrawnButCastTheirShadowsIntoIt) {
+  world.LoadText(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+    {"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light", "shadowStrength": 1}]},
+    {"name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "plane", "size": [60, 1, 60]}]},
+    {"name": "Pillar", "position": [0, 10, -14], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [2, 20, 2]}]},
+    {"name": "Far", "position": [300, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [2, 2, 2]}]},
+    {"name": "A", "position": [6, 0.5, 2], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [1, 1, 1]}]},
+    {"name": "B", "position": [7, 0.5, -2], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [0.5, 1, 2]}]},
+    {"name": "C", "position": [-6, 0.5, 2], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [1.5, 0.4, 1]}]},
+    {"name": "D", "position": [-7, 0.5, -2], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [1, 1, 1],
+                                                            "color": [0.9, 0.3, 0.2, 1]}]}]})");
+  Picture p = Capture();
+  const auto& stats = renderer->stats();
+  EXPECT_EQ(stats.meshesDrawn, 5) << "the floor and the four small boxes";
+  EXPECT_EQ(stats.meshesCulled, 2) << "the pillar behind the view and the box far away";
+  EXPECT_EQ(stats.meshDraws, 2) << "the floor, and the boxes at once whatever their size and colour";
+  EXPECT_EQ(stats.shadowsCulled, 1) << "the far box is outside the sun's box";
+  // The pillar's shadow falls toward +z onto the floor in view.
+  auto* camera = world.scene().Find("Cam")->GetComponent<engine::Camera>();
+  glm::vec2 shadowPx(camera->WorldToScreenPoint({0, 0, -3}));
+  glm::vec2 litPx(camera->WorldToScreenPoint({3, 0, -3}));
+  EXPECT_LT(Luma(p.At(shadowPx)), 0.75f * Luma(p.At(litPx)));
+  // The boxes keep their own sizes and colours.
+  glm::vec2 red(camera->WorldToScreenPoint({-7, 1, -2})), grey(camera->WorldToScreenPoint({6, 1, 2}));
+  glm::vec3 r = p.At(red), g = p.At(grey);
+  EXPECT_GT(r.r, r.g * 1.5f);
+  EXPECT_NEAR(g.r, g.g, 0.05f);
+}
+
+// The renderer follows the graphics quality the player chose, from the next frame.
+TEST_F(RenderTest, TheGraphicsQualitySetsMultisamplingAndTheShadowMap) {
+  world.LoadScene("showcase");
+  Capture();
+  EXPECT_EQ(renderer->multisampling(), 4) << "a small window starts high";
+  EXPECT_EQ(renderer->shadowMapSize(), 2048);
+  engine::GraphicsQuality::Choose(engine::GraphicsQuality::Level::Low);
+  Picture low = Capture();
+  EXPECT_EQ(renderer->multisampling(), 1);
+  EXPECT_EQ(renderer->shadowMapSize(), 1024);
+  EXPECT_EQ(renderer->worldWidth(), low.width) << "a small window is drawn whole at any quality";
+  EXPECT_GT(Luma(low.Mean({0.05f, 0.36f}, {0.45f, 0.55f})), 0.05f) << "still a picture";
+  engine::GraphicsQuality::Choose(engine::GraphicsQuality::Level::Medium);
+  Capture();
+  EXPECT_EQ(renderer->multisampling(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -223,6 +224,37 @@ TEST_F(MenusTest, TheSettingsShowWhatIsStoredWriteAsTheyChangeAndSaveOnlyOnClose
   MainMenu& again = LoadMenu();
   EXPECT_FALSE(again.bgmSource->isPlaying());
   EXPECT_FALSE(SFXController::mInstance->enabled());
+}
+
+// The graphics quality shows the screen's choice until the player picks one; a pick is written at
+// once (the renderer follows it from the next frame) and saved with the rest on Done.
+TEST_F(MenusTest, TheGraphicsQualityShowsTheChoiceAndIsStoredOnClose) {
+  MainMenu& menu = LoadMenu();
+  menu.OpenSettings();
+  world.Step();
+  auto lit = [&](const char* name) { return Get<engine::Image>(name).color == glm::vec4(1.0f, 0.6f, 0.18f, 1.0f); };
+  // The headless screen is 1280 x 720: high until the player chooses.
+  EXPECT_FALSE(Preferences::HasKey("GRAPHICS_QUALITY"));
+  EXPECT_TRUE(lit("GraphicsHigh"));
+  EXPECT_FALSE(lit("GraphicsLow"));
+
+  Get<engine::Button>("GraphicsLow").Press();
+  EXPECT_EQ(Preferences::GetInt("GRAPHICS_QUALITY"), 0);
+  EXPECT_TRUE(lit("GraphicsLow"));
+  EXPECT_FALSE(lit("GraphicsHigh"));
+  EXPECT_EQ(testing_support::ReadText(Preferences::FilePath()).find("GRAPHICS_QUALITY"), std::string::npos)
+      << "nothing is saved before Done";
+  Get<engine::Button>("GraphicsMedium").Press();
+  Get<engine::Button>("CloseButton").Press();
+  EXPECT_NE(testing_support::ReadText(Preferences::FilePath()).find("\"GRAPHICS_QUALITY\": 1"), std::string::npos);
+
+  // The next settings panel shows what is stored; a level that is not one is refused.
+  LoadMenu().OpenSettings();
+  world.Step();
+  EXPECT_TRUE(lit("GraphicsMedium"));
+  testing_support::ExpectLoggedError refused("graphics quality 5 is not one");
+  world.scene().FindObjectOfType<Settings>()->GraphicsQualitySelected(5);
+  EXPECT_EQ(Preferences::GetInt("GRAPHICS_QUALITY"), 1);
 }
 
 TEST_F(MenusTest, MusicOffInThePauseDialogPausesTheLevelMusicAndTheNextLevelStartsSilent) {

@@ -52,7 +52,8 @@ bool CrawlAbility::HasRoomToStand() const {
   return CrouchAbility::RoomToStand(*m_System, m_ObstacleMask | m_System->GroundMask());
 }
 
-bool CrawlAbility::ForceEnterAbility() { return !IsFreeAbove() && m_System->IsGrounded && m_AutoCrawl; }
+// The cast up only when its answer can count: grounded, with the crawl taken by itself.
+bool CrawlAbility::ForceEnterAbility() { return m_AutoCrawl && m_System->IsGrounded && !IsFreeAbove(); }
 
 void CrawlAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
