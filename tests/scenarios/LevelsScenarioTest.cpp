@@ -29,6 +29,8 @@
 #include "game/character/climbing/WallRun.h"
 #include "game/flow/FinishPoint.h"
 #include "game/flow/LevelOverview.h"
+#include "game/race/LevelMedals.h"
+#include "game/race/RaceController.h"
 #include "game/timecontrol/CountdownTimer.h"
 #include "support/LevelRuns.h"
 #include "support/LevelWorld.h"
@@ -61,6 +63,10 @@ TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingT
     for (engine::Collider* c : scene.FindObjectsOfType<engine::Collider>())
       if (!c->isTrigger && (climbing->ClimbingMask() & (1 << c->object().layer()))) ++climbable;
     EXPECT_GE(climbable, 1) << "a ledge on a layer the climbing searches";
+    // The designer's medal marks, on a top-level object where the level selection reads them.
+    EXPECT_EQ(scene.FindObjectsOfType<LevelMedals>().size(), 1u) << "medal marks";
+    std::string error;
+    EXPECT_TRUE(LevelMedals::ReadFromLevelFile(name, &error)) << error;
   }
 }
 
@@ -174,6 +180,13 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   if (run.index == 3) {
     EXPECT_EQ(engine::Preferences::GetInt("DOUBLE_JUMP_ENABLED"), 1) << "the double jump unlocked";
   }
+  // A clean clear is timed (with the clear time the result screen shows), and the marks are ones a
+  // clear can reach.
+  world.StepSeconds(1.0);
+  const RaceController* race = world.scene().FindObjectOfType<RaceController>();
+  ASSERT_TRUE(race && race->result());
+  EXPECT_TRUE(race->result()->clean);
+  EXPECT_NE(race->result()->medal, EMedal::NONE) << "the recorded run took " << race->result()->time << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelClearTest, ::testing::ValuesIn(testing_support::ClearingRuns()),

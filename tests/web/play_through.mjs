@@ -7,7 +7,8 @@
 //      advert that revives, and the final screen with its rating link (a new tab).
 //   2. Every level cleared by its recorded run, replayed through the touch layer as a player's
 //      thumbs (the translation make test checks natively, written by RETRO_TOUCH_RUNS_DIR), in
-//      pages of their own at a fixed frame time, without drawing.
+//      pages of their own at a fixed frame time, without drawing; each clear's best time and
+//      ghost are saved in the page.
 //
 // Usage: node tests/web/play_through.mjs build/web TOUCH_RUNS_DIR [SCREENSHOT_DIR]
 import fs from 'node:fs';
@@ -181,6 +182,23 @@ try {
       }
     }
     note(outcome === 'cleared' && q.problems.length === 0, level + ' cleared by touch', outcome + ', ' + ((Date.now() - start) / 1000).toFixed(0) + ' s' + (q.problems.length ? ' ' + q.problems.join(' | ') : ''));
+    if (outcome === 'cleared') {
+      // The clear is a first best: its time and its ghost are saved in the page, which has no
+      // threads to write them on (the frame after the clear writes them).
+      const saved = await q.page
+        .waitForFunction((lv) => {
+          const FS = window.Module.FS;
+          const ghost = '/run/ghosts/' + lv + '.ghost';
+          if (!FS.analyzePath(ghost).exists || !FS.analyzePath('/run/records.json').exists) return 0;
+          const best = JSON.parse(FS.readFile('/run/records.json', { encoding: 'utf8' })).best[lv];
+          return best > 0 ? { best, bytes: FS.stat(ghost).size } : 0;
+        }, { timeout: 30000, polling: 500 }, level)
+        .then((h) => h.jsonValue())
+        .catch(() => null);
+      const raced = (await d.trace(q)).find((l) => typeof l.log === 'string' && l.log.startsWith('race: ' + level + ' cleared'));
+      note(saved && raced, level + ': the best time and the ghost are saved in the page',
+        saved ? saved.best + ' s, a ghost of ' + saved.bytes + ' bytes; ' + (raced ? raced.log : 'no race line') : 'not saved');
+    }
     await context.close();
   };
   for (let i = 0; i < levels.length; i += 4) await Promise.all(levels.slice(i, i + 4).map(runLevel));

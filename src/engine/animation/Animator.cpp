@@ -8,6 +8,7 @@
 #include "engine/animation/Pose.h"
 #include "engine/animation/PropertyWriter.h"
 #include "engine/animation/RootMotionHandler.h"
+#include "engine/animation/StatePose.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
@@ -352,11 +353,7 @@ float Animator::StateSpeed(int layer, const Entry& e) const {
   return s.speed * mult;
 }
 
-bool Animator::Mirrored(const AnimatorGraph::State& s) const {
-  bool m = s.mirror;
-  if (s.mirrorParameter >= 0 && params_[s.mirrorParameter] != 0) m = !m;
-  return m;
-}
+bool Animator::Mirrored(const AnimatorGraph::State& s) const { return StatePose::Mirrored(s, params_); }
 
 AnimatorStateInfo Animator::Info(int layer, const Entry& e) const {
   const auto& L = graph_->layers[layer];

@@ -41,6 +41,9 @@
 //   the system browser's backend        engine::SystemBrowser            back to the system's
 //   the advert service                  engine::AdvertProvider           AdvertProvider::Set(nullptr)
 //   the game's adverts (their handles)  AdvertWrapper                    AdvertWrapper::ResetAll
+//   best times, ghosts, saves under way RaceRecords                      RaceRecords::Reset (waits
+//                                                                        for the saves)
+//   the clock of play over a revive     RaceController                   its registered reset
 //
 // Layers above the engine add their resets with ENGINE_REGISTER_PROCESS_RESET in a .cpp, so that
 // one call reaches them without the engine knowing the game.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/Preferences.h"
+#include "engine/platform/SaveQueue.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -69,8 +70,12 @@ void Platform::PersistFiles(const std::string& dir) {
 }  // namespace engine
 
 // The page is leaving the screen (page.js): it gets no frames until it comes back, and may never
-// come back, so the preferences are saved now rather than in a frame.
-extern "C" EMSCRIPTEN_KEEPALIVE void retro_page_hidden() { engine::Preferences::Save(); }
+// come back, so the preferences are saved now rather than in a frame, and the other saves asked
+// for (a best time, a ghost) are written now rather than in the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void retro_page_hidden() {
+  engine::Preferences::Save();
+  engine::SaveQueue::FinishAll();
+}
 
 namespace engine {
 

@@ -32,6 +32,7 @@ struct PrefState {
   std::unique_ptr<Files::FolderLock> lock;
   // Why this run does not save, said once when the folder was opened; empty: it saves.
   std::string notSaving;
+  bool heldElsewhere = false;  // another copy of the game owns the folder
 };
 
 PrefState& S() {
@@ -114,73 +115,16 @@ double ShortestDouble(float f) {
   return d;
 }
 
-// The dropped entries of a file, each with its key; a file of thousands of bad entries is said in
-// a few lines.
-void LogDropped(const std::string& path, const std::vector<std::string>& dropped) {
-  constexpr size_t kShown = 8;
-  for (size_t i = 0; i < dropped.size() && i < kShown; ++i)
-    Log::Error("preferences file " + path + ": " + dropped[i] + "; the entry is dropped, the others are kept");
-  if (dropped.size() > kShown)
-    Log::Error("preferences file " + path + ": " + std::to_string(dropped.size() - kShown) + " more entries dropped");
-}
-
-enum class Loaded { Yes, Missing, Damaged, Unreadable };
-
-// Loads one file (the main one, or the backup when `last`) into the state. A copy of the game
-// that does not own the folder reads but changes nothing there.
-Loaded LoadFile(const std::string& path, bool last, bool mayChange) {
-  PrefState& s = S();
-  const std::string what = std::string(last ? "preferences backup " : "preferences file ") + path;
-  const std::string then = last ? "; starting with defaults" : "";
-  Files::Kind kind = Files::KindOf(path);
-  if (kind == Files::Kind::Missing) return Loaded::Missing;
-  if (kind == Files::Kind::Other) {
-    Log::Error(what + " is not a regular file; it is left as it is" + then);
-    return Loaded::Damaged;
-  }
-  std::string why;
-  auto text = Files::Read(path, &why);
-  if (!text) {
-    // Not the file's fault: whatever stops the read (its permissions, the disk) may pass, and the
-    // file is still the player's. It stays where it is, and nothing is saved over it.
-    s.notSaving = path + " " + why;
-    Log::Error(what + " " + why + "; the game runs on defaults and does not save over it");
-    return Loaded::Unreadable;
-  }
-  Contents c;
-  if (!Interpret(*text, c, why)) {
-    if (!mayChange) {
-      Log::Error(what + " is damaged (" + why + ")" + then);
-      return Loaded::Damaged;
-    }
-    std::string failed;
-    const std::string aside = Files::SetAside(path, path + ".damaged", &failed);
-    if (aside.empty()) {
-      // A damaged file that cannot be moved out of the way is not replaced either.
-      s.notSaving = path + " is damaged and could not be set aside";
-      Log::Error(what + " is damaged (" + why + "); setting it aside failed (" + failed +
-                 "), so the game does not save over it" + then);
-    } else {
-      Log::Error(what + " is damaged (" + why + "); set aside as " + aside + then);
-    }
-    return Loaded::Damaged;
-  }
-  if (!c.dropped.empty()) {
-    LogDropped(path, c.dropped);
-    if (mayChange) {
-      // The next save writes the file without them; the file as it was is kept beside it.
-      std::string failed;
-      const std::string copy = Files::CopyAside(path, path + ".damaged", &failed);
-      if (!copy.empty())
-        Log::Info(what + " as it was is kept as " + copy);
-      else
-        Log::Warning(what + ": keeping a copy as it was failed (" + failed + ")");
-    }
-    s.dirty = true;
-  }
-  s.ints = std::move(c.ints);
-  s.floats = std::move(c.floats);
-  return Loaded::Yes;
+// Reads preferences text into the state; the state changes only when the text is preferences.
+Files::Interpret IntoState() {
+  return [](const std::string& text, std::vector<std::string>& dropped, std::string& why) {
+    Contents c;
+    if (!Interpret(text, c, why)) return false;
+    dropped = std::move(c.dropped);
+    S().ints = std::move(c.ints);
+    S().floats = std::move(c.floats);
+    return true;
+  };
 }
 
 }  // namespace
@@ -200,6 +144,7 @@ void Preferences::Open(const std::string& dataDir) {
   s.floats.clear();
   s.dirty = false;
   s.notSaving.clear();
+  s.heldElsewhere = false;
 
   // One copy of the game saves to a folder at a time: a second one would overwrite the first's
   // progress with its own older values. The lock is taken before anything is read, and held for
@@ -216,19 +161,9 @@ void Preferences::Open(const std::string& dataDir) {
     Log::Info("preferences folder " + dataDir + " cannot be locked (" + why + "); saving without a lock");
   }
 
-  const std::string main = FilePath();
   const bool mayChange = outcome != Files::FolderLock::Outcome::HeldElsewhere;
-  switch (LoadFile(main, false, mayChange)) {
-    case Loaded::Yes:
-    case Loaded::Unreadable: return;
-    case Loaded::Missing:
-    case Loaded::Damaged: break;
-  }
-  const std::string bak = main + ".bak";
-  if (LoadFile(bak, true, mayChange) == Loaded::Yes) {
-    Log::Warning("preferences loaded from the backup " + bak);
-    s.dirty = true;  // the next save puts the main file back
-  }
+  s.heldElsewhere = !mayChange;
+  Files::LoadOrBackup(FilePath(), "preferences", mayChange, IntoState(), &s.dirty, &s.notSaving);
 }
 
 const std::string& Preferences::DataDir() {
@@ -307,41 +242,14 @@ bool Preferences::Save() {
 
   Files::MakeFolder(s.dir);
   const std::string main = FilePath();
-  const std::string bak = main + ".bak";
-  std::string why;
-  auto fail = [&](const std::string& what, const std::string& tmp) {
-    if (!tmp.empty()) Files::Remove(tmp);
-    Log::Error("preferences not saved to " + main + ": " + what + "; the previous file is kept");
+  const Files::Replaced saved = Files::Replace(main, text, failAt);
+  if (!saved.ok) {
+    Log::Error("preferences not saved to " + main + ": " + saved.why + "; the previous file is kept");
     return false;
-  };
-  // A link is saved through: the new file replaces the one it names, and the link stays.
-  const std::string target = Files::FollowLinks(main, &why);
-  if (target.empty()) return fail(why, {});
-  // Something of the player's that is not a file of ours is never replaced.
-  if (Files::KindOf(target) == Files::Kind::Other) return fail(main + " is not a regular file", {});
-  if (Files::KindOf(bak) == Files::Kind::Other) return fail(bak + " is not a regular file", {});
-  const std::string tmp = target + ".tmp";
-  if (!Files::WriteWhole(tmp, text, failAt, &why)) return fail(why, tmp);
-  if (Files::KindOf(target) == Files::Kind::Regular) {
-    // Keep the previous file: copy it aside whole, then swap the copy in as the backup, so that
-    // a crash at any point leaves a whole main file or a whole backup.
-    const std::string bakTmp = bak + ".tmp";
-    auto old = Files::Read(target, &why);
-    bool kept = failAt != "backup" && old && Files::WriteWhole(bakTmp, *old, std::string(), &why) &&
-                Files::Rename(bakTmp, bak, &why);
-    if (!kept) {
-      Files::Remove(bakTmp);
-      return fail("keeping the backup " + bak + " failed", tmp);
-    }
   }
-  if (failAt == "rename") return fail("renaming " + tmp + " failed", tmp);
-  if (!Files::Rename(tmp, target, &why)) return fail(why, tmp);
   s.dirty = false;
-  // The new file is in place; a lost folder flush only risks the rename after a power cut.
-  const std::string folder = Files::FolderOf(target);
-  if (!Files::FlushFolder(folder)) Log::Error("preferences folder " + folder + " could not be flushed to disk");
-  if (folder != Files::FolderOf(main) && !Files::FlushFolder(s.dir))
-    Log::Error("preferences folder " + s.dir + " could not be flushed to disk");
+  for (const std::string& folder : saved.unflushed)
+    Log::Error("preferences folder " + folder + " could not be flushed to disk");
   Platform::PersistFiles(s.dir);
   return true;
 }
@@ -349,6 +257,11 @@ bool Preferences::Save() {
 bool Preferences::Saving() {
   EnsureOpen();
   return S().notSaving.empty();
+}
+
+bool Preferences::FolderHeldElsewhere() {
+  EnsureOpen();
+  return S().heldElsewhere;
 }
 
 const std::map<std::string, int>& Preferences::Ints() {

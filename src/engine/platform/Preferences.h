@@ -52,6 +52,9 @@ class Preferences {
   // False when this run does not save: another copy of the game uses the folder, or a file there
   // cannot be read or set aside.
   static bool Saving();
+  // True when another copy of the game holds the data folder: nothing of the player's there may be
+  // written or moved by this one (the best times and ghosts beside the preferences follow it too).
+  static bool FolderHeldElsewhere();
 
   // For tests: the in-memory values, and a hook that fails the next save that writes at a named
   // stage ("write", "fsync", "backup", "rename") to show what an interrupted save leaves.

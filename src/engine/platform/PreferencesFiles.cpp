@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -164,6 +165,125 @@ std::string PreferencesFiles::CopyAside(const std::string& path, const std::stri
   }
   if (why) *why = "all of " + base + " to " + Numbered(base, kMaxCopies) + " are taken";
   return {};
+}
+
+PreferencesFiles::Replaced PreferencesFiles::Replace(const std::string& path, const std::string& text,
+                                                     const std::string& failAt) {
+  Replaced out;
+  std::string why;
+  auto fail = [&](const std::string& what, const std::string& tmp) {
+    if (!tmp.empty()) Remove(tmp);
+    out.why = what;
+    return out;
+  };
+  // A link is saved through: the new file replaces the one it names, and the link stays.
+  const std::string target = FollowLinks(path, &why);
+  if (target.empty()) return fail(why, {});
+  const std::string bak = path + ".bak";
+  // Something of the player's that is not a file of ours is never replaced.
+  if (KindOf(target) == Kind::Other) return fail(path + " is not a regular file", {});
+  if (KindOf(bak) == Kind::Other) return fail(bak + " is not a regular file", {});
+  const std::string tmp = target + ".tmp";
+  if (!WriteWhole(tmp, text, failAt, &why)) return fail(why, tmp);
+  if (KindOf(target) == Kind::Regular) {
+    // Keep the previous file: copy it aside whole, then swap the copy in as the backup, so that
+    // a crash at any point leaves a whole main file or a whole backup.
+    const std::string bakTmp = bak + ".tmp";
+    auto old = Read(target, &why);
+    bool kept = failAt != "backup" && old && WriteWhole(bakTmp, *old, std::string(), &why) && Rename(bakTmp, bak, &why);
+    if (!kept) {
+      Remove(bakTmp);
+      return fail("keeping the backup " + bak + " failed", tmp);
+    }
+  }
+  if (failAt == "rename") return fail("renaming " + tmp + " failed", tmp);
+  if (!Rename(tmp, target, &why)) return fail(why, tmp);
+  out.ok = true;
+  // The new file is in place; a lost folder flush only risks the rename after a power cut.
+  const std::string folder = FolderOf(target);
+  if (!FlushFolder(folder)) out.unflushed.push_back(folder);
+  if (folder != FolderOf(path) && !FlushFolder(FolderOf(path))) out.unflushed.push_back(FolderOf(path));
+  return out;
+}
+
+namespace {
+
+// The dropped entries of a file, each with its key; a file of thousands of bad entries is said in
+// a few lines.
+void LogDropped(const std::string& what, const std::vector<std::string>& dropped) {
+  constexpr size_t kShown = 8;
+  for (size_t i = 0; i < dropped.size() && i < kShown; ++i)
+    Log::Error(what + ": " + dropped[i] + "; the entry is dropped, the others are kept");
+  if (dropped.size() > kShown)
+    Log::Error(what + ": " + std::to_string(dropped.size() - kShown) + " more entries dropped");
+}
+
+}  // namespace
+
+PreferencesFiles::Loaded PreferencesFiles::Load(const std::string& path, const Reading& reading,
+                                                const Interpret& interpret, bool* dirty, std::string* notSaving) {
+  const std::string what = reading.label + (reading.backup ? " backup " : " file ") + path;
+  const std::string then = reading.backup ? "; starting with defaults" : "";
+  Kind kind = KindOf(path);
+  if (kind == Kind::Missing) return Loaded::Missing;
+  if (kind == Kind::Other) {
+    Log::Error(what + " is not a regular file; it is left as it is" + then);
+    return Loaded::Damaged;
+  }
+  std::string why;
+  auto text = Read(path, &why);
+  if (!text) {
+    // Not the file's fault: whatever stops the read (its permissions, the disk) may pass, and the
+    // file is still the player's. It stays where it is, and nothing is saved over it.
+    if (notSaving) *notSaving = path + " " + why;
+    Log::Error(what + " " + why + "; the game runs on defaults and does not save over it");
+    return Loaded::Unreadable;
+  }
+  std::vector<std::string> dropped;
+  if (!interpret(*text, dropped, why)) {
+    if (!reading.mayChange) {
+      Log::Error(what + " is damaged (" + why + ")" + then);
+      return Loaded::Damaged;
+    }
+    std::string failed;
+    const std::string aside = SetAside(path, path + ".damaged", &failed);
+    if (aside.empty()) {
+      // A damaged file that cannot be moved out of the way is not replaced either.
+      if (notSaving) *notSaving = path + " is damaged and could not be set aside";
+      Log::Error(what + " is damaged (" + why + "); setting it aside failed (" + failed +
+                 "), so the game does not save over it" + then);
+    } else {
+      Log::Error(what + " is damaged (" + why + "); set aside as " + aside + then);
+    }
+    return Loaded::Damaged;
+  }
+  if (!dropped.empty()) {
+    LogDropped(reading.label + " file " + path, dropped);
+    if (reading.mayChange) {
+      // The next save writes the file without them; the file as it was is kept beside it.
+      std::string failed;
+      const std::string copy = CopyAside(path, path + ".damaged", &failed);
+      if (!copy.empty())
+        Log::Info(what + " as it was is kept as " + copy);
+      else
+        Log::Warning(what + ": keeping a copy as it was failed (" + failed + ")");
+    }
+    if (dirty) *dirty = true;
+  }
+  return Loaded::Yes;
+}
+
+PreferencesFiles::Loaded PreferencesFiles::LoadOrBackup(const std::string& path, const std::string& label,
+                                                        bool mayChange, const Interpret& interpret, bool* dirty,
+                                                        std::string* notSaving) {
+  const Loaded main = Load(path, {label, false, mayChange}, interpret, dirty, notSaving);
+  if (main == Loaded::Yes || main == Loaded::Unreadable) return main;
+  const std::string bak = path + ".bak";
+  const Loaded backup = Load(bak, {label, true, mayChange}, interpret, dirty, notSaving);
+  if (backup != Loaded::Yes) return main == Loaded::Damaged ? main : backup;
+  Log::Warning(label + " loaded from the backup " + bak);
+  if (dirty) *dirty = true;  // the next save puts the main file back
+  return Loaded::Yes;
 }
 
 std::unique_ptr<PreferencesFiles::FolderLock> PreferencesFiles::FolderLock::Take(const std::string& folder,

@@ -3,11 +3,17 @@
 // aside under a name that is free, following links and locking the data folder. Everything here
 // is POSIX; a platform whose file system lacks a call (the browser's has no locks) degrades to
 // what it can do, and Preferences decides what each outcome means for the player.
+//
+// The two rules every file of the player's in the data folder follows (the preferences, the best
+// times, the ghosts) are here once: Replace, the crash-safe save, and Load, the reading that keeps
+// what is sound in a damaged file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -40,6 +46,46 @@ class PreferencesFiles {
   static std::string SetAside(const std::string& path, const std::string& base, std::string* why);
   // Copies a file to the first free name as above (the original stays).
   static std::string CopyAside(const std::string& path, const std::string& base, std::string* why);
+
+  // The crash-safe save: `text` goes to a temporary file beside the file, written whole and
+  // flushed; the previous file is copied aside whole as `path`.bak; the new file is renamed over
+  // the old one and the folder is flushed. A link at `path` is saved through (the file it names is
+  // replaced, the link stays); something that is not a regular file there, or at the backup's name,
+  // is never replaced. Any failure keeps the previous file. Nothing is logged, so that a save may
+  // run off the main thread: the caller says what the outcome means. `failAt` fakes a failure at
+  // "write", "fsync", "backup" or "rename".
+  struct Replaced {
+    bool ok = false;
+    std::string why;                     // when not ok
+    std::vector<std::string> unflushed;  // folders the new file is in that could not be flushed
+  };
+  static Replaced Replace(const std::string& path, const std::string& text, const std::string& failAt = {});
+
+  // Reading a file of the player's. `label` names it in the log ("preferences" gives "preferences
+  // file PATH is damaged (...)", or "preferences backup PATH" for the backup). `interpret` reads
+  // the text: false (with why) when it cannot be read as such a file at all; entries it had to drop
+  // go in `dropped`, each as "field \"KEY\": reason". What happens to a file that is not as the game
+  // wrote it:
+  // - a dropped entry costs only itself: it is logged with its key, the file as it was is copied
+  //   aside as PATH.damaged (numbered after the first), and the load counts (Yes, with `dirty`);
+  // - a file that cannot be read as such at all is set aside as PATH.damaged (Damaged);
+  // - a file that cannot be read (permissions, the disk) is left where it is and `notSaving` says
+  //   why: nothing may be saved over it in this run (Unreadable);
+  // - something that is not a regular file is logged and left alone (Damaged).
+  // With `mayChange` false (another copy of the game owns the folder) nothing is moved or copied.
+  enum class Loaded { Yes, Missing, Damaged, Unreadable };
+  struct Reading {
+    std::string label;
+    bool backup = false;
+    bool mayChange = true;
+  };
+  using Interpret = std::function<bool(const std::string& text, std::vector<std::string>& dropped, std::string& why)>;
+  static Loaded Load(const std::string& path, const Reading& reading, const Interpret& interpret, bool* dirty,
+                     std::string* notSaving);
+  // The file, then its backup (`path`.bak) when the file is missing or damaged; a backup that
+  // loads is said (a warning) and leaves `dirty` set, so that the next save puts the file back.
+  static Loaded LoadOrBackup(const std::string& path, const std::string& label, bool mayChange,
+                             const Interpret& interpret, bool* dirty, std::string* notSaving);
 
   // An exclusive lock on a data folder, held until destroyed (and by the system until the
   // process ends, however it ends: a killed game leaves no lock behind).

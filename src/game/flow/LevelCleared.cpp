@@ -138,6 +138,7 @@ void LevelCleared::SwitchState(EState nextState) {
   engine::Log::Info(std::string("LevelCleared : currentState => ") + StateName(currentState));
   switch (currentState) {
     case EState::ANIMATING_CLEAR_TIME:
+      shownClearTime = Globals::gClearTime;
       if (clearTime) clearTime->text = FormatClearTime(Globals::gClearTime);
       ShowRow(clearTimeAnim.get());
       break;

@@ -42,6 +42,9 @@ class LevelCleared : public engine::Component {
   float mBreakTime = 0.4f;  // seconds of game time between rows
   engine::Ref<engine::SceneObject> buttonlayout;
   float m_RowTimeout = 2.0f;  // seconds past a row's clip before the reveal goes on without its end
+  // The clear time the screen showed (seconds), once its row has shown; -1 before. The race's best
+  // times are this number, so the best a player is told of is the time they saw.
+  double shownClearTime = -1.0;
 
   void SwitchState(EState nextState);
   void OnAnimationEnd();
