@@ -48,9 +48,11 @@ fuzz:
 	@./tools/setup-deps.sh --fuzz
 	@./tools/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(UNITY)
 
-# The README's picture of each level (docs/levels/level_N.png), from the first view of its tour.
+# The README's picture of each level (docs/levels/level_N.png), from the first view of its tour,
+# and of the character's figure in its moves (docs/figure_poses.png).
 pictures: build
 	@./tools/level_pictures.sh $(BUILD_DIR)/retrograde
+	@./tools/figure_pictures.sh $(BUILD_DIR)/retrograde
 
 # The layout of every C++ file against .clang-format (clang-format 14); `make format` lays out the
 # whole tree and empties tools/format-pending.txt, the files written before the check.

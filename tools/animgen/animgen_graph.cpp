@@ -83,6 +83,8 @@ json GraphFile() {
       {{"name", "Horizontal"}, {"type", "float"}},
       {{"name", "Animation Multiplier"}, {"type", "float"}, {"default", 1}},
       {{"name", "LeftFoot"}, {"type", "float"}},
+      {{"name", "LeftFootContact"}, {"type", "float"}},
+      {{"name", "RightFootContact"}, {"type", "float"}},
       {{"name", "Mirror"}, {"type", "bool"}},
   });
   json states = json::array();

@@ -64,6 +64,36 @@ Gait Run() {
   return g;
 }
 
+// Which foot is held on the ground over a cycle ("LeftFootContact", "RightFootContact", 1 held):
+// a window of the stance centred where the thigh is upright, the foot under the hip, as long as
+// the hip can travel over a held foot at the cycle's speed (half a metre) and no longer than most
+// of the half cycle the foot is down; the right the same half a cycle on.
+void FootContacts(ClipPlan& c, const Gait& g, float speed) {
+  const float L = c.length;
+  const float mid = 0.5f * (g.thighBack - g.thighForward), amp = 0.5f * (g.thighBack + g.thighForward);
+  const float upright = std::acos(std::fmax(-1.0f, std::fmin(1.0f, mid / amp))) / kTau;
+  constexpr float kRamp = 0.03f;
+  // The hip's travel over a held foot that a leg of the figure reaches, hips dropped for a run.
+  constexpr float kHeldTravel = 0.5f;
+  // Within the cycle, ramps included, so the right foot's window does not wrap round.
+  const float room = std::fmin(upright - kRamp, 0.5f - kRamp - upright) - 0.01f;
+  const float half = std::fmin(room, 0.5f * std::fmin(0.42f, speed > 0 ? kHeldTravel / (L * speed) : 0.42f));
+  auto window = [&](float from) {
+    std::vector<std::pair<float, float>> keys;
+    const float on = from + upright - half, off = from + upright + half;
+    keys.push_back({0, 0});
+    keys.push_back({(on - kRamp) * L, 0});
+    keys.push_back({on * L, 1});
+    keys.push_back({off * L, 1});
+    keys.push_back({(off + kRamp) * L, 0});
+    if (keys.back().first < L - 1e-3f) keys.push_back({L, 0});
+    if (keys[1].first < 1e-3f) keys.erase(keys.begin());
+    return keys;
+  };
+  c.curves.push_back({"LeftFootContact", window(0)});
+  c.curves.push_back({"RightFootContact", window(0.5f)});
+}
+
 // A cycle sampled at `keys` phases, moving `speed` m/s along +z (or `velocity`) and turning.
 ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::vec3 velocity, float yawRate,
                    int keys = 8, float lean = 0) {
@@ -95,6 +125,7 @@ ClipPlan CycleClip(const std::string& name, float length, const Gait& g, glm::ve
   }
   // The left foot is ahead at the start of the cycle and behind half way.
   c.curves.push_back({"LeftFoot", {{0, 1}, {0.5f * length, 0}, {length, 1}}});
+  FootContacts(c, g, glm::length(velocity));
   // A footstep as each heel comes down: the walk's softer pair of sounds, the run's harder one.
   const bool running = g.thighForward > Gait{}.thighForward;
   const char* left = running ? "footstep_3" : "footstep_1";
@@ -121,6 +152,10 @@ ClipPlan Idle(const std::string& name, float yawRate, float lean) {
   c.pose(0, a).pose(1, b);
   if (yawRate != 0) c.at(0, {0, 0, 0}, 0).at(2, {0, 0, 0}, yawRate * 2);
   c.curves.push_back({"LeftFoot", {{0, 0}, {2, 0}}});
+  // Standing, both feet are down; turning on the spot, they step.
+  const float down = yawRate != 0 ? 0.0f : 1.0f;
+  c.curves.push_back({"LeftFootContact", {{0, down}, {2, down}}});
+  c.curves.push_back({"RightFootContact", {{0, down}, {2, down}}});
   return c;
 }
 
@@ -178,7 +213,9 @@ std::vector<ClipPlan> LocomotionClips() {
     P land;
     land.set(B::RightUpperLeg, -35).set(B::RightLowerLeg, 30).set(B::LeftUpperLeg, -20).set(B::LeftLowerLeg, 25);
     land.set(B::LeftUpperArm, -35, 0, -30).set(B::RightUpperArm, -35, 0, 30).set(B::LeftLowerArm, -25).set(B::RightLowerArm, -25);
-    c.pose(0, Cycle(0, Run())).pose(0.12f, take).pose(0.4f, tuck).pose(0.75f, land).pose(1.0f, land);
+    // The launch is at once (the ability sets the body's speed on the press); the tuck is held
+    // over the apex, about 0.55 s up a full-height jump, and the legs open for the ground after.
+    c.pose(0, Cycle(0, Run())).pose(0.1f, take).pose(0.45f, tuck).pose(0.62f, tuck).pose(0.85f, land).pose(1.0f, land);
     // The jump's own motion is the launch; this root motion (the run's speed) only counts while
     // the landing cross-fades into the run, which then carries on without a stumble.
     c.at(0, {0, 0, 0}).at(1.0f, {0, 0, 4.5f});
@@ -188,7 +225,7 @@ std::vector<ClipPlan> LocomotionClips() {
     // A standing jump carried by the clip: crouch, rise about a metre, land, stand. Gravity in
     // the physics step takes a few centimetres a step from a root-motion rise, so the clip rises
     // a little more than the metre it shows.
-    ClipPlan c = Clip("Jump In Place", 1.3f, false);
+    ClipPlan c = Clip("Jump In Place", 1.14f, false);
     P crouch = Stand();
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 15).set(B::Chest, 10).set(B::LeftUpperArm, 45).set(B::RightUpperArm, 45);
@@ -196,14 +233,17 @@ std::vector<ClipPlan> LocomotionClips() {
     up.set(B::LeftUpperArm, -150, 0, -15).set(B::RightUpperArm, -150, 0, 15).set(B::Head, -10);
     up.set(B::LeftFoot, 30).set(B::RightFoot, 30);
     P air = Stand();
-    air.set(B::LeftUpperLeg, -40).set(B::LeftLowerLeg, 60).set(B::RightUpperLeg, -30).set(B::RightLowerLeg, 55);
-    air.set(B::LeftUpperArm, -100, 0, -30).set(B::RightUpperArm, -100, 0, 30);
+    air.set(B::LeftUpperLeg, -75).set(B::LeftLowerLeg, 105).set(B::RightUpperLeg, -70).set(B::RightLowerLeg, 100);
+    air.set(B::LeftUpperArm, -100, 0, -30).set(B::RightUpperArm, -100, 0, 30).set(B::Spine, 10);
     P land = Stand();
     Squat(land, 0.25f);
     land.set(B::Spine, 15).set(B::LeftUpperArm, -30, 0, -20).set(B::RightUpperArm, -30, 0, 20);
-    c.pose(0, Stand()).pose(0.2f, crouch).pose(0.32f, up).pose(0.65f, air).pose(0.95f, up).pose(1.1f, land).pose(1.3f, Stand());
-    // Root: still until take-off at 0.2 s, a ballistic arc of 1.15 m landing at 1.05 s.
-    const float t0 = 0.2f, t1 = 1.05f, h = 1.15f, T = t1 - t0;
+    // A quick dip, not a wind-up: a press leaves the ground within 80 ms (a longer crouch reads as
+    // lag). The tuck is held over the apex, the landing squat gives after the feet touch.
+    c.pose(0, Stand()).pose(0.04f, crouch).pose(0.14f, up).pose(0.38f, air).pose(0.56f, air).pose(0.79f, up);
+    c.pose(0.94f, land).pose(1.14f, Stand());
+    // Root: still until take-off at 0.04 s, a ballistic arc of 1.15 m landing at 0.89 s.
+    const float t0 = 0.04f, t1 = 0.89f, h = 1.15f, T = t1 - t0;
     c.at(0, {0, 0, 0});
     for (int i = 0; i <= 8; ++i) {
       float s = static_cast<float>(i) / 8, t = t0 + s * T;
@@ -212,7 +252,7 @@ std::vector<ClipPlan> LocomotionClips() {
       if (i == 8) k.vOut = glm::vec3(0);                                     // and after landing
       c.root.push_back(k);
     }
-    c.at(1.3f, {0, 0, 0});
+    c.at(1.14f, {0, 0, 0});
     out.push_back(c);
   }
   {
@@ -223,7 +263,12 @@ std::vector<ClipPlan> LocomotionClips() {
     tuck.set(B::LeftUpperArm, -60, 0, -20).set(B::RightUpperArm, -60, 0, 20).set(B::LeftLowerArm, -70).set(B::RightLowerArm, -70);
     P open = AirReach();
     open.set(B::LeftUpperArm, -80, 0, -60).set(B::RightUpperArm, -80, 0, 60);
-    c.pose(0, AirReach()).pose(0.3f, tuck).pose(0.65f, open).pose(0.8f, open);
+    // A forward flip, tucked, about the hips: it ends a whole turn over (upright), as the roll does.
+    P over = tuck, under = tuck;
+    over.set(B::Hips, 120);
+    under.set(B::Hips, 240);
+    open.set(B::Hips, 360);
+    c.pose(0, AirReach()).pose(0.1f, tuck).pose(0.25f, over).pose(0.4f, under).pose(0.55f, open).pose(0.8f, open);
     out.push_back(c);
   }
   {
@@ -294,6 +339,8 @@ std::vector<ClipPlan> LocomotionClips() {
     P a = aim(Stand()), b = aim(Stand());
     b.add(B::Chest, -1.5f);
     idle.pose(0, a).pose(0.75f, b);
+    idle.curves.push_back({"LeftFootContact", {{0, 1}, {1.5f, 1}}});
+    idle.curves.push_back({"RightFootContact", {{0, 1}, {1.5f, 1}}});
     out.push_back(idle);
     struct Dir {
       const char* name;
@@ -314,6 +361,8 @@ std::vector<ClipPlan> LocomotionClips() {
         c.pose(ph * 0.9f, p);
       }
       c.at(0, {0, 0, 0}).at(0.9f, d.v * 0.9f);
+      // Backwards the cycle runs the other way, sideways the legs swing across: no foot is held.
+      if (d.v.z > 0) FootContacts(c, Walk(), glm::length(d.v));
       out.push_back(c);
     }
     out.push_back(out.back().Mirrored("Strafe Left"));
@@ -337,6 +386,8 @@ std::vector<ClipPlan> LocomotionClips() {
     };
     ClipPlan idle = Clip("Crouch Idle", 2, true);
     idle.pose(0, low(P(), 0, false)).pose(1, low(P(), 0, false).add(B::Chest, 2));
+    idle.curves.push_back({"LeftFootContact", {{0, 1}, {2, 1}}});
+    idle.curves.push_back({"RightFootContact", {{0, 1}, {2, 1}}});
     out.push_back(idle);
     struct Speed {
       const char* name;

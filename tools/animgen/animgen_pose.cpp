@@ -59,9 +59,15 @@ ClipPlan ClipPlan::Mirrored(const std::string& newName) const {
     if (k.vOut) k.vOut->x = -k.vOut->x;
     if (k.yawRate) *k.yawRate = -*k.yawRate;
   }
-  for (auto& [name, keys] : m.curves)
+  for (auto& [name, keys] : m.curves) {
     if (name == "LeftFoot")
       for (auto& [t, v] : keys) v = 1 - v;
+    // A side's contact is the other side's, mirrored.
+    else if (name == "LeftFootContact")
+      name = "RightFootContact";
+    else if (name == "RightFootContact")
+      name = "LeftFootContact";
+  }
   return m;
 }
 

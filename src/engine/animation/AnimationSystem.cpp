@@ -44,6 +44,11 @@ size_t AnimationSystem::animatorCount() const {
   return std::count_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return bool(r); });
 }
 
+void AnimationSystem::BeforePhysicsHooks() {
+  for (auto& r : animators_)
+    if (Animator* a = r.get(); a && a->updateMode == Animator::UpdateMode::AnimatePhysics) a->RestoreStepPose();
+}
+
 void AnimationSystem::AfterPhysicsHooks() {
   Compact(animators_);
   std::vector<Ref<Animator>> list = animators_;
@@ -67,7 +72,11 @@ void AnimationSystem::FrameAnimation() {
   std::vector<Ref<Animator>> list = animators_;
   for (auto& r : list) {
     Animator* a = r.get();
-    if (!a || !a->isActiveAndEnabled() || a->updateMode == Animator::UpdateMode::AnimatePhysics) continue;
+    if (!a || !a->isActiveAndEnabled()) continue;
+    if (a->updateMode == Animator::UpdateMode::AnimatePhysics) {
+      Scene::Guard(*a, "animation", [&] { a->PoseForFrame(); });
+      continue;
+    }
     float dt = a->updateMode == Animator::UpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
     Scene::Guard(*a, "animation", [&] { a->Update(dt); });
   }

@@ -1,7 +1,8 @@
 // The scene's animation system: runs the animators and clip players of the scene. Animators in
 // AnimatePhysics mode update in every physics step after the OnPhysicsStep hooks (so root motion
-// reaches the body before the simulation); the others, and the clip players, once per frame after
-// the timed sequences. Components register themselves while enabled; the order is the order in
+// reaches the body before the simulation), pose their figure as it is drawn each frame and put
+// their step's pose back before the next step's hooks; the others, and the clip players, update
+// once per frame after the timed sequences. Components register themselves while enabled; the order is the order in
 // which they were enabled.
 #pragma once
 
@@ -22,6 +23,7 @@ class AnimationSystem : public SceneSystem {
   void Add(Animation& player);
   void Remove(Animation& player);
 
+  void BeforePhysicsHooks() override;
   void AfterPhysicsHooks() override;
   void FrameAnimation() override;
 

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -67,11 +68,15 @@ void Animator::Describe(Fields& f) {
 void Animator::OnCreate() { Rebind(); }
 
 void Animator::OnEnable() {
+  // Wherever the object was turned meanwhile, the figure turned with it.
+  rootSeen_ = false;
+  turnLeft_ = turnRate_ = 0;
   scene().System<AnimationSystem>().Add(*this);
   registered_ = true;
 }
 
 void Animator::OnDisable() {
+  RestoreStepPose();
   if (registered_) scene().System<AnimationSystem>().Remove(*this);
   registered_ = false;
 }
@@ -92,6 +97,8 @@ void Animator::Reset() {
   damping_.clear();
   layers_.clear();
   warned_.clear();
+  clips_.clear();
+  clipLayers_.clear();
   if (properties_) properties_->Clear();
   if (!graph_) return;
   for (const auto& p : graph_->parameters) params_.push_back(p.defaultValue);
@@ -105,6 +112,8 @@ void Animator::Reset() {
 }
 
 void Animator::Rebind() {
+  RestoreStepPose();
+  stepPose_.valid = previousStepPose_.valid = false;
   bonesBound_ = false;
   for (int i = 0; i < kHumanBoneCount; ++i) {
     Transform* t = transform().Find(HumanBoneName(static_cast<HumanBone>(i)));
@@ -403,6 +412,12 @@ float Animator::GetTransitionDuration(int layer) const {
   return IsInTransition(layer) ? layers_[layer].duration : 0.0f;
 }
 
+void Animator::GetCurrentClips(int layer, std::vector<ClipInfo>& out) const {
+  out.clear();
+  for (size_t i = 0; i < clips_.size(); ++i)
+    if (clipLayers_[i] == layer) out.push_back(clips_[i]);
+}
+
 // ---- root motion ----
 
 glm::vec3 Animator::velocity() const { return lastDt_ > 0 ? deltaPosition_ / lastDt_ : glm::vec3(0.0f); }
@@ -487,6 +502,7 @@ void Animator::RunIK() {
     g.positionWeight = g.rotationWeight = 0;
   }
   lookWeight_ = 0;
+  hipsOffset_ = glm::vec3(0.0f);
   std::vector<Ref<Component>> targets = std::move(hookTargets_);
   targets.clear();
   for (auto& c : object().components())
@@ -509,6 +525,8 @@ void Animator::RunIK() {
     if (Transform* b = GetBoneTransform(HumanBone::Chest)) LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
     LimbIK::TurnToward(*head, *head, lookAt_, lookWeight_ * lookHead_, maxDeg);
   }
+  if (glm::dot(hipsOffset_, hipsOffset_) > 0)
+    if (Transform* hips = GetBoneTransform(HumanBone::Hips)) hips->SetPosition(hips->position() + hipsOffset_);
   glm::vec3 fwd = transform().forward();
   for (const Chain& c : kChains) {
     const Goal& g = goals_[static_cast<int>(c.goal)];
@@ -634,12 +652,20 @@ void Animator::WritePose(const std::vector<Leaf>& leaves) {
   if (!any) return;
   for (int i = 0; i < kHumanBoneCount; ++i)
     if (Transform* t = bones_[i].get()) t->SetLocalRotation(restRotation_[i] * pose.rotation[i]);
-  if (Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get())
-    hips->SetLocalPosition(restHips_ + pose.hipsOffset);
+  Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get();
+  if (!hips) return;
+  hips->SetLocalPosition(restHips_ + pose.hipsOffset);
+  if (std::fabs(turnLeft_) > 1e-3f) {
+    const Transform& root = transform();
+    const glm::quat turn = math::AngleAxis(turnLeft_, math::kUp);
+    hips->SetPositionAndRotation(root.position() + turn * (hips->position() - root.position()),
+                                 turn * hips->rotation());
+  }
 }
 
 void Animator::Update(float dt) {
   if (!graph_) return;
+  RestoreStepPose();
   // Events may swap the graph; the clips of this update stay alive until it is over.
   std::shared_ptr<const AnimatorGraph> playing = graph_;
   lastDt_ = dt;
@@ -666,6 +692,13 @@ void Animator::Update(float dt) {
       const auto& s = graph_->layers[l].states[e.state];
       CollectLeaves(s.motion, s, e, EntryWeight(run, i), Mirrored(s), true, l, leaves);
     }
+  }
+
+  clips_.clear();
+  clipLayers_.clear();
+  for (const Leaf& leaf : leaves) {
+    clips_.push_back(ClipInfo{leaf.clip, leaf.weight, leaf.clip->LocalTime(leaf.t1, leaf.loop), leaf.mirror});
+    clipLayers_.push_back(leaf.layer);
   }
 
   // Fades that are over leave only their target.
@@ -735,10 +768,84 @@ void Animator::Update(float dt) {
   }
   deltaPosition_ = transform().rotation() * local;
   deltaRotation_ = math::AngleAxis(yaw, math::kUp);
+  if (updateMode == UpdateMode::AnimatePhysics && bonesBound_) EaseTurns(dt);
   DeliverRootMotion(dt);
+  lastRootRotation_ = transform().rotation();
+  rootSeen_ = true;
 
   WritePose(leaves);
   RunIK();
+  if (updateMode == UpdateMode::AnimatePhysics) CaptureStepPose();
+}
+
+// ---- the drawn pose ----
+
+namespace {
+// Faster than this (degrees a second) an object's turn is a snap that its figure eases out.
+constexpr float kSnapTurnRate = 600.0f;
+constexpr float kTurnEaseTime = 0.1f;  // seconds, as SmoothDamp takes them
+// Farther than this between two steps (metres) the figure was put somewhere else.
+constexpr float kMaxDrawnGlide = 1.0f;
+}  // namespace
+
+void Animator::EaseTurns(float dt) {
+  if (rootSeen_ && dt > 0) {
+    glm::vec3 before = lastRootRotation_ * math::kForward, after = transform().rotation() * math::kForward;
+    before.y = after.y = 0;
+    if (glm::length(before) > 1e-3f && glm::length(after) > 1e-3f) {
+      const float turned = math::SignedAngle(before, after, math::kUp);
+      if (std::fabs(turned) > kSnapTurnRate * dt) turnLeft_ = math::DeltaAngle(0.0f, turnLeft_ - turned);
+    }
+  }
+  turnLeft_ = math::SmoothDamp(turnLeft_, 0.0f, turnRate_, kTurnEaseTime, dt);
+  if (std::fabs(turnLeft_) < 1e-3f && std::fabs(turnRate_) < 1e-3f) turnLeft_ = turnRate_ = 0;
+}
+
+void Animator::CaptureStepPose() {
+  if (!bonesBound_) return;
+  StepPose now;
+  for (int i = 0; i < kHumanBoneCount; ++i) {
+    const Transform* t = bones_[i].get();
+    now.rotation[i] = t ? t->localRotation() : math::kIdentity;
+  }
+  if (const Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get()) {
+    now.hips = hips->localPosition();
+    now.hipsWorld = hips->position();
+    now.hipsWorldRotation = hips->rotation();
+  }
+  now.valid = true;
+  previousStepPose_ = stepPose_.valid ? stepPose_ : now;
+  stepPose_ = now;
+}
+
+void Animator::RestoreStepPose() {
+  if (!framePosed_) return;
+  framePosed_ = false;
+  if (!stepPose_.valid) return;
+  for (int i = 0; i < kHumanBoneCount; ++i)
+    if (Transform* t = bones_[i].get()) t->SetLocalRotation(stepPose_.rotation[i]);
+  if (Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get()) hips->SetLocalPosition(stepPose_.hips);
+}
+
+void Animator::PoseForFrame() {
+  if (!bonesBound_ || !stepPose_.valid || !previousStepPose_.valid) return;
+  const Time::State& time = Time::state();
+  const float alpha = time.fixedDeltaTime > 0
+                          ? math::Clamp01(static_cast<float>((time.time - time.fixedTime) / time.fixedDeltaTime))
+                          : 1.0f;
+  framePosed_ = true;
+  for (int i = 0; i < kHumanBoneCount; ++i)
+    if (Transform* t = bones_[i].get())
+      t->SetLocalRotation(math::Slerp(previousStepPose_.rotation[i], stepPose_.rotation[i], alpha));
+  Transform* hips = bones_[static_cast<int>(HumanBone::Hips)].get();
+  if (!hips) return;
+  // Put somewhere else between the steps (a restart, a revive): drawn there at once.
+  if (glm::length(stepPose_.hipsWorld - previousStepPose_.hipsWorld) > kMaxDrawnGlide) {
+    hips->SetPositionAndRotation(stepPose_.hipsWorld, stepPose_.hipsWorldRotation);
+    return;
+  }
+  hips->SetPositionAndRotation(glm::mix(previousStepPose_.hipsWorld, stepPose_.hipsWorld, alpha),
+                               math::Slerp(previousStepPose_.hipsWorldRotation, stepPose_.hipsWorldRotation, alpha));
 }
 
 }  // namespace engine

@@ -15,12 +15,23 @@
 //      (the transform, or the velocity of a dynamic rigid body, keeping its fall under gravity);
 //   6. the pose: the base layer, then each higher layer over its bone mask by its weight;
 //   7. IK: goals reset to the animated hands and feet, OnAnimatorIK(layer) for every layer with
-//      an IK pass, then the look-at turn and two-bone IK toward weighted goals.
+//      an IK pass, then the look-at turn, the hips offset and two-bone IK toward weighted goals.
 //
 // The update runs in the scene's animation system: in the physics step (after every
 // OnPhysicsStep, before the simulation) with updateMode AnimatePhysics, else in the frame after
 // the timed sequences (Normal: scaled time; UnscaledTime: unscaled). A disabled animator holds
 // its pose and state. The base layer always counts fully; its stored weight is only reported.
+//
+// In AnimatePhysics mode the figure is drawn between the poses of the last two steps, as an
+// interpolated rigid body is drawn between its last two physics poses: each frame the bones take
+// the pose between them at the frame's time (the hips between where they were in the world, so
+// the figure goes with the body as an interpolated body is drawn, a step behind, however it
+// moved), and the last step's pose is put back before the next step, so what game code
+// reads in a step is the pose of the step. Frames and steps that do not line up then move the
+// figure smoothly instead of in jerks. A figure never turns faster than a body can: when its
+// object is turned about the vertical by more than 600 degrees a second in one go (game code
+// facing it somewhere at once), the figure keeps facing where it did and comes round within a
+// third of a second or so.
 //
 // In scene files: {"type": "Animator", "graph": "character", "applyRootMotion": true,
 //                  "updateMode": "AnimatePhysics", "speed": 1}
@@ -119,8 +130,18 @@ class Animator : public Component {
   glm::vec3 velocity() const;
   bool hasRootMotionHandler() const;
 
+  // The clips the last update played on `layer`: each with its share of the layer (states still
+  // fading out included), its own time in seconds and whether it played mirrored.
+  struct ClipInfo {
+    const AnimationClip* clip = nullptr;
+    float weight = 0;
+    float time = 0;
+    bool mirror = false;
+  };
+  void GetCurrentClips(int layer, std::vector<ClipInfo>& out) const;
+
   // IK, set during OnAnimatorIK. Goals start each pass at the animated hand and foot with
-  // weight 0; the look-at weight starts at 0.
+  // weight 0; the look-at weight starts at 0, the hips offset at none.
   void SetIKPosition(AvatarIKGoal goal, const glm::vec3& position);
   void SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation);
   void SetIKPositionWeight(AvatarIKGoal goal, float weight);
@@ -129,6 +150,10 @@ class Animator : public Component {
   glm::quat GetIKRotation(AvatarIKGoal goal) const;
   float GetIKPositionWeight(AvatarIKGoal goal) const;
   float GetIKRotationWeight(AvatarIKGoal goal) const;
+  // Moves the hips, and the whole body with them, by `offset` (world space) before the limbs reach
+  // for their goals: lowered with the feet held where they were, the legs bend.
+  void SetIKHipsOffset(const glm::vec3& offset) { hipsOffset_ = offset; }
+  const glm::vec3& GetIKHipsOffset() const { return hipsOffset_; }
   void SetLookAtPosition(const glm::vec3& position);
   void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
                        float clampWeight = 0.5f);
@@ -140,6 +165,10 @@ class Animator : public Component {
 
   // Runs dt seconds of animation now. The animation system calls this; tests may.
   void Update(float dt);
+  // The drawn pose of a physics-mode animator (above): PoseForFrame before the frame is drawn,
+  // RestoreStepPose before the next step. The animation system calls them.
+  void PoseForFrame();
+  void RestoreStepPose();
 
   static int StringToHash(const std::string& name) { return AnimatorHash(name); }
 
@@ -197,7 +226,26 @@ class Animator : public Component {
   glm::vec3 restHips_{0.0f};
   bool bonesBound_ = false;
 
+  struct StepPose {
+    std::array<glm::quat, kHumanBoneCount> rotation;  // local
+    glm::vec3 hips{0.0f};                             // local
+    glm::vec3 hipsWorld{0.0f};
+    glm::quat hipsWorldRotation{1, 0, 0, 0};
+    bool valid = false;
+  };
+  void CaptureStepPose();
+  StepPose stepPose_, previousStepPose_;
+  bool framePosed_ = false;  // the bones hold a frame's drawn pose, not the step's
+  // The figure's turn left to come round (degrees about the vertical) and its rate.
+  void EaseTurns(float dt);
+  float turnLeft_ = 0, turnRate_ = 0;
+  glm::quat lastRootRotation_{1, 0, 0, 0};
+  bool rootSeen_ = false;
+
   std::array<Goal, kAvatarIKGoalCount> goals_;
+  glm::vec3 hipsOffset_{0.0f};
+  std::vector<ClipInfo> clips_;  // of the last update, every layer's in layer order
+  std::vector<int> clipLayers_;
   glm::vec3 lookAt_{0.0f};
   float lookWeight_ = 0, lookBody_ = 0, lookHead_ = 1, lookEyes_ = 0, lookClamp_ = 0.5f;
 

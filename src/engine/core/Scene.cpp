@@ -266,6 +266,7 @@ void Scene::RunStarts() {
 void Scene::PhysicsStep() {
   ++changeCount_;
   RunStarts();
+  for (auto& s : systems_) s->BeforePhysicsHooks();
   ForEachHooked(kPhysicsList, [](Component& c) { CallHook(c, &Component::OnPhysicsStep, "OnPhysicsStep"); });
   for (auto& s : systems_) s->AfterPhysicsHooks();
   for (auto& s : systems_) s->Simulate(Time::fixedDeltaTime());

@@ -1,7 +1,7 @@
 // A per-scene system: the physics world, the animators, the canvases. Each registered system is
 // created with every scene, in the order of its rank, and called at fixed points of the frame
-// (AfterPhysicsHooks, Simulate, AfterSimulate, FrameAnimation, AfterLateFrame; where each comes
-// is written in engine/loop/FrameLoop.h).
+// (BeforePhysicsHooks, AfterPhysicsHooks, Simulate, AfterSimulate, FrameAnimation, AfterLateFrame;
+// where each comes is written in engine/loop/FrameLoop.h).
 //
 //   ENGINE_REGISTER_SCENE_SYSTEM(engine::PhysicsWorld, 100);
 #pragma once
@@ -18,6 +18,7 @@ class SceneSystem {
   virtual ~SceneSystem() = default;
   Scene& scene() const { return *scene_; }
 
+  virtual void BeforePhysicsHooks() {}
   virtual void AfterPhysicsHooks() {}
   virtual void Simulate(float /*step*/) {}
   virtual void AfterSimulate() {}

@@ -8,11 +8,13 @@
 //      scene order; each component's OnEnable right after its OnCreate);
 //   2. time advances (scaled by the time scale, capped at the maximum frame time); start steps
 //      (OnStart) of components not started yet;
-//   3. fixed steps for the scaled time that has built up (default 0.02 s each): every
-//      OnPhysicsStep, then the scene systems' AfterPhysicsHooks (animators in physics mode:
+//   3. fixed steps for the scaled time that has built up (default 0.02 s each): the scene
+//      systems' BeforePhysicsHooks (animators in physics mode put back their last step's pose),
+//      every OnPhysicsStep, then the systems' AfterPhysicsHooks (animators in physics mode:
 //      OnAnimatorMove, OnAnimatorIK), Simulate (one physics step), AfterSimulate (trigger and
 //      collision callbacks), then sequences waiting for the physics step;
-//   4. every OnFrame, timed sequences, the systems' FrameAnimation (animators in frame mode),
+//   4. every OnFrame, timed sequences, the systems' FrameAnimation (animators in frame mode; those
+//      in physics mode pose their figure as it is drawn this frame, between their last two steps),
 //      every OnLateFrame (cameras), then the systems' AfterLateFrame;
 //   5. every service renders the scene (Render), then what was destroyed during the frame goes
 //      and the services end the frame (EndFrame).

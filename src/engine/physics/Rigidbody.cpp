@@ -232,8 +232,17 @@ void Rigidbody::WakeUp() {
   if (physicsObject_) physicsObject_->rigid->activate(true);
 }
 
+namespace {
+// Moved by game code since the last step (a kinematic body set in a frame hook): the body is drawn
+// where it is now, not between poses it has left.
+bool MovedSinceStep(const glm::vec3& p, const glm::quat& q, const glm::vec3& stepP, const glm::quat& stepQ) {
+  return glm::length(p - stepP) > 1e-5f || std::fabs(std::fabs(glm::dot(q, stepQ)) - 1.0f) > 1e-6f;
+}
+}  // namespace
+
 glm::vec3 Rigidbody::renderPosition() const {
   if (interpolation_ != RigidbodyInterpolation::Interpolate || !physicsObject_) return position();
+  if (MovedSinceStep(position(), rotation(), currentPosition_, currentRotation_)) return position();
   const Time::State& t = Time::state();
   float alpha = t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
   return glm::mix(previousPosition_, currentPosition_, alpha);
@@ -241,6 +250,7 @@ glm::vec3 Rigidbody::renderPosition() const {
 
 glm::quat Rigidbody::renderRotation() const {
   if (interpolation_ != RigidbodyInterpolation::Interpolate || !physicsObject_) return rotation();
+  if (MovedSinceStep(position(), rotation(), currentPosition_, currentRotation_)) return rotation();
   const Time::State& t = Time::state();
   float alpha = t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
   return math::Slerp(previousRotation_, currentRotation_, alpha);

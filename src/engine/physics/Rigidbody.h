@@ -13,7 +13,8 @@
 // with an error logged: the body keeps its last valid state.
 //
 // Rendering: with `interpolation` on, renderPosition/renderRotation blend the last two physics poses
-// to the frame's time (one step behind), while the transform keeps the physics pose for game code.
+// to the frame's time (one step behind), while the transform keeps the physics pose for game code;
+// a body that game code has moved since the last step is drawn where it is.
 #pragma once
 
 #include <cstdint>

@@ -274,5 +274,27 @@ TEST_F(CharacterFeelTest, AJumpPressedAMomentOffStillJumpsAsThePlayerMeant) {
   }
 }
 
+// A press leaves the ground at once: a standing jump dips for a moment first (no longer than
+// 80 ms from the press, or the jump reads as lag), a running one goes in the step it is seen.
+TEST_F(CharacterFeelTest, AJumpLeavesTheGroundWithin80msOfThePress) {
+  struct Case {
+    bool running;
+    double maxDelay;  // seconds from the press to the body rising
+  } cases[] = {{false, 0.08}, {true, 0.04}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.running ? "running" : "standing");
+    Load();
+    if (c.running) Stick(0, 1);
+    StepSeconds(1.0);
+    ASSERT_TRUE(system->IsGrounded);
+    const float ground = Position().y;
+    Press("Jump");
+    double delay = 0.02;  // the press's own frame
+    while (Position().y < ground + 0.01f && delay < 0.5) Steps(1), delay += 0.02;
+    EXPECT_LE(delay, c.maxDelay + 1e-6) << delay;
+    EXPECT_EQ(Ability<JumpAbility>()->m_CurrentStatePlaying, c.running ? "Air.Jump" : "Air.JumpInPlace");
+  }
+}
+
 }  // namespace
 }  // namespace character_test

@@ -24,7 +24,7 @@ using engine::QueryTriggers;
 using engine::RaycastHit;
 
 namespace {
-constexpr float kFloorClearance = 0.1f;  // metres beyond the ground check's reach
+constexpr float kWallRunFloorClearance = 0.1f;  // metres beyond the ground check's reach
 }  // namespace
 
 WallRun::WallRun() {
@@ -137,7 +137,7 @@ bool WallRun::TryEnterAbility() {
   if (!m_System || !m_System->m_Rigidbody || m_System->IsGrounded) return false;
   if (m_System->m_Rigidbody->velocity().y < 1.0f) return false;  // only while rising
   // Off the floor first: a jump beside the wall does not run along the floor.
-  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kFloorClearance)) return false;
+  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kWallRunFloorClearance)) return false;
   return FoundWall();
 }
 
