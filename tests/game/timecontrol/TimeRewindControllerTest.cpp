@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
@@ -555,16 +556,13 @@ TEST_F(RewindFixture, ASpawnedObjectLastsUntilTheCursorPassesBackBeyondItsFirstS
 
 // ---- what a rewind does to the objects ----
 
-// Stands in for the clip player: the base looks it up by its type name.
-class Animation : public engine::Component {};
-
 TEST_F(RewindFixture, ABodyComesBackDynamicWithGravityAndItsClipsAndSoundAreSwitched) {
   world.frameDt = 0.1;
   engine::SceneObject& crate = scene().CreateObject("Crate");
   auto& body = crate.AddComponent<engine::Rigidbody>();
   body.SetKinematic(true);
   body.SetUseGravity(false);
-  auto& clips = crate.AddComponent<Animation>();
+  auto& clips = crate.AddComponent<engine::Animation>();
   auto& audio = crate.AddComponent<engine::AudioSource>();
   audio.clip = "rewind_loop";
   audio.loop = true;
