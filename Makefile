@@ -72,7 +72,8 @@ clean:
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 web:
 	@JOBS=$(JOBS) ./tools/web/setup-web.sh build/web-deps
-	@if [ ! -f build/web-build/build.ninja ]; then $(WEB_ENV) cmake --preset web; fi
+	@if [ ! -f build/web-build/build.ninja ] || [ -n "$(UNITY)" ]; then \
+	  $(WEB_ENV) cmake --preset web $(if $(UNITY),-DCMAKE_UNITY_BUILD=$(UNITY)); fi
 	@$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
 
 # The page on http://127.0.0.1:8080/ for a look from this machine.

@@ -55,6 +55,7 @@
 #include "game/events/EventsRegister.h"
 #include "game/events/GlobalEvents.h"
 #include "game/events/Globals.h"
+#include "game/events/Layers.h"
 #include "game/flow/EGameState.h"
 #include "game/timecontrol/TimeRewindController.h"
 #include "game/timecontrol/TimeRewindable.h"
@@ -169,7 +170,7 @@ class SceneBench {
     const int side = static_cast<int>(std::ceil(std::sqrt(bodies_ / 5.0)));
     const float half = side * 0.55f + 1.0f;
     auto& ground = scene.CreateObject("Ground");
-    ground.SetLayer(14);
+    ground.SetLayer(Layers::Ground);
     ground.transform().SetPosition({0, -0.5f, 0});
     ground.AddComponent<engine::BoxCollider>().SetSize({2 * half + 4, 1, 2 * half + 4});
     auto& groundLook = ground.AddComponent<engine::MeshRenderer>();

@@ -2,8 +2,8 @@
 // moments a seeded generator picks over the whole run, for several lengths, and let go. At every
 // moment the character is in a state that can be (never inside a wall, never holding on to
 // nothing, never climbing onto nothing), and replaying the original input from where the rewind
-// reached follows the original path within 0.1 m for two seconds at 95 % of the moments at least.
-// Each scene prints its figure.
+// reached follows the original path within 0.1 m for two seconds, every hazard going on as it did,
+// at 95 % of the moments at least. Each scene prints its figure.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,15 +41,9 @@ testing_support::RewindAnywhereSettings Settings() {
   return settings;
 }
 
-// How much of the figure a scene is held to.
-enum class Held {
-  Whole,      // every moment tried
-  Character,  // the path wherever the world did not take it elsewhere (the hazards answer for it)
-};
-
 // Plays every run of a scene's table and holds the scene to the figures.
 void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<RewindRun>& table,
-                                  Held held = Held::Whole, const std::vector<testing_support::Probe>& probes = {},
+                                  const std::vector<testing_support::Probe>& probes = {},
                                   const testing_support::RewindAnywhereSettings& settings = Settings()) {
   RewindAnywhereFigures all;
   for (const RewindRun& run : table) all.Add(testing_support::RewindAnywhere(run, settings, probes));
@@ -58,7 +52,7 @@ void ExpectRewindsPutTheSceneBack(const std::string& scene, const std::vector<Re
   EXPECT_GT(all.tried, 0);
   for (const std::string& s : all.unfair) ADD_FAILURE() << s;
   for (const std::string& s : all.broken) ADD_FAILURE() << s;
-  EXPECT_GE(held == Held::Whole ? all.MatchedShare() : all.CharacterShare(), 0.95) << all.Figure(scene);
+  EXPECT_GE(all.MatchedShare(), 0.95) << all.Figure(scene);
 }
 
 // Places the character at a station of a gym, facing `yaw` degrees about up (0: +z).
@@ -133,13 +127,11 @@ class LevelRewindAnywhere : public ::testing::TestWithParam<testing_support::Cle
 
 TEST_P(LevelRewindAnywhere, TheClearingRun) {
   const testing_support::ClearingRun& level = GetParam();
-  // The levels' hazards (thrashers, shooters, shuttles) answer for their own rewinds: a moment
-  // where one of them went elsewhere first is printed in the figure but not held against the
-  // character.
+  // The whole figure: the character's path and every hazard of the level (thrashers, shooters,
+  // shuttles, broken copies) as they were.
   ExpectRewindsPutTheSceneBack(
       level.level,
-      {{"clearing run", level.level, level.level + "_clear.json", level.index, {}, kSanitized ? 15.0 : 0.0}},
-      Held::Character);
+      {{"clearing run", level.level, level.level + "_clear.json", level.index, {}, kSanitized ? 15.0 : 0.0}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRewindAnywhere, ::testing::ValuesIn(testing_support::ClearingRuns()),

@@ -190,9 +190,12 @@ TEST_F(RewindMovesTest, RewoundOnTheLadderOrTheWallTheCharacterHoldsStillAndClim
     ASSERT_TRUE(height.count(reached + 15));
     while (step() < released + 15) world.Step();
     EXPECT_NEAR(Position().y, height[reached + 15], 0.02f) << "climbing on as it climbed, at its own speed";
-    // Let go of the stick: the cycle comes to rest, and the character stays there.
+    // Let go of the stick: the cycle under way climbs on to its end (how long depends on where in
+    // it the stick was let go), the character comes to rest, and stays there.
     Stick(0, 0);
-    world.StepSeconds(2.0);
+    world.StepSeconds(1.5);
+    ASSERT_TRUE(StepUntil([&] { return glm::length(system->m_Rigidbody->velocity()) < 1e-3f; }, 1.5));
+    world.StepSeconds(0.5);  // at rest for longer than the rewind goes back
     ASSERT_TRUE(Rewind(0.3));
     const float y = Position().y;
     world.StepSeconds(0.5);

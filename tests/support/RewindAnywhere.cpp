@@ -743,10 +743,24 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
     // The button's record is read once a frame: where the controller comes before the character,
     // it sees the release a frame after it was made, and the frame it sees it in already reads
     // the buttons the player holds then, at the sample the cursor will settle on.
+    // Slow motion is the player's switch, and no rewind turns it: the player puts it as it was at
+    // the moment the rewind will reach while it still plays back (the hazards stand still then),
+    // so that the first frame played on already runs as it did.
+    const auto slowThen = [&](double settle) {
+      return original.frames[original.FrameAt(settle + chain->Offset())].slow;
+    };
+    bool slowEarly = false;
+    if (!ended) {
+      const RewindTimeline& timeline = rewind->timeline();
+      const size_t at = timeline.UpperBound(rewind->currentTime - rewind->rewindSpeed * kFrame);
+      slowEarly = SlowMotion(chain->world().scene()) != slowThen(timeline.time(at > 0 ? at - 1 : 0));
+      if (slowEarly) chain->PressAside("TimeSlow");
+    }
     chain->Release();
     bool pressesGiven = false;
     if (!ended) {
       chain->StepAlone();
+      if (slowEarly) chain->ReleaseAside("TimeSlow");
       ended = !rewind->mIsRewinding();
       if (!ended) {
         const RewindTimeline& timeline = rewind->timeline();
@@ -754,10 +768,9 @@ RewindAnywhereFigures RewindAnywhere(const RewindRun& run, const RewindAnywhereS
         const double settle = timeline.time(at > 0 ? at - 1 : 0);
         chain->HoldAsAt(settle + chain->Offset(), true);
         pressesGiven = true;
-        // Slow motion is the player's switch, and no rewind turns it: the player switches it as it
-        // was at that moment, in the frame the rewind ends in.
-        const bool switchSlow =
-            SlowMotion(chain->world().scene()) != original.frames[original.FrameAt(settle + chain->Offset())].slow;
+        // Where the cursor settles otherwise than foreseen, the switch is put right in the frame the
+        // rewind ends in.
+        const bool switchSlow = SlowMotion(chain->world().scene()) != slowThen(settle);
         if (switchSlow) chain->PressAside("TimeSlow");
         for (int i = 0; i < 3 && !ended; ++i) {
           chain->StepAlone();

@@ -14,25 +14,66 @@
 
 namespace {
 
-// The sounds the game asks for by name: the interface sounds in ESFXID order, the three clips of
-// each time effect, the character's voice and movement, the hazards and the two music loops.
+// The sounds the game asks for by name: the interface sounds in ESFXID order, the collectible's
+// chime, the three clips of each time effect, the character's voice and movement, the hazards, the
+// menu's music and the themes of the tutorial and the levels.
+enum class Kind { Effect, Loop, Music, Theme };
 struct Expected {
   const char* name;
-  bool loop;
+  Kind kind;
 };
+constexpr Kind E = Kind::Effect, L = Kind::Loop;
 const Expected kSounds[] = {
-    {"ui_button_forward", false}, {"ui_button_backward", false}, {"ui_scrolling", false},
-    {"ui_settings_dialog", false}, {"ui_slam", false}, {"ui_time_pick_up", false},
-    {"rewind_start", false}, {"rewind_loop", true}, {"rewind_end", false},
-    {"slow_start", false}, {"slow_loop", true}, {"slow_end", false},
-    {"voice_jump", false}, {"voice_double_jump", false}, {"voice_hurt", false}, {"voice_death", false},
-    {"voice_land_hard", false}, {"voice_climb", false}, {"voice_roll", false},
-    {"footstep_1", false}, {"footstep_2", false}, {"footstep_3", false}, {"footstep_4", false},
-    {"jump", false}, {"double_jump", false}, {"land", false}, {"land_hard", false}, {"roll", false},
-    {"ledge_grab", false}, {"climb_up", false}, {"slide", false}, {"ladder_step", false},
-    {"spikes_attack", false}, {"swing_swish", false}, {"crusher_slam", false}, {"projectile_fire", false},
-    {"platform_break", false}, {"level_music", true}, {"menu_music", true},
+    {"ui_button_forward", E},
+    {"ui_button_backward", E},
+    {"ui_scrolling", E},
+    {"ui_settings_dialog", E},
+    {"ui_slam", E},
+    {"ui_time_pick_up", E},
+    {"collectible_found", E},
+    {"rewind_start", E},
+    {"rewind_loop", L},
+    {"rewind_end", E},
+    {"slow_start", E},
+    {"slow_loop", L},
+    {"slow_end", E},
+    {"voice_jump", E},
+    {"voice_double_jump", E},
+    {"voice_hurt", E},
+    {"voice_death", E},
+    {"voice_land_hard", E},
+    {"voice_climb", E},
+    {"voice_roll", E},
+    {"footstep_1", E},
+    {"footstep_2", E},
+    {"footstep_3", E},
+    {"footstep_4", E},
+    {"jump", E},
+    {"double_jump", E},
+    {"land", E},
+    {"land_hard", E},
+    {"roll", E},
+    {"ledge_grab", E},
+    {"climb_up", E},
+    {"slide", E},
+    {"ladder_step", E},
+    {"spikes_attack", E},
+    {"swing_swish", E},
+    {"crusher_slam", E},
+    {"projectile_fire", E},
+    {"platform_break", E},
+    {"menu_music", Kind::Music},
+    {"music_tutorial", Kind::Theme},
+    {"music_harbour", Kind::Theme},
+    {"music_tide_mill", Kind::Theme},
+    {"music_ember_cliffs", Kind::Theme},
+    {"music_sky_gardens", Kind::Theme},
+    {"music_quarry", Kind::Theme},
+    {"music_citadel", Kind::Theme},
+    {"music_foundry", Kind::Theme},
+    {"music_clock_summit", Kind::Theme},
 };
+bool Loops(Kind k) { return k != Kind::Effect; }
 
 std::vector<float> Channel(const engine::AudioClip& clip, int ch) {
   std::vector<float> x;
@@ -48,9 +89,19 @@ TEST(SynthTest, EverySoundIsThereAudibleUnclippedAndClickFree) {
     SCOPED_TRACE(e.name);
     auto clip = engine::AudioClip::Load(e.name);
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->sampleRate(), 44100);
-    if (e.loop) EXPECT_GE(clip->length(), 1.5);
-    else EXPECT_LE(clip->length(), 1.5);  // effects stay short
+    const bool music = e.kind == Kind::Music || e.kind == Kind::Theme;
+    // Music is mono at half rate, for the browser build's download.
+    EXPECT_EQ(clip->sampleRate(), music ? 22050 : 44100);
+    if (music) {
+      EXPECT_EQ(clip->channels(), 1);
+    }
+    if (e.kind == Kind::Theme) {
+      EXPECT_GE(clip->length(), 60.0) << "a level's theme loops after a minute or more";
+    } else if (Loops(e.kind)) {
+      EXPECT_GE(clip->length(), 1.5);
+    } else {
+      EXPECT_LE(clip->length(), 1.5);  // effects stay short
+    }
     for (int ch = 0; ch < clip->channels(); ++ch) {
       const std::vector<float> x = Channel(*clip, ch);
       float peak = 0;
@@ -63,7 +114,7 @@ TEST(SynthTest, EverySoundIsThereAudibleUnclippedAndClickFree) {
       EXPECT_GT(peak, 0.2f);
       EXPECT_GT(rms, 0.02);
       EXPECT_LT(peak, 0.95f);  // headroom: never at full scale
-      if (!e.loop) {
+      if (!Loops(e.kind)) {
         // A one-shot starts and ends on silence.
         EXPECT_LT(std::fabs(x.front()), 1e-3f);
         EXPECT_LT(std::fabs(x.back()), 1e-3f);
@@ -94,7 +145,7 @@ TEST(SynthTest, TheManifestListsExactlyTheSoundsWritten) {
   std::map<std::string, bool> listed;
   for (const auto& c : manifest["clips"].items()) listed[c["name"].str()] = c["loop"].boolean();
   std::map<std::string, bool> expected;
-  for (const Expected& e : kSounds) expected[e.name] = e.loop;
+  for (const Expected& e : kSounds) expected[e.name] = Loops(e.kind);
   EXPECT_EQ(listed, expected);
   size_t wavs = 0;
   for (const auto& f : std::filesystem::directory_iterator(dir)) wavs += f.path().extension() == ".wav";

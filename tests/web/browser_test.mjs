@@ -31,6 +31,9 @@ try {
   // A first visit, from a cold cache: the page answers its first tap within 3 s.
   const readyMs = await d.open(p, url, { args: traceArgs });
   check(readyMs <= 3000, 'the page is ready for its first tap within 3 s', readyMs + ' ms, ' + (stats.bytes / 1048576).toFixed(2) + ' MiB compressed');
+  // A phone on a slow line: the first download (the game, its data with every level's music) at
+  // most 4 MB as the server sends it.
+  check(stats.bytes <= 4e6, 'the first download is at most 4 MB compressed', (stats.bytes / 1e6).toFixed(2) + ' MB');
   await d.tapToPlay(p);
 
   // The start-up screen, then the tutorial for a first-time player, with the touch controls.

@@ -139,6 +139,18 @@ Stereo UiTimePickUp() {
   return OneShot(m, 0.6f);
 }
 
+// A hidden collectible found: a bright major arpeggio climbing two octaves over a shimmer, longer
+// and richer than a time pickup's chirp, so the two are never mistaken.
+Stereo CollectibleFound() {
+  Mono m = Silence(1.4);
+  const int notes[] = {76, 80, 83, 88, 92, 95};
+  for (int k = 0; k < 6; ++k)
+    AddAt(m, Bell(MidiToHz(notes[k]), 0.9 - 0.08 * k, 2.0f, 0.9f), At(0.07 * k), 0.32f, false);
+  for (int k = 0; k < 3; ++k) AddAt(m, Pluck(MidiToHz(100 + 4 * k), 0.5, 0.9f), At(0.42 + 0.05 * k), 0.12f, false);
+  AddAt(m, Whoosh(0.9, 2500, 9000, 3.0, 71), At(0.05), 0.08f, false);
+  return OneShot(m, 0.6f);
+}
+
 // ---- time effects: start, loop, end ----
 
 Stereo RewindStart() {
@@ -484,6 +496,7 @@ const std::vector<Sound>& Catalogue() {
       {"ui_settings_dialog", false, false, UiSettingsDialog},
       {"ui_slam", false, false, UiSlam},
       {"ui_time_pick_up", false, false, UiTimePickUp},
+      {"collectible_found", false, false, CollectibleFound},
       {"rewind_start", false, false, RewindStart},
       {"rewind_loop", true, false, RewindLoop},
       {"rewind_end", false, false, RewindEnd},
@@ -515,10 +528,14 @@ const std::vector<Sound>& Catalogue() {
       {"crusher_slam", false, false, CrusherSlam},
       {"projectile_fire", false, false, ProjectileFire},
       {"platform_break", false, false, PlatformBreak},
-      {"level_music", true, true, LevelMusic},
-      {"menu_music", true, true, MenuMusic},
+      {"menu_music", true, false, MenuMusic, kMusicRate},
   };
-  return sounds;
+  static const std::vector<Sound> all = [] {
+    std::vector<Sound> list = sounds;
+    for (const ThemeEntry& theme : Themes()) list.push_back({theme.name, true, false, theme.render, kMusicRate});
+    return list;
+  }();
+  return all;
 }
 
 }  // namespace synth

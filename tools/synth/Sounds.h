@@ -1,6 +1,7 @@
 // The catalogue of every sound the game plays: interface sounds, the three clips of each time
-// effect, the character's voice and movement, hazards, and the two music loops. Each entry
-// renders its finished samples (levels set, edges faded, loops seamless).
+// effect, the character's voice and movement, hazards, the menu's music and the themes of the
+// tutorial and the levels. Each entry renders its finished samples (levels set, edges faded,
+// loops seamless) at its rate.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ struct Sound {
   bool loop = false;
   bool stereo = false;
   Stereo (*render)() = nullptr;  // mono sounds fill only the left channel
+  int rate = kRate;              // frames per second; the music's is kMusicRate
 };
 
 const std::vector<Sound>& Catalogue();

@@ -22,7 +22,7 @@ int16_t ToPcm(float x) { return static_cast<int16_t>(std::lround(std::clamp(x, -
 
 }  // namespace
 
-bool WriteWav(const std::string& path, const Stereo& s, bool stereo, std::string* error) {
+bool WriteWav(const std::string& path, const Stereo& s, bool stereo, int rate, std::string* error) {
   const uint16_t channels = stereo ? 2 : 1;
   const uint32_t frames = static_cast<uint32_t>(s.l.size());
   const uint32_t dataBytes = frames * channels * 2;
@@ -35,8 +35,8 @@ bool WriteWav(const std::string& path, const Stereo& s, bool stereo, std::string
   Put32(b, 16);
   Put16(b, 1);  // PCM
   Put16(b, channels);
-  Put32(b, kRate);
-  Put32(b, kRate * channels * 2);
+  Put32(b, static_cast<uint32_t>(rate));
+  Put32(b, static_cast<uint32_t>(rate) * channels * 2);
   Put16(b, static_cast<uint16_t>(channels * 2));
   Put16(b, 16);
   PutTag(b, "data");

@@ -8,7 +8,8 @@
 
 namespace synth {
 
-// Mono writes `s.l` only. False (with the reason) if the file cannot be written.
-bool WriteWav(const std::string& path, const Stereo& s, bool stereo, std::string* error);
+// Mono writes `s.l` only; `rate` is the frames per second. False (with the reason) if the file
+// cannot be written.
+bool WriteWav(const std::string& path, const Stereo& s, bool stereo, int rate, std::string* error);
 
 }  // namespace synth

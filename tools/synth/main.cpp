@@ -6,12 +6,16 @@
 //   retro_synth --list             the names, one a line
 //
 // Exit status 0 on success, 1 if a file cannot be written, 2 for bad arguments.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Music.h"
 #include "Sounds.h"
 #include "WavWriter.h"
 
@@ -43,23 +47,43 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string manifest = "{\n  \"sampleRate\": " + std::to_string(synth::kRate) + ",\n  \"clips\": [\n";
-  bool first = true;
-  for (const auto& sound : catalogue) {
-    if (!only.empty() && !only.count(sound.name)) continue;
-    const synth::Stereo samples = sound.render();
-    std::string error;
-    if (!synth::WriteWav(dir + "/" + sound.name + ".wav", samples, sound.stereo, &error)) {
+  // Each sound is rendered and written on a worker of its own (the themes take seconds each); the
+  // manifest lists them in the catalogue's order, whatever order they finish in.
+  std::vector<const synth::Sound*> todo;
+  for (const auto& sound : catalogue)
+    if (only.empty() || only.count(sound.name)) todo.push_back(&sound);
+  std::vector<std::string> lines(todo.size()), errors(todo.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < todo.size(); i = next++) {
+      const synth::Sound& sound = *todo[i];
+      const synth::Stereo samples = sound.render();
+      if (!synth::WriteWav(dir + "/" + sound.name + ".wav", samples, sound.stereo, sound.rate, &errors[i])) continue;
+      char line[256];
+      std::snprintf(
+          line, sizeof line,
+          "    {\"name\": \"%s\", \"loop\": %s, \"channels\": %d, \"rate\": %d, \"music\": %s, \"seconds\": %.4f}",
+          sound.name.c_str(), sound.loop ? "true" : "false", sound.stereo ? 2 : 1, sound.rate,
+          sound.rate == synth::kMusicRate ? "true" : "false", static_cast<double>(samples.size()) / sound.rate);
+      lines[i] = line;
+    }
+  };
+#ifdef __EMSCRIPTEN__
+  const unsigned workers = 1;  // the browser build's tool runs without threads
+#else
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+#endif
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (const std::string& error : errors)
+    if (!error.empty()) {
       std::fprintf(stderr, "retro_synth: %s\n", error.c_str());
       return 1;
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "%s    {\"name\": \"%s\", \"loop\": %s, \"channels\": %d, \"seconds\": %.4f}",
-                  first ? "" : ",\n", sound.name.c_str(), sound.loop ? "true" : "false", sound.stereo ? 2 : 1,
-                  static_cast<double>(samples.size()) / synth::kRate);
-    manifest += line;
-    first = false;
-  }
+  std::string manifest = "{\n  \"sampleRate\": " + std::to_string(synth::kRate) + ",\n  \"clips\": [\n";
+  for (size_t i = 0; i < lines.size(); ++i) manifest += lines[i] + (i + 1 < lines.size() ? ",\n" : "");
   manifest += "\n  ]\n}\n";
   if (only.empty()) {
     // A sound dropped from the catalogue must not linger in the folder.

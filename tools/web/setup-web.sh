@@ -11,6 +11,10 @@ deps="${1:-$root/build/web-deps}"
 mkdir -p "$deps"
 deps="$(cd "$deps" && pwd)"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# The libraries' optimisation, as the game's own (CMakePresets.json, "web"): -O3 and WebAssembly's
+# vector instructions for the loops the compiler can widen, which keep every result as it is.
+# A library built with other flags is built again.
+opt="-O3 -msimd128"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -53,8 +57,9 @@ fi
 suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
 src_list=/etc/apt/sources.list.d/retrograde-web-src.sources
 need_sources=0
+built() { [ -f "$deps/stamp-$1" ] && [ "$(cat "$deps/stamp-$1")" = "$opt" ]; }
 for pkg in libsdl2 bullet libsdl2-mixer; do
-  [ -f "$deps/stamp-$pkg" ] || need_sources=1
+  built "$pkg" || need_sources=1
 done
 if [ "$need_sources" -eq 1 ]; then
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
@@ -116,12 +121,12 @@ build_sdl2() {
   for d in "${dirs[@]}"; do
     for f in "$src/src/$d"/*.c; do [ -e "$f" ] && files+=("$f"); done
   done
-  compile_all sdl2 "$prefix/lib/libSDL2.a" -O2 -w -I"$src/include" -I"$src/src" -- "${files[@]}"
+  compile_all sdl2 "$prefix/lib/libSDL2.a" $opt -w -I"$src/include" -I"$src/src" -- "${files[@]}"
   rm -rf "$prefix/include/SDL2"
   mkdir -p "$prefix/include/SDL2"
   cp "$src"/include/*.h "$prefix/include/SDL2/"
   rm -f "$deps/stamp-libsdl2-mixer"  # built on these headers, and installs its own among them
-  touch "$deps/stamp-libsdl2"
+  echo "$opt" >"$deps/stamp-libsdl2"
 }
 
 build_bullet() {
@@ -132,7 +137,7 @@ build_bullet() {
   mkdir -p "$deps/build-bullet" "$prefix/lib" "$prefix/include"
   local objs=()
   for unit in btLinearMathAll btBulletCollisionAll btBulletDynamicsAll; do
-    em++ -O2 -std=c++11 -Wno-macro-redefined -I"$src" -c "$src/$unit.cpp" -o "$deps/build-bullet/$unit.o" &
+    em++ $opt -std=c++11 -Wno-macro-redefined -I"$src" -c "$src/$unit.cpp" -o "$deps/build-bullet/$unit.o" &
     objs+=("$deps/build-bullet/$unit.o")
   done
   wait
@@ -140,7 +145,7 @@ build_bullet() {
   emar rcs "$prefix/lib/libBullet.a" "${objs[@]}"
   rm -rf "$prefix/include/bullet"
   ln -s "$src" "$prefix/include/bullet"
-  touch "$deps/stamp-bullet"
+  echo "$opt" >"$deps/stamp-bullet"
 }
 
 build_mixer() {
@@ -148,22 +153,22 @@ build_mixer() {
   src="$(fetch libsdl2-mixer 'libsdl2-mixer-2*')"
   # The game mixes its own voices and only opens the output through the mixer: WAV alone (the
   # other codecs' files compile to nothing without their MUSIC_ switches).
-  compile_all sdl2_mixer "$prefix/lib/libSDL2_mixer.a" -O2 -w -DMUSIC_WAV -I"$prefix/include/SDL2" \
+  compile_all sdl2_mixer "$prefix/lib/libSDL2_mixer.a" $opt -w -DMUSIC_WAV -I"$prefix/include/SDL2" \
     -I"$src/include" -I"$src/src" -I"$src/src/codecs" -- "$src"/src/*.c "$src"/src/codecs/*.c
   cp "$src/include/SDL_mixer.h" "$prefix/include/SDL2/"
-  touch "$deps/stamp-libsdl2-mixer"
+  echo "$opt" >"$deps/stamp-libsdl2-mixer"
 }
 
 # The sources are fetched one after the other (apt-get source), the builds overlap.
-[ -f "$deps/stamp-libsdl2" ] || fetch libsdl2 'libsdl2-2*' >/dev/null
-[ -f "$deps/stamp-bullet" ] || fetch bullet 'bullet-3*' >/dev/null
-[ -f "$deps/stamp-libsdl2-mixer" ] || fetch libsdl2-mixer 'libsdl2-mixer-2*' >/dev/null
-[ -f "$deps/stamp-bullet" ] || build_bullet &
+built libsdl2 || fetch libsdl2 'libsdl2-2*' >/dev/null
+built bullet || fetch bullet 'bullet-3*' >/dev/null
+built libsdl2-mixer || fetch libsdl2-mixer 'libsdl2-mixer-2*' >/dev/null
+built bullet || build_bullet &
 bullet_job=$!
-if [ ! -f "$deps/stamp-libsdl2" ]; then build_sdl2; fi
-if [ ! -f "$deps/stamp-libsdl2-mixer" ]; then build_mixer; fi
+built libsdl2 || build_sdl2
+built libsdl2-mixer || build_mixer
 wait "$bullet_job" || { echo "setup-web: building bullet failed" >&2; exit 1; }
-[ -f "$deps/stamp-bullet" ] || { echo "setup-web: building bullet failed" >&2; exit 1; }
+built bullet || { echo "setup-web: building bullet failed" >&2; exit 1; }
 
 # GLM, nlohmann-json and stb come from the Debian -dev headers, through a folder of links to just
 # those: the web compiler must not see the host's C library headers under /usr/include.

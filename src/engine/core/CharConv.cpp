@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -114,9 +116,73 @@ std::string Fixed(const Decimal& d, double magnitude) {
   return "0." + std::string(static_cast<size_t>(-e - 1), '0') + d.digits;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+
+// A float's digits without the C library, whose printf and strtof are slow in the browser (its
+// long double is done in software): a whole number of digits below 2^53 times an exact power of
+// ten is one correctly rounded double operation, which then rounds to the float the text reads as,
+// unless it landed exactly halfway between two floats. Out of that range, or that close to a
+// tie, these say nothing and the C library decides.
+std::optional<float> ExactFloat(const Decimal& d) {
+  if (d.digits.empty() || d.digits.size() > 15) return std::nullopt;
+  uint64_t whole = 0;
+  for (char c : d.digits) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+  const int scale = d.exponent - static_cast<int>(d.digits.size() - 1);
+  if (scale < -kMaxExactPow10 || scale > kMaxExactPow10) return std::nullopt;
+  const double x =
+      scale >= 0 ? static_cast<double>(whole) * kPow10[scale] : static_cast<double>(whole) / kPow10[-scale];
+  const float f = static_cast<float>(x);
+  if (!std::isfinite(f)) return std::nullopt;
+  for (float next : {std::nextafter(f, 0.0f), std::nextafter(f, std::numeric_limits<float>::infinity())})
+    if (std::isfinite(next) && x == (static_cast<double>(f) + static_cast<double>(next)) / 2) return std::nullopt;
+  return f;
+}
+
+// The `places` digits nearest to a positive float, as printf's "%.*e" rounds them: the float times
+// an exact power of ten is one rounding of the double away from its true value, far too little to
+// move a digit unless the scaled value lies within a hair of halfway (then the C library decides).
+std::optional<Decimal> NearestFloatDigits(float magnitude, int places) {
+  const double v = magnitude;
+  int exponent = static_cast<int>(std::floor(std::log10(v)));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = places - 1 - exponent;
+    if (k < -kMaxExactPow10 || k > kMaxExactPow10) return std::nullopt;
+    const double scaled = k >= 0 ? v * kPow10[k] : v / kPow10[-k];
+    const double floor = std::floor(scaled);
+    if (floor >= kPow10[places]) {  // log10 was one low
+      ++exponent;
+      continue;
+    }
+    if (floor < kPow10[places - 1]) {  // one high
+      --exponent;
+      continue;
+    }
+    const double fraction = scaled - floor;
+    if (std::fabs(fraction - 0.5) < 1e-6) return std::nullopt;
+    auto whole = static_cast<uint64_t>(floor) + (fraction > 0.5 ? 1 : 0);
+    if (static_cast<double>(whole) == kPow10[places]) {  // 9.99.. rounded up to the next decade
+      whole /= 10;
+      ++exponent;
+    }
+    Decimal d;
+    d.digits = std::to_string(whole);
+    d.exponent = exponent;
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+  }
+  return std::nullopt;
+}
+
 template <typename T>
 bool ReadsBackAs(const Decimal& d, T value) {
-  return !d.digits.empty() && ReadBack<T>(Scientific(d).c_str()) == value;
+  if (d.digits.empty()) return false;
+  if constexpr (std::is_same_v<T, float>) {
+    if (const std::optional<float> f = ExactFloat(d)) return *f == value;
+  }
+  return ReadBack<T>(Scientific(d).c_str()) == value;
 }
 
 template <typename T>
@@ -134,9 +200,16 @@ std::to_chars_result Shortest(char* first, char* last, T value) {
     // or (just above a power of two, where the values below lie closer together than those
     // above) its neighbour across the value.
     auto withDigits = [&](int places) -> Decimal {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.*e", places - 1, static_cast<double>(magnitude));
-      const Decimal nearest = Parse(buf);
+      std::optional<Decimal> fast;
+      if constexpr (std::is_same_v<T, float>) fast = NearestFloatDigits(magnitude, places);
+      Decimal nearest;
+      if (fast) {
+        nearest = std::move(*fast);
+      } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*e", places - 1, static_cast<double>(magnitude));
+        nearest = Parse(buf);
+      }
       if (ReadsBackAs(nearest, magnitude)) return nearest;
       for (bool up : {true, false}) {
         Decimal other = Step(nearest, static_cast<size_t>(places), up);

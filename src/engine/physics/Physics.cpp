@@ -39,10 +39,10 @@ const glm::vec4 kHitColor(1.0f, 0.3f, 0.3f, 1.0f);
 
 bool DrawQueries() { return g_drawQueries && DebugLines::enabled(); }
 
-PhysicsBackend* Backend() {
+PhysicsBackend* Backend(int32_t mask) {
   PhysicsWorld* w = PhysicsWorld::Active();
   PhysicsBackend* b = w ? w->backend() : nullptr;
-  if (b) b->SyncForQuery();
+  if (b) b->SyncForQuery(static_cast<uint32_t>(mask));
   return b;
 }
 
@@ -151,6 +151,25 @@ int Finish(std::vector<RawHit>& raw, float reach, std::vector<RaycastHit>& out) 
   return static_cast<int>(out.size());
 }
 
+// A query that cannot run (no world, no direction, a bad shape) or finds nothing: no nearest hit,
+// and an empty list of them all.
+bool NoQueryHit(std::vector<RaycastHit>* all) {
+  if (all) all->clear();
+  return false;
+}
+
+// What a ray or a cast from `from` along `unit` over `reach` found: every hit, sorted, when `all`
+// asks for them; otherwise the nearest (`best`, when `found`). Drawn when queries are shown.
+bool QueryHits(bool found, const RawHit& best, std::vector<RawHit>& raw, const glm::vec3& from, const glm::vec3& unit,
+               float reach, RaycastHit* nearest, std::vector<RaycastHit>* all) {
+  if (all) return Finish(raw, reach, *all) > 0;
+  if (DrawQueries()) DebugLines::Add(from, from + unit * (found ? best.fraction * reach : reach), kQueryColor);
+  if (!found) return false;
+  *nearest = MakeHit(best, reach);
+  if (DrawQueries()) DebugLines::AddRay(nearest->point, nearest->normal * 0.2f, kHitColor);
+  return true;
+}
+
 // A reusable buffer per query kind, so queries do not allocate once warmed up.
 std::vector<RawHit>& Scratch() {
   static std::vector<RawHit> scratch;
@@ -241,27 +260,16 @@ bool Sweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& r
            float maxDistance, int32_t mask, QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
   glm::vec3 unit;
   float reach;
-  if (!Direction(direction, maxDistance, unit, reach)) {
-    if (all) all->clear();
-    return false;
-  }
-  PhysicsBackend* b = Backend();
-  if (!b) {
-    if (all) all->clear();
-    return false;
-  }
+  if (!Direction(direction, maxDistance, unit, reach)) return NoQueryHit(all);
+  PhysicsBackend* b = Backend(mask);
+  if (!b) return NoQueryHit(all);
   btTransform start = bt::T(from, rot), end = bt::T(from + unit * reach, rot);
   std::vector<RawHit>& raw = Scratch();
   SweepCallback cb(mask, triggers == QueryTriggers::Collide, all != nullptr, &raw);
   btVector3 lo, hi;
   SweptBounds(shape, start, end, lo, hi);
   if (!NothingWithin(*b, lo, hi, mask, cb.triggers)) b->dynamics().convexSweepTest(&shape, start, end, cb, 0.0f);
-  if (all) return Finish(raw, reach, *all) > 0;
-  if (DrawQueries()) DebugLines::Add(from, from + unit * (cb.found ? cb.best.fraction * reach : reach), kQueryColor);
-  if (!cb.found) return false;
-  *nearest = MakeHit(cb.best, reach);
-  if (DrawQueries()) DebugLines::AddRay(nearest->point, nearest->normal * 0.2f, kHitColor);
-  return true;
+  return QueryHits(cb.found, cb.best, raw, from, unit, reach, nearest, all);
 }
 
 // A capsule between two sphere centres, as Bullet builds it (along its local y), for a query.
@@ -280,20 +288,14 @@ struct QueryCapsule {
 
 bool CastCapsule(const glm::vec3& p1, const glm::vec3& p2, float radius, const glm::vec3& direction, float maxDistance,
                  int32_t mask, QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
-  if (!(radius > 0) || !math::IsFinite(p1) || !math::IsFinite(p2)) {
-    if (all) all->clear();
-    return false;
-  }
+  if (!(radius > 0) || !math::IsFinite(p1) || !math::IsFinite(p2)) return NoQueryHit(all);
   QueryCapsule c(p1, p2, radius);
   return Sweep(c.shape, c.center, c.rotation, direction, maxDistance, mask, triggers, nearest, all);
 }
 
 bool CastSphere(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance, int32_t mask,
                 QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
-  if (!(radius > 0) || !math::IsFinite(origin)) {
-    if (all) all->clear();
-    return false;
-  }
+  if (!(radius > 0) || !math::IsFinite(origin)) return NoQueryHit(all);
   btSphereShape sphere(radius);
   if (DrawQueries()) DebugLines::AddSphere(origin, radius, kQueryColor);
   return Sweep(sphere, origin, math::kIdentity, direction, maxDistance, mask, triggers, nearest, all);
@@ -301,10 +303,8 @@ bool CastSphere(const glm::vec3& origin, float radius, const glm::vec3& directio
 
 bool CastBox(const glm::vec3& center, const glm::vec3& half, const glm::vec3& direction, const glm::quat& rot,
              float maxDistance, int32_t mask, QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
-  if (!(half.x > 0 && half.y > 0 && half.z > 0) || !math::IsFinite(center) || !math::IsFinite(rot)) {
-    if (all) all->clear();
-    return false;
-  }
+  if (!(half.x > 0 && half.y > 0 && half.z > 0) || !math::IsFinite(center) || !math::IsFinite(rot))
+    return NoQueryHit(all);
   btBoxShape box(V(half));
   box.setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.2f));
   if (DrawQueries()) DebugLines::AddBox(center, half, rot, kQueryColor);
@@ -317,15 +317,9 @@ bool Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
          RaycastHit* nearest, std::vector<RaycastHit>* all) {
   glm::vec3 unit;
   float reach;
-  if (!math::IsFinite(origin) || !Direction(direction, maxDistance, unit, reach)) {
-    if (all) all->clear();
-    return false;
-  }
-  PhysicsBackend* b = Backend();
-  if (!b) {
-    if (all) all->clear();
-    return false;
-  }
+  if (!math::IsFinite(origin) || !Direction(direction, maxDistance, unit, reach)) return NoQueryHit(all);
+  PhysicsBackend* b = Backend(mask);
+  if (!b) return NoQueryHit(all);
   btVector3 from = V(origin), to = V(origin + unit * reach);
   std::vector<RawHit>& raw = Scratch();
   RayCallback cb(from, to, mask, triggers == QueryTriggers::Collide, all != nullptr, &raw);
@@ -333,13 +327,7 @@ bool Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
   lo.setMin(to);
   hi.setMax(to);
   if (!NothingWithin(*b, lo, hi, mask, cb.triggers)) b->dynamics().rayTest(from, to, cb);
-  if (all) return Finish(raw, reach, *all) > 0;
-  bool hit = cb.hasHit();
-  if (DrawQueries()) DebugLines::Add(origin, origin + unit * (hit ? cb.best.fraction * reach : reach), kQueryColor);
-  if (!hit) return false;
-  *nearest = MakeHit(cb.best, reach);
-  if (DrawQueries()) DebugLines::AddRay(nearest->point, nearest->normal * 0.2f, kHitColor);
-  return true;
+  return QueryHits(cb.hasHit(), cb.best, raw, origin, unit, reach, nearest, all);
 }
 
 // ---- overlaps ----
@@ -371,7 +359,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 bool Overlap(btCollisionShape& shape, const glm::vec3& center, const glm::quat& rot, int32_t mask,
              QueryTriggers triggers, std::vector<Collider*>* out) {
   if (out) out->clear();
-  PhysicsBackend* b = Backend();
+  PhysicsBackend* b = Backend(mask);
   if (!b) return false;
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

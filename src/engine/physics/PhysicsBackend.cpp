@@ -193,6 +193,7 @@ void PhysicsBackend::DeleteObject(PhysicsObject& po) {
   if (po.kind == PhysicsObject::Kind::Body) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &po), bodies_.end());
   WakeTouching(po);
   contacts_.ObjectRemoved(po);  // exits wait for the caller's Release when held
+  std::erase(unsynced_, &po);
 }
 
 void PhysicsBackend::ColliderEnabled(Collider& c) {
@@ -382,19 +383,40 @@ void PhysicsBackend::Flush() {
   contacts_.Release();
 }
 
-void PhysicsBackend::SyncForQuery() {
+void PhysicsBackend::SyncForQuery(uint32_t mask) {
   Flush();
-  if (Transform::globalVersion() == syncedGlobalVersion_) return;
-  SyncMoved();
+  BoundsForQueries();
+  // Nothing moved since, but what waits: a query that can see none of it need not look again.
+  const bool waitingUnseen =
+      unsynced_.empty() || ((mask & unsyncedLayers_) == 0 && unsyncedLayerChanges_ == SceneObject::layerChanges());
+  if (Transform::globalVersion() == syncedGlobalVersion_ && waitingUnseen) return;
+  SyncMoved(mask);
   syncedGlobalVersion_ = Transform::globalVersion();
 }
 
+// A query between the step's sync and its step (from a contact callback) needs the bounds the
+// step would have worked out.
+void PhysicsBackend::BoundsForQueries() {
+  if (!aabbsLeftToStep_) return;
+  aabbsLeftToStep_ = false;
+  dynamics_->updateAabbs();
+}
+
+// The layers a query can hit the object on, read live, as the queries read them.
+uint32_t PhysicsBackend::LayersOf(const PhysicsObject& po) {
+  if (po.kind != PhysicsObject::Kind::Body) return po.collider ? 1u << po.collider->object().layer() : 0u;
+  uint32_t layers = 0;
+  for (const Collider* c : po.children) layers |= 1u << c->object().layer();
+  for (const PhysicsObject* t : po.triggers) layers |= 1u << t->collider->object().layer();
+  return layers;
+}
+
 // Queries read layers and trigger flags live, so before one only poses matter, and only those of
-// the transforms that moved; the step's sync still looks at everything. The objects are followed in
-// creation order, as the step's sync does, so Bullet sees the same updates in the same order.
-void PhysicsBackend::SyncMoved() {
+// the transforms that moved, on the layers the query looks at; the step's sync still looks at
+// everything. The objects are followed in creation order, as the step's sync does.
+void PhysicsBackend::SyncMoved(uint32_t mask) {
   const std::vector<Transform*>& moved = scene_.movedTransforms();
-  if (moved.empty()) return;
+  if (moved.empty() && unsynced_.empty()) return;
   std::vector<PhysicsObject*>& todo = syncScratch_;
   todo.clear();
   for (Transform* t : moved) {
@@ -410,13 +432,22 @@ void PhysicsBackend::SyncMoved() {
     }
   }
   scene_.ClearMovedTransforms();
+  todo.insert(todo.end(), unsynced_.begin(), unsynced_.end());
+  unsynced_.clear();
   if (todo.empty()) return;
   std::sort(todo.begin(), todo.end(),
             [](const PhysicsObject* a, const PhysicsObject* b) { return a->serial < b->serial; });
   todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
   contacts_.Hold();
   rehome_.clear();
+  unsyncedLayers_ = 0;
+  unsyncedLayerChanges_ = SceneObject::layerChanges();
   for (PhysicsObject* po : todo) {
+    if (const uint32_t layers = LayersOf(*po); mask != ~0u && !(layers & mask)) {
+      unsynced_.push_back(po);
+      unsyncedLayers_ |= layers;
+      continue;
+    }
     if (po->kind == PhysicsObject::Kind::Static)
       FollowStatic(*po);
     else
@@ -899,7 +930,7 @@ void PhysicsBackend::PlaceTriggers(PhysicsObject& body) {
   ObjectPose(body, p, q);
   for (PhysicsObject* t : body.triggers) {
     t->object->setWorldTransform(bt::T(p + q * t->poseInBody, q * t->rotationInBody));
-    if (t->object->getBroadphaseHandle()) dynamics_->updateSingleAabb(t->object.get());
+    if (t->object->getBroadphaseHandle() && !aabbsLeftToStep_) dynamics_->updateSingleAabb(t->object.get());
   }
 }
 
@@ -913,7 +944,7 @@ void PhysicsBackend::SetBodyPose(PhysicsObject& po, const glm::vec3& p, const gl
     rb.previousRotation_ = rb.currentRotation_ = q;
   }
   if (!po.rigid->isStaticOrKinematicObject()) po.rigid->activate(true);
-  if (po.rigid->getBroadphaseHandle()) dynamics_->updateSingleAabb(po.rigid);
+  if (po.rigid->getBroadphaseHandle() && !aabbsLeftToStep_) dynamics_->updateSingleAabb(po.rigid);
   PlaceTriggers(po);
 }
 
@@ -957,7 +988,7 @@ bool PhysicsBackend::FollowStatic(PhysicsObject& po) {
     Refresh(po);
   }
   po.object->setWorldTransform(bt::T(p, q));
-  dynamics_->updateSingleAabb(po.object.get());
+  if (!aabbsLeftToStep_) dynamics_->updateSingleAabb(po.object.get());
   WakeTouching(po);
   return true;
 }
@@ -1033,6 +1064,9 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
 void PhysicsBackend::SyncObjects() {
   contacts_.Hold();
   rehome_.clear();
+  // The step works out every object's bounds again before it looks for contacts (Bullet's
+  // updateAabbs, over all objects), so the poses placed here leave their bounds to it.
+  aabbsLeftToStep_ = dynamics_->getForceUpdateAllAabbs();
   for (size_t i = 0; i < objects_.size(); ++i) {
     PhysicsObject& po = *objects_[i];
     if (po.kind == PhysicsObject::Kind::Static) {
@@ -1158,8 +1192,10 @@ void PhysicsBackend::Step(float dt) {
   lastStep_ = dt;
   Flush();
   SyncObjects();
+  unsynced_.clear();  // followed with everything else
   DropStalePairs();
   dynamics_->stepSimulation(dt, 0);
+  aabbsLeftToStep_ = false;
   WriteBackBodies();
   syncedGlobalVersion_ = Transform::globalVersion();
 }

@@ -53,8 +53,9 @@ class PhysicsBackend {
 
   // Places what registered since the last call.
   void Flush();
-  // Before a query: Flush, then follow the transforms moved since the last sync.
-  void SyncForQuery();
+  // Before a query: Flush, then follow the transforms moved since the last sync, of the objects
+  // the query's layers can see; the others wait for a query that sees them, or for the step.
+  void SyncForQuery(uint32_t mask = ~0u);
 
   // The objects of the world with a collider on one of the mask's layers, when there are at most
   // `limit` of them (else null): a query whose mask names only a few looks at them itself.
@@ -92,7 +93,9 @@ class PhysicsBackend {
   void CollectColliders(Transform& t, Rigidbody& rb, std::vector<Collider*>& out) const;
   void EnsureShape(Collider& c);
   void SyncObjects();  // before a step: everything
-  void SyncMoved();
+  void SyncMoved(uint32_t mask);
+  static uint32_t LayersOf(const PhysicsObject& po);
+  void BoundsForQueries();
   void RehomeColliders();
   bool FollowStatic(PhysicsObject& po);
   bool FollowBody(PhysicsObject& po);
@@ -127,6 +130,12 @@ class PhysicsBackend {
   std::vector<Joint*> pendingJoints_;  // enabled, waiting for their bodies
   std::vector<Collider*> rehome_;       // moved in the hierarchy, to be placed again
   std::vector<PhysicsObject*> syncScratch_;
+  // Moved, but not yet followed: no query since could see them (the ragdoll's kinematic bones,
+  // which move with every frame of the character's animation, are most of them).
+  std::vector<PhysicsObject*> unsynced_;
+  uint32_t unsyncedLayers_ = 0;        // their layers when they were left
+  uint64_t unsyncedLayerChanges_ = 0;  // SceneObject::layerChanges() then
+  bool aabbsLeftToStep_ = false;  // poses placed by the step's sync, bounds not yet worked out
   // Objects by layer, and the lists for the masks queries asked for lately (a few masks, asked
   // for every step, are most of them), kept until an object comes, goes or changes its layers.
   struct MaskObjects {

@@ -524,6 +524,11 @@ float icon(int id, vec2 p) {
     return min(sdBox(p, vec2(0.7, 0.13), 0.06), sdBox(p, vec2(0.13, 0.7), 0.06));
   } else if (id == 19) {  // minus
     return sdBox(p, vec2(0.7, 0.13), 0.06);
+  } else if (id == 20) {  // gem: a cut stone, its crown over its point, a line at the girdle
+    float crown = min(sdTriangle(p, vec2(-0.86, 0.22), vec2(-0.46, 0.66), vec2(0.46, 0.66)),
+                      sdTriangle(p, vec2(-0.86, 0.22), vec2(0.46, 0.66), vec2(0.86, 0.22)));
+    float point = sdTriangle(p, vec2(-0.86, 0.22), vec2(0.86, 0.22), vec2(0.0, -0.84));
+    return max(min(crown, point) - 0.03, -(abs(p.y - 0.22) - 0.035));
   }
   return sdBox(p, vec2(0.9), 0.1);
 }

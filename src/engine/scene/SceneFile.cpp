@@ -18,6 +18,7 @@
 #include "engine/core/Project.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/TemplateParams.h"
 
 namespace engine {
 
@@ -235,10 +236,63 @@ struct Expander {
     throw SceneError(message);
   }
 
+  // The scene's own templates ("templates") and constants ("params"). Its own templates are seen
+  // from its objects and from each other, not from inside a file of templates/.
+  std::map<std::string, std::shared_ptr<const json>> locals;
+  std::map<std::string, size_t> localBytes;  // the length of each one's text, as a file's is counted
+  json sceneParams = json::object();
+  bool localsVisible = true;
+  size_t substitutionBudget = TemplateParams::kMaxSubstitutedValues;
+
+  // A template instance's objects: the scene's own template of that name, else the file in
+  // templates/, with its parameters bound to the instance's "with" and its expressions worked out.
+  struct Body {
+    std::shared_ptr<const json> doc;
+    json bound;  // the root object with the parameters put in, when it has expressions
+    bool substituted = false;
+    bool local = false;
+    std::string file;
+    size_t bytes = 0;  // of the template's text
+    const json& root() const { return substituted ? bound : (*doc)["objects"][0]; }
+  };
+  Body TemplateBody(const std::string& name, const json& instance, const ObjectDef& probe, const std::string& file) {
+    Body b;
+    if (auto it = locals.find(name); localsVisible && it != locals.end()) {
+      b.doc = it->second;
+      b.local = true;
+      b.file = def.file + ", template \"" + name + "\"";
+      b.bytes = localBytes[name];
+    } else {
+      std::shared_ptr<const TemplateFile> t = LoadTemplateJson(name, file);
+      b.doc = std::shared_ptr<const json>(t, &t->doc);
+      b.bytes = t->bytes;
+      b.file = SceneFile::TemplatePath(name);
+      if (b.doc->contains("params")) TemplateParams::CheckDeclared((*b.doc)["params"], b.file);
+    }
+    const json* declared = b.doc->contains("params") ? &(*b.doc)["params"] : nullptr;
+    const json* given = instance.contains("with") ? &instance["with"] : nullptr;
+    if (given && !declared) FailObject(file, probe, "with", "template \"" + name + "\" has no parameters");
+    // A field the instance's values make wrong is reported in the template, as the instance made it.
+    if (given) b.file += " as instanced in " + file;
+    json values =
+        TemplateParams::Bind(declared ? *declared : json::object(), given, name, file + ": " + Describe(probe));
+    // The scene's own templates see its constants, under their own parameters.
+    if (b.local)
+      for (auto it = sceneParams.begin(); it != sceneParams.end(); ++it)
+        if (!values.contains(it.key())) values[it.key()] = it.value();
+    const json& root = (*b.doc)["objects"][0];
+    if (TemplateParams::HasExpressions(root)) {
+      b.bound = root;
+      TemplateParams::Substitute(b.bound, values, b.file, "objects[0]", substitutionBudget);
+      b.substituted = true;
+    }
+    return b;
+  }
+
   void ObjectKeys(const json& j, ObjectDef& o, const std::string& file, bool forInstance) {
     static const std::set<std::string> common{"id", "name", "tag", "layer", "active", "position", "rotation",
                                               "scale", "parent", "components", "children"};
-    static const std::set<std::string> instanceOnly{"template", "overrides"};
+    static const std::set<std::string> instanceOnly{"template", "overrides", "with"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       if (!common.count(k) && !(forInstance && instanceOnly.count(k))) FailObject(file, o, k, "unknown field");
@@ -362,16 +416,18 @@ struct Expander {
         FailObject(file, probe, "template",
                    "templates and objects nest deeper than " + std::to_string(kMaxObjectDepth) +
                        " levels (template \"" + name + "\")");
-      auto tj = LoadTemplateJson(name, file);
-      if (templateStack.empty()) CheckInstance(file, probe, name, depth);
-      std::string tfile = SceneFile::TemplatePath(name);
+      const Body body = TemplateBody(name, j, probe, file);
+      if (templateStack.empty() && !body.local) CheckInstance(file, probe, name, depth);
       std::string instanceId = prefix + (localId.empty() ? "#t" + std::to_string(generated++) : localId);
       const Scopes inner = std::make_shared<const Scope>(Scope{instanceId + "/", scopes});
       templateStack.push_back(name);
-      expandedBytes += tj->bytes;
+      expandedBytes += body.bytes;
       CheckSize("bytes of template text", expandedBytes, kMaxExpandedBytes);
       ++depth;
-      int root = Expand(tj->doc["objects"][0], parent, inner, tfile);
+      const bool visible = localsVisible;
+      localsVisible = visible && body.local;
+      int root = Expand(body.root(), parent, inner, body.file);
+      localsVisible = visible;
       --depth;
       templateStack.pop_back();
       if (!localId.empty()) AddId(instanceId, root, -1, file);
@@ -570,15 +626,44 @@ auto Refusing(const std::string& file, F&& work) -> decltype(work()) {
 std::shared_ptr<const SceneDef> ParseDocument(const json& doc, const std::string& file) {
   if (!doc.is_object()) throw SceneError(file + ": expected a JSON object with \"objects\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects" && it.key() != "comment")
+    if (it.key() != "objects" && it.key() != "comment" && it.key() != "params" && it.key() != "templates")
       throw SceneError(file + ": field \"" + it.key() + "\": unknown field");
   if (!doc.contains("objects") || !doc["objects"].is_array())
     throw SceneError(file + ": field \"objects\": expected a list of objects");
   auto def = std::make_shared<SceneDef>();
   def->file = file;
   Expander ex(*def);
+  if (doc.contains("params")) {
+    TemplateParams::CheckDeclared(doc["params"], file);
+    ex.sceneParams = doc["params"];
+  }
+  if (doc.contains("templates")) {
+    const json& list = doc["templates"];
+    if (!list.is_object()) throw SceneError(file + ": field \"templates\": expected an object of templates by name");
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      const json& t = it.value();
+      const std::string where = file + ": field \"templates." + it.key() + "\"";
+      if (!Assets::IsPlainName(it.key())) throw SceneError(where + ": a template's name is a plain file name");
+      if (!t.is_object() || !t.contains("objects") || !t["objects"].is_array() || t["objects"].size() != 1)
+        throw SceneError(where + ": a template lists exactly one top-level object under \"objects\"");
+      for (auto k = t.begin(); k != t.end(); ++k)
+        if (k.key() != "objects" && k.key() != "comment" && k.key() != "params")
+          throw SceneError(where + ": field \"" + k.key() + "\": unknown field");
+      if (t.contains("params")) TemplateParams::CheckDeclared(t["params"], file + ", template \"" + it.key() + "\"");
+      ex.locals[it.key()] = std::make_shared<const json>(t);
+      ex.localBytes[it.key()] = t.dump().size();
+    }
+  }
+  // The scene's own objects read its constants; without any, a "$" string is still refused.
+  const json* objects = &doc["objects"];
+  json substituted;
+  if (TemplateParams::HasExpressions(*objects)) {
+    substituted = *objects;
+    TemplateParams::Substitute(substituted, ex.sceneParams, file, "objects", ex.substitutionBudget);
+    objects = &substituted;
+  }
   const Scopes top = TopScopes();
-  for (auto& o : doc["objects"]) ex.Expand(o, -1, top, file);
+  for (auto& o : *objects) ex.Expand(o, -1, top, file);
   ex.ResolveParents();
   return def;
 }

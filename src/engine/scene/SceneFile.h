@@ -21,6 +21,21 @@
 // root also answers to "instanceId". A reference in a field is an id, looked up from the
 // innermost template outward, then in the scene.
 //
+// Parameters (TemplateParams.h): a template declares "params" with their defaults beside its
+// "objects", and its objects read them in "$" expressions; an instance gives what differs under
+// "with". So a piece of a level is one line, its collider and its mesh sharing one size:
+//
+//   template block.json: {"params": {"size": [1, 1, 1], "color": [0.8, 0.8, 0.8, 1]}, "objects": [
+//     {"name": "Block", "layer": 14, "components": [{"type": "BoxCollider", "size": "$size"},
+//       {"type": "MeshRenderer", "mesh": "box", "size": "$size", "color": "$color"}]}]}
+//   {"template": "block", "name": "Quay", "position": [0, -2.25, 3], "with": {"size": [10, 4.5, 18]}}
+//
+// A scene may also hold constants under "params" (its objects read them as "$name": a level's
+// colours) and templates of its own under "templates" ({"house": {"params": ..., "objects":
+// [...]}}), seen by its objects and by each other (they read the scene's constants too, beneath
+// their own parameters); a template of the scene hides a file of templates/ of the same name from
+// the scene's objects, not from inside other files.
+//
 // Templates and objects nest at most 100 levels deep (a template instance counts as a level), and
 // a scene expands to at most 50000 objects, 200000 components and 64 MiB of template text.
 //

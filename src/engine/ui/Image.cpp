@@ -12,9 +12,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(engine::Image);
 
 namespace {
-const char* const kIcons[] = {"pause",      "home",  "retry", "play", "gear",  "rewind", "slow",
-                              "arrow_left", "arrow_right", "arrow_up", "arrow_down", "close", "lock",
-                              "star",       "heart", "circle", "ring", "check", "plus",   "minus"};
+const char* const kIcons[] = {"pause",      "home",        "retry",    "play",       "gear",  "rewind", "slow",
+                              "arrow_left", "arrow_right", "arrow_up", "arrow_down", "close", "lock",   "star",
+                              "heart",      "circle",      "ring",     "check",      "plus",  "minus",  "gem"};
 }
 
 int Image::IconIndex(const std::string& name) {

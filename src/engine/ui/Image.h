@@ -1,7 +1,7 @@
 // A filled shape on the canvas: a rectangle with rounded corners, an outline and a soft drop
 // shadow, or one of the vector icons drawn to fit the rect: "pause", "home", "retry", "play",
 // "gear", "rewind", "slow", "arrow_left", "arrow_right", "arrow_up", "arrow_down", "close",
-// "lock", "star", "heart", "circle", "ring", "check", "plus", "minus". Shapes are distance fields
+// "lock", "star", "heart", "circle", "ring", "check", "plus", "minus", "gem". Shapes are distance fields
 // drawn per pixel, so they stay smooth at every size. fillAmount shows part of the shape
 // (a health bar, a cool-down), filled from the left, from the bottom or clockwise from the top.
 #pragma once

@@ -5,7 +5,9 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/character/AnimatorManager.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/input/InputManager.h"
@@ -127,6 +129,35 @@ void ThirdPersonAbility::SetState(const std::string& newState, float transitionD
   if (newState == m_CurrentStatePlaying) return;
   if (m_AnimatorManager) m_AnimatorManager->SetAnimatorState(newState, transitionDuration, AnimatorManager::BaseLayerIndex);
   m_CurrentStatePlaying = newState;
+}
+
+namespace {
+// A grown-up's capsule, for an ability without a character body to measure.
+constexpr float kFallbackCapsuleHeight = 1.8f;
+constexpr float kFallbackCapsuleRadius = 0.3f;
+}  // namespace
+
+float ThirdPersonAbility::CapsuleHeight() const {
+  return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : kFallbackCapsuleHeight;
+}
+
+float ThirdPersonAbility::CapsuleRadius() const {
+  return m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : kFallbackCapsuleRadius;
+}
+
+float ThirdPersonAbility::BuiltCapsuleHeight() const {
+  return m_System && m_System->CapsuleOriginalHeight() > 0 ? m_System->CapsuleOriginalHeight() : CapsuleHeight();
+}
+
+float ThirdPersonAbility::BuiltCapsuleRadius() const {
+  return m_System && m_System->CapsuleOriginalRadius() > 0 ? m_System->CapsuleOriginalRadius() : CapsuleRadius();
+}
+
+bool ThirdPersonAbility::FreeOverTop(float height, float reach) const {
+  const engine::Transform& t = transform();
+  engine::RaycastHit hit;
+  return !engine::Physics::SphereCast(t.position() + engine::math::kUp * (height + 0.5f), 0.25f, t.forward(), hit,
+                                      reach, engine::Physics::kAllLayers, engine::QueryTriggers::Ignore);
 }
 
 glm::quat ThirdPersonAbility::GetRotationFromDirection(const glm::vec3& direction, float yawOffset) {

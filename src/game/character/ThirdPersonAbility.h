@@ -120,6 +120,17 @@ class ThirdPersonAbility : public engine::Component {
   // The character system's free-path test with a capsule of half the radius: jumps and rolls
   // use it to stop pushing the character into walls.
   bool FreeOnMove(const glm::vec3& direction) const;
+  // The character's capsule as it is now (a crouch, a roll or a hang's narrowing makes it
+  // smaller); an ability on no character, or on one without a capsule, measures a grown-up's.
+  float CapsuleHeight() const;
+  float CapsuleRadius() const;
+  // The capsule as built, whatever a stance or a ceiling cut it down to since (the current one
+  // while it was never measured).
+  float BuiltCapsuleHeight() const;
+  float BuiltCapsuleRadius() const;
+  // Room to climb off over the top of a ladder or a wall: nothing solid in a quarter-metre sphere
+  // swept `reach` forward from half a metre above `height` over the feet.
+  bool FreeOverTop(float height, float reach) const;
   void BlockAbility() { Blocked = true; }
   void UnblockAbility() { Blocked = false; }
 

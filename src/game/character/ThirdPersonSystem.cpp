@@ -102,7 +102,7 @@ void ThirdPersonSystem::OnCreate() {
     capsuleOriginalMaterial = m_Capsule->material();
   }
   IsSequencePlaying = false;
-  GroundCheckDistance = m_GroundCheckDistance;
+  SetGroundCheck(true);
   SetGravity();
 
   // The list is complete before any ability initialises, so abilities may look up their siblings.
@@ -212,13 +212,13 @@ void ThirdPersonSystem::OnPhysicsStep() {
         m_Rigidbody->SetVelocity(m_Rigidbody->velocity() + m_InheritedVelocity);
       }
       // Grounding stays off while the character still rises fast after a launch.
-      GroundCheckDistance = m_Rigidbody->velocity().y < 2.0f ? m_GroundCheckDistance : 0.01f;
+      SetGroundCheck(m_Rigidbody->velocity().y < 2.0f);
     } else {
       // Held by an ability (hanging, climbing): whatever ground it left is left behind.
       m_StoodLastStep = false;
       m_GroundMotionOf = nullptr;
       m_InheritedVelocity = glm::vec3(0.0f);
-      GroundCheckDistance = m_GroundCheckDistance;
+      SetGroundCheck(true);
     }
   }
   if (ThirdPersonAbility* a = ActiveAbility()) a->FixedUpdateAbility();
@@ -234,6 +234,17 @@ bool ThirdPersonSystem::CountsAsGround(const engine::RaycastHit& hit, bool& walk
   if (!(-m_GroundCheckDistance < h && h <= m_GroundCheckDistance)) return false;
   walkable = hit.normal.y > std::cos(m_MaxAngleSlope * math::kDeg2Rad);
   return true;
+}
+
+void ThirdPersonSystem::SetGroundCheck(bool on) {
+  // Off is a reach too short to find anything: the check reads it as not grounded at once.
+  GroundCheckDistance = on ? m_GroundCheckDistance : 0.01f;
+}
+
+void ThirdPersonSystem::Launch(const glm::vec3& velocity) {
+  SetGroundCheck(false);
+  IsGrounded = false;
+  if (m_Rigidbody) m_Rigidbody->SetVelocity(velocity);
 }
 
 void ThirdPersonSystem::CheckGround() {
@@ -395,8 +406,16 @@ void ThirdPersonSystem::RotateToDirection(float stationarySpeed, float movingTur
   if (degrees != 0.0f) transform().Rotate(math::kUp, degrees);
 }
 
+engine::SceneObject* ThirdPersonSystem::MainCamera() {
+  // Sought again only once the camera found is gone or switched off, not on every turn.
+  engine::SceneObject* camera = m_MainCamera.get();
+  if (!camera || camera->destroyed() || !camera->activeInHierarchy())
+    m_MainCamera = camera = scene().FindWithTag("MainCamera");
+  return camera;
+}
+
 void ThirdPersonSystem::RotateByCamera() {
-  engine::SceneObject* camera = scene().FindWithTag("MainCamera");
+  engine::SceneObject* camera = MainCamera();
   if (!camera) return;
   glm::vec3 f = camera->transform().forward();
   f.y = 0.0f;
@@ -508,6 +527,14 @@ void ThirdPersonSystem::OnTryEnterAbility(ThirdPersonAbility* ability) {
   // Every entry is compared, also after a match: later ones meet the newly active ability.
   for (size_t i = 0; i < ability->IgnoreAbilities.size(); ++i)
     if (ability->IgnoreAbilities[i].get() == ActiveAbility()) EnterAbility(ability);
+}
+
+bool ThirdPersonSystem::WouldLetEnter(const ThirdPersonAbility& ability) const {
+  const ThirdPersonAbility* active = ActiveAbility();
+  if (!active) return true;
+  for (const auto& ignored : ability.IgnoreAbilities)
+    if (ignored.get() == active) return true;
+  return false;
 }
 
 void ThirdPersonSystem::EnterAbility(ThirdPersonAbility* ability, bool) {
@@ -779,7 +806,8 @@ void ThirdPersonSystem::TakeUpRewoundMove() {
   if (m_Rigidbody) m_Rigidbody->SetVelocity(move.velocity);
   IsGrounded = move.grounded;
   m_LastGroundedTime = engine::Time::fixedTime() - move.sinceGrounded;
-  GroundCheckDistance = !IsGrounded && move.velocity.y >= 2.0f ? 0.01f : m_GroundCheckDistance;
+  const bool rising = !IsGrounded && move.velocity.y >= 2.0f;
+  SetGroundCheck(!rising);
   m_GroundMotionOf = nullptr;
   m_GroundMotionCount = 0;
   m_GroundVelocity = glm::vec3(0.0f);

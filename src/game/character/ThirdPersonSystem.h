@@ -31,6 +31,8 @@
 #include "game/character/ERewindState.h"
 #include "game/character/MoveOnAxis.h"
 #include "game/character/RewindMove.h"
+#include "game/character/SequenceHold.h"
+#include "game/events/Layers.h"
 #include "game/timecontrol/TimeRewindable.h"
 
 namespace engine {
@@ -38,6 +40,7 @@ class Animator;
 class CapsuleCollider;
 class Collider;
 class Rigidbody;
+class SceneObject;
 class Transform;
 }  // namespace engine
 
@@ -49,8 +52,8 @@ class ThirdPersonAbility;
 
 class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandler {
  public:
-  // Layers 0, 14, 16, 17, 18, 19 and 20: default, ground, props and every kind of ledge.
-  static constexpr int32_t kDefaultGroundMask = 2048001;
+  // Default, ground, props and every kind of ledge.
+  static constexpr int32_t kDefaultGroundMask = Layers::Footing;
 
   ERewindState m_CurrentRewindState = ERewindState::ALIVE;
   engine::Ref<ThirdPersonAbility> m_ActiveAbility;
@@ -78,14 +81,17 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   glm::vec3 _capsuleOriginCenter{0.0f};
   float _capsuleOriginRadius = 0.0f;
   engine::PhysicsMaterial capsuleOriginalMaterial;
-  engine::RaycastHit m_GroundHit;  // its object is the ground being stood on
+  // The ground check's last cast, whether or not it counted (its object is the ground being
+  // stood on while IsGrounded); GroundHitInfo below keeps the last one that counted.
+  engine::RaycastHit m_GroundHit;
   glm::vec3 m_LevelStartPosition{0.0f};
   glm::quat m_LevelStartRotation{1, 0, 0, 0};
   bool isZomming = false;
-  // The ground check's current reach: a launch sets it to 0.01 to keep the character airborne.
+  // The ground check's reach in force: the tuned m_GroundCheckDistance, or off while a launch
+  // still rises (set through Launch, given back by the air handling).
   float GroundCheckDistance = 0.35f;
-  // Raised by climbing while one of its timed moves places the character.
-  bool IsSequencePlaying = false;
+  // Raised by climbing while one of its timed moves places the character (SequenceHold.h).
+  SequenceFlag IsSequencePlaying;
   engine::Ref<ThirdPersonAbility> LastAbility;
   float m_StationaryTurnSpeed = 180.0f;  // degrees per second standing
   float m_MovingTurnSpeed = 360.0f;      // degrees per second at full forward amount
@@ -94,7 +100,7 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   float m_ForwardAmount = 0.0f;
   float m_HorizontalAmount = 0.0f;
   float m_VerticalAmount = 0.0f;
-  engine::RaycastHit GroundHitInfo;  // the last hit that counted as ground
+  engine::RaycastHit GroundHitInfo;  // the last hit of the ground check that counted as ground
 
   // The moving-ground carry.
   glm::vec3 m_LastGroundPos{0.0f};
@@ -145,8 +151,14 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The camera-relative stick (at most unit length) in the character's local space.
   glm::vec3 FreeMoveDirection() const;
 
+  // Sends the character off the ground at `velocity` (a jump, a climb jump): the ground check is
+  // off and the character airborne until the rise slows below 2 m/s.
+  void Launch(const glm::vec3& velocity);
+
   // Arbitration.
   void OnTryEnterAbility(ThirdPersonAbility* ability);
+  // Whether an ask from `ability` would win now: a probe for a move that cannot start is not cast.
+  bool WouldLetEnter(const ThirdPersonAbility& ability) const;
   void EnterAbility(ThirdPersonAbility* ability, bool forceAbility = false);
   void ExitAbility(ThirdPersonAbility* ability);
   void ExitActiveAbility();
@@ -177,6 +189,9 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // (a launch switches it off): a move that holds the character to a wall does not start with
   // the feet still on the floor.
   bool GroundWithin(float clearance) const;
+  // The floor still at the feet for a move that holds the character to a wall (the wall climb,
+  // the wall run): ground within a tenth of a metre beyond the ground check's reach.
+  bool FeetAtFloor() const { return GroundWithin(m_GroundCheckDistance + 0.1f); }
 
   void UpdatePositionOnMovableObject(engine::Transform* target);
   // Publishes `eventName` on the bus with the character as target (animation clips call it).
@@ -211,11 +226,15 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // The system stands still while the rewind controller plays it back.
   bool PlayedBack() const;
   void CheckGround();
+  // The one way the ground check's reach is set: the tuned reach, or off.
+  void SetGroundCheck(bool on);
   // Whether a ground hit lies within the tuned reach of the feet and is walkable.
   bool CountsAsGround(const engine::RaycastHit& hit, bool& walkable) const;
   void SetGravity();
   // The fastest fall allowed while grounded (negative, m/s).
   float LowestGroundedSpeed() const;
+  // The active object tagged "MainCamera", which RotateByCamera turns the character to.
+  engine::SceneObject* MainCamera();
 
   // The rewind of the move: one sample per sample of the timeline, taken as its state is asked
   // for; and, when a rewind ends, the move the character was in at the cursor taken up again.
@@ -239,6 +258,7 @@ class ThirdPersonSystem : public TimeRewindable, public engine::RootMotionHandle
   // How far the capsule can move straight down before it touches the ground found by the check.
   float m_GroundClearance = 0.0f;
   bool m_StoodLastStep = false;
+  engine::Ref<engine::SceneObject> m_MainCamera;
   glm::vec3 m_LastGroundNormal{0.0f};
   // Horizontal normals of the steep surfaces touched: collected after a step, used in the next.
   std::vector<glm::vec3> m_SteepContactsCollecting;

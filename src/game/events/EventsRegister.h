@@ -36,6 +36,8 @@ struct EventsRegister {
   static inline const std::string DO_SETUP_FOR_REVIVE = "DO_SETUP_FOR_REVIVE";
   static inline const std::string RELOAD_SCENE_TO_REVIVE = "RELOAD_SCENE_TO_REVIVE";
   static inline const std::string REVIVE_PLAYER_ON_SPAWN_POSITION = "REVIVE_PLAYER_ON_SPAWN_POSITION";
+  // A collectible taken: the collectible's object, its number (1 to 3).
+  static inline const std::string COLLECTIBLE_FOUND = "COLLECTIBLE_FOUND";
 };
 
 // Names the character package publishes and listens to as literals.

@@ -22,6 +22,8 @@ void Globals::ResetAll() {
   gRewindUsage = 2;
   gTimeSaved = 10.0f;
   s_IsCameraGuideActive = false;
+  s_CollectiblesTaken = 0;
+  s_CollectiblesScene.clear();
 }
 
 ENGINE_REGISTER_PROCESS_RESET("Globals", [] { Globals::ResetAll(); })

@@ -37,6 +37,10 @@ struct Globals {
   static inline int gRewindUsage = 2;
   static inline float gTimeSaved = 10.0f;
   static inline bool s_IsCameraGuideActive = false;
+  // The collectibles taken in the attempt at the level s_CollectiblesScene (a bit each), carried
+  // over a revive's reload (CollectibleTracker).
+  static inline int s_CollectiblesTaken = 0;
+  static inline std::string s_CollectiblesScene = "";
 
   static inline const std::string MUSIC_TOGGLE = "MUSIC_TOGGLE";
   static inline const std::string SFX_TOGGLE = "SFX_TOGGLE";

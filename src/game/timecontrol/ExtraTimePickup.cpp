@@ -46,6 +46,11 @@ void ExtraTimePickup::OnCreate() {
   });
   engine::TextMesh3D* text = m_TextData.get();
   if (!text) return;
+  // A text left empty (the time pickup template's) shows the seconds the pickup gives.
+  if (text->text.empty()) {
+    text->text = std::to_string(m_ExtraTime);
+    return;
+  }
   if (!ParseSeconds(text->text, m_ExtraTime))
     engine::Log::Error("ExtraTimePickup on \"" + object().name() + "\": the text \"" + text->text +
                        "\" of m_TextData is not a whole number of seconds; it gives " +

@@ -1,9 +1,9 @@
 // A collectable that adds seconds to the level clock: the number written on its 3D text is the
-// number of seconds it gives. The character (the object tagged "Player", which carries the clock)
-// collects it by entering its trigger; anything else, and anything during a rewind, is ignored.
-// Collected, it plays the pickup sound, adds its time, hides and hands itself to the rewind
-// controller: a rewind to before the pickup brings it back (and the clock without the bonus);
-// otherwise the controller destroys it once no rewind can reach back to it.
+// number of seconds it gives (an empty text is given the number of m_ExtraTime). The character (the object tagged
+// "Player", which carries the clock) collects it by entering its trigger; anything else, and anything during a rewind,
+// is ignored. Collected, it plays the pickup sound, adds its time, hides and hands itself to the rewind controller: a
+// rewind to before the pickup brings it back (and the clock without the bonus); otherwise the controller destroys it
+// once no rewind can reach back to it.
 //
 // A rewindable object whose state is 1 while it is shown, else DESTRUCTION_STATE (nothing to
 // restore). An entry under way at the moment a rewind ends on collects it as it did then
@@ -21,7 +21,8 @@ class TextMesh3D;
 
 class ExtraTimePickup : public TimeRewindable {
  public:
-  // Seconds given; taken from m_TextData at creation (the file's value stays when there is no text).
+  // Seconds given; taken from m_TextData at creation (the file's value stays when there is no text
+  // or an empty one).
   int m_ExtraTime = 0;
   engine::Ref<engine::TextMesh3D> m_TextData;
 

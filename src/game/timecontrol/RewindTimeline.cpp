@@ -36,6 +36,7 @@ void RewindTimeline::Reserve(size_t rows, size_t columns) {
 
 void RewindTimeline::Relayout(size_t rows, size_t columns, size_t detailColumns) {
   std::vector<double> times(rows);
+  std::vector<float> leads(rows);
   std::vector<glm::vec3> pos(rows * columns);
   std::vector<glm::quat> rot(rows * columns);
   std::vector<int> state(rows * columns);
@@ -44,12 +45,14 @@ void RewindTimeline::Relayout(size_t rows, size_t columns, size_t detailColumns)
   for (size_t i = 0; i < count_; ++i) {
     size_t from = Phys(i) * colCap_, to = i * columns;
     times[i] = times_[Phys(i)];
+    leads[i] = leads_[Phys(i)];
     std::copy_n(pos_.begin() + from, nextColumn_, pos.begin() + to);
     std::copy_n(rot_.begin() + from, nextColumn_, rot.begin() + to);
     std::copy_n(state_.begin() + from, nextColumn_, state.begin() + to);
     std::copy_n(detail_.begin() + Phys(i) * detailCap_, nextDetail_, detail.begin() + i * detailColumns);
   }
   times_.swap(times);
+  leads_.swap(leads);
   pos_.swap(pos);
   rot_.swap(rot);
   state_.swap(state);
@@ -68,9 +71,10 @@ void RewindTimeline::GrowDetails(size_t detailColumns) {
   detailCap_ = detailColumns;
 }
 
-void RewindTimeline::PushRow(double t) {
+void RewindTimeline::PushRow(double t, float lead) {
   if (count_ == rowCap_) Relayout(std::max<size_t>(8, rowCap_ * 2), std::max<size_t>(1, colCap_), detailCap_);
   times_[Phys(count_)] = t;
+  leads_[Phys(count_)] = lead;
   ++count_;
   ++pushed_;
 }
@@ -140,8 +144,8 @@ void RewindTimeline::RemoveDetailColumn(int column) {
 }
 
 size_t RewindTimeline::bytesAllocated() const {
-  return times_.capacity() * sizeof(double) + pos_.capacity() * sizeof(glm::vec3) + rot_.capacity() * sizeof(glm::quat) +
-         state_.capacity() * sizeof(int) + detail_.capacity() * sizeof(RewindDetail) +
-         freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity() + freeDetails_.capacity() * sizeof(int) +
-         detailUsed_.capacity();
+  return times_.capacity() * sizeof(double) + leads_.capacity() * sizeof(float) + pos_.capacity() * sizeof(glm::vec3) +
+         rot_.capacity() * sizeof(glm::quat) + state_.capacity() * sizeof(int) +
+         detail_.capacity() * sizeof(RewindDetail) + freeColumns_.capacity() * sizeof(int) + columnUsed_.capacity() +
+         freeDetails_.capacity() * sizeof(int) + detailUsed_.capacity();
 }

@@ -1,6 +1,6 @@
 // The samples of the rewind timeline for every recorded object at once: a ring of rows, one per
-// recording tick, each holding the tick's time stamp and, per object column, a world position, a
-// world rotation and a state integer.
+// recording tick, each holding the tick's time stamp (and how far the frame clock was ahead of
+// it) and, per object column, a world position, a world rotation and a state integer.
 //
 // Rows are kept as a structure of arrays (a row's positions side by side, then its rotations,
 // then its states), so a recording tick writes one row and a rewind frame reads the two rows
@@ -71,8 +71,11 @@ class RewindTimeline {
   double time(size_t i) const { return times_[Phys(i)]; }
   double oldestTime() const { return time(0); }
   double newestTime() const { return time(count_ - 1); }
-  // Appends a row stamped t; its cells hold whatever was there until they are written.
-  void PushRow(double t);
+  // How far the frame clock was ahead of row i's stamp (the physics clock) when it was taken.
+  float lead(size_t i) const { return leads_[Phys(i)]; }
+  // Appends a row stamped t, taken `lead` seconds of frame time after it; its cells hold whatever
+  // was there until they are written.
+  void PushRow(double t, float lead = 0.0f);
   void PopOldest();
   // Drops every row; columns stay handed out.
   void Clear();
@@ -123,6 +126,7 @@ class RewindTimeline {
   void GrowDetails(size_t detailColumns);
 
   std::vector<double> times_;
+  std::vector<float> leads_;
   std::vector<glm::vec3> pos_;
   std::vector<glm::quat> rot_;
   std::vector<int> state_;

@@ -324,7 +324,7 @@ void TimeRewindController::Record() {
   const double t = engine::Time::fixedTime();
   intervalCounter = 0.0f;  // the overshoot is dropped
   if (!timeline_.empty() && std::fabs(t - timeline_.oldestTime()) > timelineLength) timeline_.PopOldest();
-  timeline_.PushRow(t);
+  timeline_.PushRow(t, static_cast<float>(engine::Time::time() - t));
   RefreshGeneralInfo();
 
   LoopGuard guard(loopDepth_);
@@ -499,10 +499,22 @@ void TimeRewindController::SettleOnSample() {
   RestoreStates();
 }
 
+void TimeRewindController::KeepStepsAmongFrames() {
+  if (timeline_.empty() || toIndex < 0 || toIndex >= static_cast<int>(timeline_.size())) return;
+  // Platforms and hazards move by the frame clock, bodies and the character by the physics steps.
+  // The physics steps go on falling among the frames as they did at the moment reached: else the
+  // two parts of the world come out of a rewind up to a step apart, and every rewind adds to it.
+  const float lead = timeline_.lead(static_cast<size_t>(toIndex));
+  engine::Time::State& clock = engine::Time::state();
+  if (std::isfinite(lead) && lead >= 0.0f && lead < std::max(clock.fixedDeltaTime, clock.maximumDeltaTime))
+    clock.fixedTime = clock.time - lead;
+}
+
 void TimeRewindController::ReturnToRecording() {
   // A rewind ends on a sample, where every pose, state and detail belongs to one moment: the world
   // goes back the rest of the way to the earlier sample, at most one interval more.
   SettleOnSample();
+  KeepStepsAmongFrames();
   Globals::s_Rewinding = false;
   {
     LoopGuard guard(loopDepth_);

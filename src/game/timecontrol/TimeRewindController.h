@@ -137,6 +137,8 @@ class TimeRewindController : public engine::Component {
   void SettleOnSample();
   void ResumeObjects();
   void ReturnToRecording();
+  // Puts the physics clock as far behind the frame clock as it was at the sample the rewind ends on.
+  void KeepStepsAmongFrames();
   void RunDeferredDestructions();
   void DestroyForGood(TimeRewindable& r);
   void RefreshGeneralInfo();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/animation/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
@@ -71,7 +72,7 @@ void TimeRewindable::OnStateChanged(EControllerState newState) {
       body->SetKinematic(true);
       body->SetUseGravity(false);
     }
-    if (engine::Component* clips = m_Animation.get()) clips->SetEnabled(false);
+    if (engine::Animation* clips = m_Animation.get()) clips->SetEnabled(false);
     HandleSounds(EControllerState::REWINDING);
   } else if (newState == EControllerState::RECORDING) {
     // Back to physics whatever the body was before the rewind.
@@ -79,7 +80,7 @@ void TimeRewindable::OnStateChanged(EControllerState newState) {
       body->SetKinematic(false);
       body->SetUseGravity(true);
     }
-    if (engine::Component* clips = m_Animation.get()) clips->SetEnabled(true);
+    if (engine::Animation* clips = m_Animation.get()) clips->SetEnabled(true);
     HandleSounds(EControllerState::RECORDING);
   }
 }
@@ -165,12 +166,7 @@ void TimeRewindable::Describe(engine::Fields& f) { f("rewindableType", type); }
 void TimeRewindable::OnStart() {
   rb = GetComponent<engine::Rigidbody>();
   collider = GetComponent<engine::Collider>();
-  m_Animation = nullptr;
-  for (auto& c : object().components())
-    if (!c->destroyed() && c->TypeName() == "Animation") {
-      m_Animation = c.get();
-      break;
-    }
+  m_Animation = GetComponent<engine::Animation>();
   m_Audio = GetComponent<engine::AudioSource>();
   parent = transform().parent();
   if (type == ERewindableType::RUN_TIME) AddChildrenRewindables();

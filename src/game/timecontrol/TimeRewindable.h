@@ -53,6 +53,7 @@
 #include "game/timecontrol/RewindTimeline.h"
 
 namespace engine {
+class Animation;
 class AudioSource;
 class Collider;
 class Rigidbody;
@@ -101,9 +102,8 @@ class TimeRewindable : public engine::Component {
   ERewindableType type = ERewindableType::RIGID_BODY;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::Collider> collider;
-  // The object's clip player (the component registered as "Animation"). Only switched on and off,
-  // so it is held as a plain component.
-  engine::Ref<engine::Component> m_Animation;
+  // The object's clip player, switched off while a rewind moves the object.
+  engine::Ref<engine::Animation> m_Animation;
   engine::Ref<engine::AudioSource> m_Audio;
   // The parent the object had before its first frame; a rewind unparents and re-attaches to it.
   engine::Ref<engine::Transform> parent;

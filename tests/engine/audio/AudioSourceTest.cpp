@@ -93,7 +93,7 @@ TEST_F(AudioSourceTest, TheClockRunsInRealTimeWhateverTheTimeScale) {
 
 TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndEachEndsOnItsOwn) {
   auto& s = Source();
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.loop = true;
   s.Play();
   s.PlayOneShot("ui_scrolling");
@@ -104,7 +104,7 @@ TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndEachEndsOnItsOwn) {
   world.StepSeconds(LengthOf("footstep_1"));
   EXPECT_EQ(s.oneShotCount(), 0);
   EXPECT_TRUE(s.isPlaying());  // the looping clip goes on
-  EXPECT_EQ(s.clip, "level_music");
+  EXPECT_EQ(s.clip, "music_tutorial");
   s.PlayOneShot("footstep_1");
   s.Stop();
   EXPECT_FALSE(s.isPlaying());
@@ -113,7 +113,7 @@ TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndEachEndsOnItsOwn) {
 
 TEST_F(AudioSourceTest, PauseHoldsThePositionAndUnPauseContinuesFromIt) {
   auto& s = Source();
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.loop = true;
   s.Play();
   world.StepSeconds(1.0);
@@ -143,7 +143,7 @@ TEST_F(AudioSourceTest, ALoopWrapsAroundAndNeverStops) {
 
 TEST_F(AudioSourceTest, DisablingTheSourceStopsItAndADisabledSourceDoesNotStart) {
   auto& s = Source();
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.Play();
   s.SetEnabled(false);
   EXPECT_FALSE(s.isPlaying());
@@ -156,12 +156,12 @@ TEST_F(AudioSourceTest, DisablingTheSourceStopsItAndADisabledSourceDoesNotStart)
 TEST_F(AudioSourceTest, VolumePitchAndMuteReachThePlayingVoiceLive) {
   auto* device = static_cast<RecordingDevice*>(&world.engine().AddService(std::make_unique<RecordingDevice>()));
   auto& s = Source();
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.volume = 0.5f;
   s.Play();
   ASSERT_EQ(device->voices.size(), 1u);
   auto& v = device->voices.begin()->second;
-  EXPECT_EQ(v.clip, "level_music");
+  EXPECT_EQ(v.clip, "music_tutorial");
   EXPECT_FLOAT_EQ(v.params.gain, 0.5f);
   s.volume = 0.25f;
   s.pitch = 1.5f;
@@ -191,7 +191,7 @@ TEST_F(AudioSourceTest, ASpatialSourceFadesWithDistanceAndPansToItsSide) {
   s.spatialBlend = 1.0f;
   s.minDistance = 1.0f;
   s.maxDistance = 20.0f;
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.loop = true;
   s.Play();
   auto& v = device->voices.begin()->second;
@@ -235,7 +235,7 @@ TEST_F(AudioSourceTest, SourcesDriveTheMixerOfARealDevice) {
   engine::AudioMixer& mixer = device->mixer();
   world.engine().AddService(std::move(device));
   auto& s = Source();
-  s.clip = "level_music";
+  s.clip = "music_tutorial";
   s.loop = true;
   s.Play();
   s.PlayOneShot("footstep_1");
@@ -287,7 +287,7 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
 // A run that plays nothing reads only a clip's head: the same format and length, no samples.
 TEST(AudioClipTest, ASilentRunKnowsAClipsLengthWithoutItsSamples) {
   engine::AudioClip::ClearCache();
-  for (const char* name : {"level_music", "footstep_1"}) {
+  for (const char* name : {"music_tutorial", "footstep_1"}) {
     SCOPED_TRACE(name);
     auto silent = engine::AudioClip::LoadForSilence(name);
     ASSERT_NE(silent, nullptr);

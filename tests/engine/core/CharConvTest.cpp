@@ -98,6 +98,31 @@ TEST(CharConv, ShortestTextIsTheStandardLibrarys) {
       }
     }
   }
+  // Floats of the sizes a level's positions, speeds and timers have, where the digits are found
+  // without the C library: random ones, ones of few decimals (a tie in the last digit is near),
+  // and the neighbours of each decade, where the digit count changes.
+  std::uniform_real_distribution<float> spread(-2000.0f, 2000.0f);
+  for (int i = 0; i < 100000 && mismatches < 10; ++i) {
+    const float pick = i % 3 == 0   ? spread(rng)
+                       : i % 3 == 1 ? static_cast<float>(i / 3) * 0.001f
+                                    : std::ldexp(spread(rng), -30 + i % 60);
+    for (float f : {pick, std::nextafter(pick, 0.0f)}) {
+      if (Ours(f) != Standard(f)) {
+        ADD_FAILURE() << Standard(f) << " " << Ours(f);
+        ++mismatches;
+      }
+    }
+  }
+  for (int e = -20; e <= 20 && mismatches < 10; ++e) {
+    const float p = std::pow(10.0f, static_cast<float>(e));
+    for (float f : {p, std::nextafter(p, 0.0f), std::nextafter(p, std::numeric_limits<float>::infinity()),
+                    std::nextafter(std::nextafter(p, 0.0f), 0.0f)}) {
+      if (Ours(f) != Standard(f)) {
+        ADD_FAILURE() << Standard(f) << " " << Ours(f);
+        ++mismatches;
+      }
+    }
+  }
   char small[3];
   EXPECT_EQ(engine::charconv_detail::ShortestToChars(small, small + sizeof small, 0.125f).ec,
             std::errc::value_too_large);

@@ -11,7 +11,7 @@ using engine::Physics;
 using engine::QueryTriggers;
 using engine::RaycastHit;
 
-constexpr int kGround = 14, kProps = 16;
+constexpr int kDefault = 0, kGround = 14, kProps = 16;
 
 // A row of unit boxes along +z: a trigger at 3, boxes at 5 (layer 0), 10 (Ground) and 15 (Props).
 class RowTest : public PhysicsTest {
@@ -277,6 +277,46 @@ TEST_F(PhysicsTest, QueriesSeeMovesThroughTheHierarchyBetweenQueriesAndSteps) {
     EXPECT_EQ(nearest({0, 0, z - 3}), "Wall@25");
     if (round == 1) StepPhysics(1);
   }
+}
+
+// A query follows only the moves its layers can see; the others wait, and are followed by the
+// first query that sees them (their layer may have changed meanwhile) or the step. An object
+// left waiting may leave the world before anything follows it.
+TEST_F(PhysicsTest, MovesOnLayersAQueryCannotSeeWaitForOneThatCan) {
+  auto& prop = Box("Prop", {0, 0, 5}, glm::vec3(1), kProps);
+  auto& arm = Object("Arm", {0, 0, 8}, engine::math::kIdentity, kProps);
+  arm.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+  Body(arm).SetKinematic(true);
+  RaycastHit hit;
+  auto nearest = [&](int layer) {
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20, 1 << layer)
+               ? hit.collider->object().name() + "@" + std::to_string(static_cast<int>(std::lround(hit.distance * 10)))
+               : std::string("none");
+  };
+  EXPECT_EQ(nearest(kProps), "Prop@45");
+  prop.transform().SetPosition({0, 0, 3});
+  EXPECT_EQ(nearest(kGround), "none");
+  EXPECT_EQ(nearest(kProps), "Prop@25");
+
+  prop.transform().SetPosition({10, 0, 3});
+  arm.transform().SetPosition({0, 0, 6});
+  EXPECT_EQ(nearest(kGround), "none");
+  arm.SetLayer(kGround);
+  EXPECT_EQ(nearest(kGround), "Arm@55");
+  EXPECT_EQ(nearest(kProps), "none");
+
+  prop.transform().SetPosition({0, 0, 2});
+  arm.transform().SetPosition({0, 0, 4});
+  EXPECT_EQ(nearest(kDefault), "none");
+  StepPhysics(1);
+  EXPECT_EQ(nearest(kProps), "Prop@15");
+  EXPECT_EQ(nearest(kGround), "Arm@35");
+
+  prop.transform().SetPosition({0, 0, 1});
+  EXPECT_EQ(nearest(kGround), "Arm@35");
+  prop.SetEnabled(false);  // out of the world while waiting
+  EXPECT_EQ(nearest(kProps), "none");
+  EXPECT_EQ(nearest(kGround), "Arm@35");
 }
 
 // A query of a layer with few objects looks at each of them before asking Bullet: it still finds

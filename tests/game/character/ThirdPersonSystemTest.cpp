@@ -94,9 +94,7 @@ TEST_F(ThirdPersonSystemTest, ALaunchKeepsTheGroundCheckOffUntilTheRiseSlowsBelo
   Load();
   StepSeconds(0.2);
   // As a jump leaves the ground: airborne at once, even while the feet still touch the floor.
-  system->GroundCheckDistance = 0.01f;
-  system->IsGrounded = false;
-  body->SetVelocity({0, 6, 0});
+  system->Launch({0, 6, 0});
   bool groundedEarly = false, restoredEarly = false, restored = false;
   for (int i = 0; i < 60; ++i) {
     Steps(1);

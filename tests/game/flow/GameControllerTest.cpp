@@ -29,7 +29,7 @@ const char* const kControllerLevel = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}]},
   {"name": "GameController", "components": [
     {"type": "LevelOverview"},
-    {"type": "AudioSource", "clip": "level_music", "loop": true},
+    {"type": "AudioSource", "clip": "music_tutorial", "loop": true},
     {"type": "GameController"}],
    "children": [{"name": "Tour", "children": [
      {"name": "A", "position": [40, 20, 40]}, {"name": "B", "position": [-40, 20, 40]},

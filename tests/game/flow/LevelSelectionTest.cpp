@@ -11,10 +11,13 @@
 #include "engine/platform/Preferences.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/character/input/MobileInputController.h"
+#include "game/flow/LevelCollectibles.h"
 #include "game/flow/LevelElement.h"
 #include "game/flow/TouchWording.h"
+#include "game/gameplay/CollectibleTracker.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -51,6 +54,33 @@ TEST(LevelSelectionTest, ListsTheTutorialAndTheEightLevelsEachOnceLockedByProgre
     EXPECT_EQ(ids, want) << "the tutorial (0) and levels 1 to 8, each once";
   }
   EXPECT_EQ(unbuilt, "") << "scenes the level selection opens that the game does not ship";
+}
+
+// Each level's button lights the gems its clears saved, by their bits (level N saved with the
+// pattern N % 8, so every pattern shows once), and a locked level shows none.
+TEST(LevelSelectionTest, EachLevelsButtonLightsTheCollectiblesItsClearsSaved) {
+  testing_support::TestWorld world;
+  engine::Preferences::DeleteAll();
+  for (int level = 1; level <= 8; ++level) engine::Preferences::SetInt(CollectibleTracker::Key(level), level % 8);
+  for (int level = 1; level <= 5; ++level) engine::Preferences::SetInt("LEVEL_" + std::to_string(level), 1);
+  world.LoadScene("LevelSelection");
+  world.Step(2);
+  std::map<int, int> widgets;  // level id -> gem widgets shown for it
+  for (LevelCollectibles* c : world.scene().FindObjectsOfType<LevelCollectibles>(true)) {
+    SCOPED_TRACE("level " + std::to_string(c->levelID));
+    const bool open = LevelElement::IsUnlocked(c->levelID);
+    EXPECT_EQ(c->object().activeInHierarchy(), open);
+    if (!open) continue;
+    ++widgets[c->levelID];
+    ASSERT_EQ(c->m_Gems.size(), static_cast<size_t>(CollectibleTracker::kPerLevel));
+    for (size_t i = 0; i < c->m_Gems.size(); ++i) {
+      ASSERT_TRUE(c->m_Gems[i]);
+      const bool lit = ((c->levelID % 8) >> i) & 1;
+      EXPECT_EQ(c->m_Gems[i]->color, lit ? c->m_LitColor : c->m_DimColor) << "gem " << i + 1;
+    }
+  }
+  EXPECT_EQ(widgets, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}))
+      << "levels 1 to 6 open (the one after the last cleared too), each with its gems once";
 }
 
 // The hint under the list speaks of keys and sticks, and of taps and drags on a touch screen.

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/gameplay/hazards/Breakable.h"
 #include "game/timecontrol/TimeEffect.h"
 #include "RewindFixture.h"
 #include "engine/scene/SceneFile.h"
@@ -266,6 +269,53 @@ TEST_F(RewindFixture, EachSampleIsStampedWithTheTimeItsPoseBelongsTo) {
   }
 }
 
+// Moves along x at a steady speed every frame outside a rewind, as a platform does.
+class FrameMover : public ProbeRewindable {
+ public:
+  float speed = 6.0f;
+  void OnFrame() override {
+    if (Globals::s_Rewinding) return;
+    glm::vec3 p = transform().position();
+    p.x += speed * engine::Time::deltaTime();
+    transform().SetPosition(p);
+  }
+};
+
+TEST_F(RewindFixture, AfterARewindThePhysicsStepsFallAmongTheFramesAsTheyDidAtTheMomentReached) {
+  world.frameDt = 1.0 / 60.0;  // five steps to six frames: a frame without a step every sixth
+  auto& platform = AddRewindable<FrameMover>("Platform");
+  auto& body = AddRewindable<SteadyMover>("Body");
+  AddController(10.0f, 0.05f, 1.0f);
+  StartRunning();
+  // The platform moves every frame, so its place names the frame; the body's place then says where
+  // the physics steps were.
+  std::vector<glm::vec2> original;
+  for (int i = 0; i < 90; ++i) {
+    world.Step();
+    original.emplace_back(platform.transform().position().x, body.transform().position().x);
+  }
+  // Rewinds of several lengths end with the steps in several places among the frames.
+  for (double length : {0.3, 0.37, 0.45}) {
+    Press();
+    world.StepSeconds(length);
+    Release();
+    for (int i = 0; i < 20; ++i) {
+      world.Step();
+      const float x = platform.transform().position().x;
+      auto was = std::find_if(original.begin(), original.end(),
+                              [&](const glm::vec2& o) { return std::fabs(o.x - x) < 1e-3f; });
+      ASSERT_NE(was, original.end()) << "the platform goes on as it went";
+      EXPECT_NEAR(body.transform().position().x, was->y, 1e-3f)
+          << "the body beside it as it was then, " << i << " frames after a rewind of " << length << " s";
+    }
+    original.clear();
+    for (int i = 0; i < 60; ++i) {
+      world.Step();
+      original.emplace_back(platform.transform().position().x, body.transform().position().x);
+    }
+  }
+}
+
 TEST_F(RewindFixture, ANonFinitePoseIsNeverRecordedTheLastFiniteOneIsKept) {
   world.frameDt = 0.1;
   auto& box = AddRewindable("Box", {1, 2, 3});
@@ -505,6 +555,46 @@ TEST_F(RewindFixture, AMarkARewindDidNotReachIsCarriedOutAWindowAfterItWasMadeOn
   EXPECT_EQ(controller->objects().size(), 0u);
 }
 
+TEST_F(RewindFixture, ABrokenCopyLiesAboutAsLongAsARewindCanReachItThenGoesOnASampleAndComesBackOnARewindToThen) {
+  world.frameDt = 0.05;
+  engine::SceneObject& copyObject = scene().CreateObject("Broken Copy");
+  auto& copy = copyObject.AddComponent<Breakable>();
+  copy.type = ERewindableType::RUN_TIME;
+  copy.destructionTime = 0.5f;
+  engine::SceneObject& piece = scene().CreateObject("Piece", &copyObject.transform());
+  piece.AddComponent<TimeRewindable>();
+  engine::Ref<engine::SceneObject> alive(&copyObject);
+  AddController(1.0f, 0.05f, 1.0f);
+  StartRunning();
+  controller->AddRewindable(copyObject, true);  // as a breaking ledge hands over its copy
+  // Due after half a second, it lies about for a window more: every moment a rewind reaches in
+  // that time has it there.
+  world.StepSeconds(1.4);
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(copyObject.activeSelf() && piece.activeSelf());
+  world.StepSeconds(0.2);
+  ASSERT_TRUE(alive) << "not destroyed while a rewind can reach it lying there";
+  EXPECT_FALSE(copyObject.activeSelf() || piece.activeSelf()) << "gone, pieces and all";
+  EXPECT_EQ(copy.GetState(), Breakable::kGone);
+  const double wentAt = copy.destructionTimeStamp;
+  // A rewind to a moment it lay there brings it back, pieces and all; let go there, it goes again
+  // when it went.
+  Press();
+  world.StepSeconds(0.4);
+  Release();
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(copyObject.activeSelf() && piece.activeSelf()) << "back where it lay";
+  const double reached = controller->GetCurrentTime();
+  const double goesAt = engine::Time::time() + (wentAt - reached);
+  while (copyObject.activeSelf() && engine::Time::time() < goesAt + 1.0) world.Step();
+  EXPECT_NEAR(engine::Time::time(), goesAt, 0.11) << "gone when it went then";
+  // Destroyed for good once no rewind can reach back to before it went.
+  world.StepSeconds(0.9);
+  EXPECT_TRUE(alive);
+  world.StepSeconds(0.3);
+  EXPECT_FALSE(alive);
+}
+
 // ---- run-time objects ----
 
 // Counts its last call in a place that outlives it.
@@ -555,16 +645,13 @@ TEST_F(RewindFixture, ASpawnedObjectLastsUntilTheCursorPassesBackBeyondItsFirstS
 
 // ---- what a rewind does to the objects ----
 
-// Stands in for the clip player: the base looks it up by its type name.
-class Animation : public engine::Component {};
-
 TEST_F(RewindFixture, ABodyComesBackDynamicWithGravityAndItsClipsAndSoundAreSwitched) {
   world.frameDt = 0.1;
   engine::SceneObject& crate = scene().CreateObject("Crate");
   auto& body = crate.AddComponent<engine::Rigidbody>();
   body.SetKinematic(true);
   body.SetUseGravity(false);
-  auto& clips = crate.AddComponent<Animation>();
+  auto& clips = crate.AddComponent<engine::Animation>();
   auto& audio = crate.AddComponent<engine::AudioSource>();
   audio.clip = "rewind_loop";
   audio.loop = true;

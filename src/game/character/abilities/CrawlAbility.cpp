@@ -52,8 +52,11 @@ bool CrawlAbility::HasRoomToStand() const {
   return CrouchAbility::RoomToStand(*m_System, m_ObstacleMask | m_System->GroundMask());
 }
 
-// The cast up only when its answer can count: grounded, with the crawl taken by itself.
-bool CrawlAbility::ForceEnterAbility() { return m_AutoCrawl && m_System->IsGrounded && !IsFreeAbove(); }
+// The cast up only when its answer can count: grounded, with the crawl taken by itself, and no
+// move on that the crawl cannot interrupt.
+bool CrawlAbility::ForceEnterAbility() {
+  return m_AutoCrawl && m_System->IsGrounded && m_System->WouldLetEnter(*this) && !IsFreeAbove();
+}
 
 void CrawlAbility::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "game/character/ThirdPersonAbility.h"
+#include "game/events/Layers.h"
 
 namespace Varnhal::ThirdPersonSystem {
 
 class CrawlAbility : public ThirdPersonAbility {
  public:
-  // Layers 0, 14, 18, 19 and 25: default, ground, ledges and walls.
-  static constexpr int32_t kDefaultObstacleMask = 34357249;
+  // Default, ground, ledges and walls.
+  static constexpr int32_t kDefaultObstacleMask = Layers::CrawlCeilings;
   // How much higher than the crawling capsule a ceiling may be and still make the character crawl.
   static constexpr float kCrawlClearance = 0.25f;
 

@@ -106,7 +106,9 @@ bool CrouchAbility::TryEnterAbility() {
 }
 
 bool CrouchAbility::ForceEnterAbility() {
-  if (IsFreeAbove()) return false;
+  // Under another move that this one cannot interrupt (a jump, a climb) the ceiling is not looked
+  // for: neither the forced entry nor a press could start the crouch this step.
+  if (!m_System->WouldLetEnter(*this) || IsFreeAbove()) return false;
   const bool enter =
       IsHeightEnoughToCrouch && m_AutoCrouch && !dynamic_cast<const CrawlAbility*>(m_System->ActiveAbility());
   if (enter) m_TookItself = true;

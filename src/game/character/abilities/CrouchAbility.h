@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/character/ThirdPersonAbility.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 struct RaycastHit;
@@ -27,8 +28,8 @@ namespace Varnhal::ThirdPersonSystem {
 
 class CrouchAbility : public ThirdPersonAbility {
  public:
-  // Layers 0, 14, 17, 18, 19 and 25: default, ground, every kind of ledge and walls.
-  static constexpr int32_t kDefaultObstacleMask = 34488321;
+  // Default, ground, every kind of ledge and walls.
+  static constexpr int32_t kDefaultObstacleMask = Layers::CrouchCeilings;
   // How much narrower than the capsule the ceiling probes are (metres), as the ground check is.
   static constexpr float kWallSkin = 0.02f;
 

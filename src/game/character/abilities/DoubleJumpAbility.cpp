@@ -15,6 +15,7 @@
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/abilities/FallAbility.h"
 #include "game/character/abilities/JumpAbility.h"
+#include "game/character/climbing/WallRun.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
 
@@ -26,8 +27,8 @@ namespace math = engine::math;
 
 namespace {
 bool IsJump(const ThirdPersonAbility* a) { return dynamic_cast<const JumpAbility*>(a) != nullptr; }
-// The wall run arms the double jump too; it is known here by its registered name.
-bool IsWallRun(const ThirdPersonAbility* a) { return a && a->TypeName() == "WallRun"; }
+// The wall run arms the double jump too.
+bool IsWallRun(const ThirdPersonAbility* a) { return dynamic_cast<const ClimbingSystem::WallRun*>(a) != nullptr; }
 }  // namespace
 
 DoubleJumpAbility::DoubleJumpAbility() {

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/abilities/FallAbility.h"
+#include "game/character/abilities/SlideAbility.h"
 #include "game/character/input/InputManager.h"
 
 namespace Varnhal::ThirdPersonSystem {
@@ -70,7 +71,7 @@ bool JumpAbility::ForceEnterAbility() {
 bool JumpAbility::IsStandingJump() const {
   const glm::vec3 move = m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f);
   const ThirdPersonAbility* last = m_System->LastAbility.get();
-  const bool afterSlide = last && last->TypeName() == "SlideAbility";
+  const bool afterSlide = dynamic_cast<const SlideAbility*>(last) != nullptr;
   return math::Approximately(glm::length(move), 0.0f) && !afterSlide;
 }
 
@@ -96,14 +97,11 @@ void JumpAbility::OnEnterAbility() {
 }
 
 void JumpAbility::DoJump(float verticalSpeed) {
-  // Grounding stays off until the rise has slowed (the character system gives it back).
-  m_System->GroundCheckDistance = 0.01f;
-  m_System->IsGrounded = false;
   glm::vec3 d = math::Normalized(m_InputManager ? m_InputManager->IntendedRelativeInput() : glm::vec3(0.0f));
   // Launched without stick input (out of a slide) the jump goes the way the character faces: a
   // direction of nothing would turn it to face world forward.
   if (d == glm::vec3(0.0f)) d = math::Normalized(glm::vec3(transform().forward().x, 0.0f, transform().forward().z));
-  if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetVelocity(d * m_MaxHorSpeed + math::kUp * verticalSpeed);
+  m_System->Launch(d * m_MaxHorSpeed + math::kUp * verticalSpeed);
   m_LaunchVerticalSpeed = verticalSpeed;
   transform().SetRotation(GetRotationFromDirection(d));
 }

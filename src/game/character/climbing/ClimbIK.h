@@ -16,6 +16,7 @@
 #include "engine/animation/HumanBone.h"
 #include "game/character/Modifier.h"
 #include "game/character/climbing/ClimbIKHooks.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Animator;
@@ -35,7 +36,7 @@ class ClimbIK : public Modifier, public ClimbIKHooks {
   float m_HandCapsuleRadius = 0.01f;
   float m_HandCapsuleHeight = 0.75f;
   bool m_RunFootIK = true;
-  int32_t m_FeetLayers = 2048001;  // layers 0, 14, 16 to 20
+  int32_t m_FeetLayers = Layers::Footing;
   float m_RightFootWallOfsset = 0.48f;
   float m_LeftFootWallOfsset = 0.48f;
 

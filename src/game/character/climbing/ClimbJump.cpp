@@ -17,9 +17,11 @@
 #include "game/character/AnimatorManager.h"
 #include "game/character/ThirdPersonSystem.h"
 #include "game/character/climbing/LadderAbility.h"
+#include "game/character/climbing/LowerClimbAbility.h"
 #include "game/character/climbing/ThirdPersonAbstractClimbing.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/LayerMaskManager.h"
+#include "game/events/Layers.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -191,12 +193,12 @@ std::vector<glm::vec3> ClimbJump::GetTargetPoints(const std::vector<Collider*>& 
                                                   const glm::vec3& targetDirection, const glm::vec3& offset) {
   std::vector<glm::vec3> points;
   const glm::vec3 d = math::Normalized(targetDirection);
-  const float capsuleHeight = m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+  const float capsuleHeight = CapsuleHeight();
   for (Collider* c : ledges) {
     glm::vec3 lo, hi;
     c->GetBounds(lo, hi);
     const float top = hi.y;
-    if (c->object().layer() == 20) {
+    if (c->object().layer() == Layers::Ladder) {
       // A ladder: its centre plane, at the height of the character's middle.
       const engine::Transform& lt = c->transform();
       glm::vec3 local = lt.InverseTransformPoint(c->ClosestPoint(origin));
@@ -252,8 +254,8 @@ LaunchData ClimbJump::GetLaunchData(const glm::vec3& launchOriginPoint, float Li
 bool ClimbJump::IsLaunchDataOnlyWay(const LaunchData& data, const glm::vec3& direction) const {
   if (!data.foundSolution) return false;
   if (!CalculateLaunchData(transform().position(), data.target, NormalJumpParameters).foundSolution) return true;
-  const float R = m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-  const float height = m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+  const float R = CapsuleRadius();
+  const float height = CapsuleHeight();
   // No room to land there standing. The character's own body is not in the way.
   return Physics::CheckCapsule(data.target + math::kUp * (2.1f * R),
                                data.target + math::kUp * (height - 2.0f * R) + math::Normalized(direction) * R, 2.0f * R,
@@ -326,8 +328,8 @@ bool ClimbJump::TryEnterAbility() {
     LaunchData data = GetLaunchData(climbing->GrabPosition(), climbing->LinecastStartPoint(), NormalJumpParameters, d,
                                     m_MaxAngle, glm::vec3(0.0f), climbing->ClimbingMask(), nullptr);
     if (IsLaunchDataOnlyWay(data, d)) {
-      SetLaunchParameters(data, climbing->TypeName() == "LowerClimbAbility" ? ClimbJumpType::FromGroundToLower
-                                                                           : ClimbJumpType::FromGroundToHang);
+      SetLaunchParameters(data, dynamic_cast<const LowerClimbAbility*>(climbing) ? ClimbJumpType::FromGroundToLower
+                                                                                 : ClimbJumpType::FromGroundToHang);
       return true;
     }
   }
@@ -335,7 +337,7 @@ bool ClimbJump::TryEnterAbility() {
   for (ThirdPersonAbility* a : m_System->CharacterAbilities()) {
     auto* ladder = dynamic_cast<LadderAbility*>(a);
     if (!ladder || !ladder->CalculateLaunchParameters()) continue;
-    const float height = m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
+    const float height = CapsuleHeight();
     LaunchData data = GetLaunchData(ladder->GrabPosition(), height, NormalJumpParameters, d, m_MaxAngle,
                                     glm::vec3(0.0f, 1.0f, 0.0f), ladder->LadderMask(), nullptr);
     if (IsLaunchDataOnlyWay(data, d)) {
@@ -373,7 +375,7 @@ void ClimbJump::LaunchCharacter(const glm::vec3& direction, const glm::vec3& Gra
   const JumpParameters none;
   const JumpParameters* p = &none;
   glm::vec3 offset(0.0f);
-  const float R = m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
+  const float R = CapsuleRadius();
   switch (m_JumpType) {
     case ClimbJumpType::Up: p = &HopUpParameters; break;
     case ClimbJumpType::Right: p = &HopRightParameters, offset = transform().right() * R; break;
@@ -426,13 +428,11 @@ std::string ClimbJump::GetEnterState() {
 void ClimbJump::OnEnterAbility() {
   ThirdPersonAbility::OnEnterAbility();
   if (m_System) {
-    m_System->GroundCheckDistance = 0.01f;
-    m_System->IsGrounded = false;
     if (m_System->m_Rigidbody) {
       m_System->m_Rigidbody->SetKinematic(false);
       m_System->m_Rigidbody->SetUseGravity(true);
-      m_System->m_Rigidbody->SetVelocity(m_CharacterDesiredVelocity);
     }
+    m_System->Launch(m_CharacterDesiredVelocity);
   }
   m_ForceEnterAbility = false;
   // The air animation spans the flight. An unknown clip length (-1) or a flight of no time

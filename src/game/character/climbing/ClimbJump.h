@@ -29,6 +29,7 @@
 #include "game/character/climbing/ClimbJumpType.h"
 #include "game/character/climbing/JumpParameters.h"
 #include "game/character/climbing/LaunchData.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Collider;
@@ -48,7 +49,7 @@ class ClimbJump : public ThirdPersonAbility {
   std::string m_JumpToLowerClimb = "Air.Jump To Lower";
   float jumpLowerClipDuration = 0.1f;
   bool m_UseLaunchMath = true;
-  int32_t m_ClimbablesLayers = (1 << 17) | (1 << 18) | (1 << 19) | (1 << 20);
+  int32_t m_ClimbablesLayers = Layers::ClimbJumpTargets;
   float m_MaxAngle = 60.0f;  // degrees between the stick and a target
   bool debugTrajectory = true;
   int m_Resolution = 30;  // segments of the drawn arc

@@ -24,6 +24,7 @@
 #include "game/character/input/InputButton.h"
 #include "game/character/input/InputManager.h"
 #include "game/events/Globals.h"
+#include "game/events/Layers.h"
 
 namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
@@ -35,15 +36,15 @@ using engine::QueryTriggers;
 using engine::RaycastHit;
 
 namespace {
-// Layer 21 continues a ledge for the side probe only.
-constexpr int32_t kContinuationLayer = 1 << 21;
+// The continuation layer carries a ledge on for the side probe only.
+constexpr int32_t kContinuationLayer = Layers::Mask(Layers::Continuation);
 // The capsule keeps this far inside the hang offset, so that it does not rub the wall it hangs at.
 constexpr float kCapsuleWallGap = 0.05f;
 }  // namespace
 
 ClimbingAbility::ClimbingAbility() {
   m_EnterState = "Climb.Brace From Down";
-  m_ClimbableMask = (1 << 18) | (1 << 19);
+  m_ClimbableMask = Layers::Ledges;
   m_TransitionDuration = 0.2f;
   m_UseRootMotion = true;
   m_UseRotationRootMotion = true;
@@ -419,7 +420,7 @@ bool ClimbingAbility::CanClimbSide(float hordirection, bool canTurn) {
   if (canTurn) {
     // Round the corner: beside the ledge's end, behind the face, free space and the ledge's side.
     // The standing radius: the narrower capsule of the hold would take a thin lip's end for a corner.
-    const float R = m_System && m_System->CapsuleOriginalRadius() > 0 ? m_System->CapsuleOriginalRadius() : CharacterRadius();
+    const float R = BuiltCapsuleRadius();
     a += t.forward() * (r + R);
     b += t.forward() * (r + R);
     RaycastHit side;
@@ -557,8 +558,7 @@ engine::Sequence ClimbingAbility::InternalTurn(float angleDelta, std::string sta
   m_SavedRootMotion = m_UseRootMotion;
   m_RootMotionSaved = true;
   m_UseRootMotion = false;
-  m_System->IsSequencePlaying = true;
-  m_HoldsSequenceFlag = true;
+  m_HoldsSequenceFlag.Hold(m_System);
   SetState(state);
   engine::Animator* animator = m_System->m_Animator;
   const auto current = [&] {
@@ -602,8 +602,7 @@ void ClimbingAbility::ChangeClimbType(ClimbType m_ClimbType) {
 }
 
 engine::Sequence ClimbingAbility::ChangeClimbTypeSequence(ClimbType target) {
-  m_System->IsSequencePlaying = true;
-  m_HoldsSequenceFlag = true;
+  m_HoldsSequenceFlag.Hold(m_System);
   const bool toHang = target == ClimbType::Hang;
   const std::string state = toHang ? m_BraceToHangIdleState : m_HangToBraceIdleState;
   if (!toHang && m_ClimbIK) m_ClimbIK->SetOnHang(false);
@@ -634,8 +633,7 @@ void ClimbingAbility::StopTurnSequences() {
 }
 
 void ClimbingAbility::ReleaseTurnHold() {
-  if (m_HoldsSequenceFlag && m_System) m_System->IsSequencePlaying = false;
-  m_HoldsSequenceFlag = false;
+  m_HoldsSequenceFlag.Release();
   if (m_RootMotionSaved) m_UseRootMotion = m_SavedRootMotion;
   m_RootMotionSaved = false;
 }

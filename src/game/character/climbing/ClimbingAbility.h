@@ -167,7 +167,7 @@ class ClimbingAbility : public ThirdPersonAbstractClimbing {
 
   engine::SequenceId m_CornerOutSequence = 0;
   engine::SequenceId m_TurnSequence = 0;  // the inside turn or the posture switch
-  bool m_HoldsSequenceFlag = false;
+  SequenceHold m_HoldsSequenceFlag;
   bool m_SavedRootMotion = true;
   bool m_RootMotionSaved = false;
   // The inside turn under way: the yaw it turns to (degrees) and where it carries the body.

@@ -53,7 +53,7 @@ bool DropToClimbAbility::CastBellow(engine::RaycastHit& hit) const {
     return false;
   if (!(hit.normal.y < 0.1f)) return false;
   // Room for the body to hang in front of the face.
-  const float h = m_System ? m_System->CapsuleOriginalHeight() : 1.8f;
+  const float h = BuiltCapsuleHeight();
   const glm::vec3 p = hit.point - glm::vec3(0.0f, 0.1f, 0.0f) + hit.normal * 0.15f;
   return !Physics::CheckCapsule(p, p - glm::vec3(0.0f, h - 0.15f, 0.0f), 0.1f, Physics::kAllLayers,
                                 QueryTriggers::Ignore);

@@ -75,14 +75,6 @@ void LadderAbility::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &Lad
 
 void LadderAbility::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
-float LadderAbility::CapsuleHeight() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
-}
-
-float LadderAbility::CapsuleRadius() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-}
-
 glm::vec3 LadderAbility::GrabPosition() const { return transform().position() + math::kUp * CapsuleHeight(); }
 
 glm::vec3 LadderAbility::TargetPosition() const {
@@ -216,13 +208,7 @@ void LadderAbility::UpdateAbility() {
   if (m_AnimatorManager) m_AnimatorManager->SetForwardParameter(v, 0.05f);
 }
 
-bool LadderAbility::FreeAbove() const {
-  const engine::Transform& t = transform();
-  const glm::vec3 o = t.position() + math::kUp * (CapsuleHeight() + 0.5f);
-  engine::RaycastHit hit;
-  return !Physics::SphereCast(o, 0.25f, t.forward(), hit, m_OffsetFromLadder + m_BoxCastSize.z, Physics::kAllLayers,
-                              QueryTriggers::Ignore);
-}
+bool LadderAbility::FreeAbove() const { return FreeOverTop(CapsuleHeight(), m_OffsetFromLadder + m_BoxCastSize.z); }
 
 bool LadderAbility::TryExitAbility() {
   if (m_JumpDirection == ClimbJumpType::Drop) return true;

@@ -22,6 +22,7 @@
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/climbing/ClimbJumpExitListener.h"
 #include "game/character/climbing/ClimbJumpType.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Collider;
@@ -42,7 +43,7 @@ class LadderAbility : public ThirdPersonAbility {
   std::string m_HopRightStart = "Climb Right.Hop Start";
   std::string m_HopLeftStart = "Climb Left.Hop Start";
   bool m_UseLaunchMath = true;
-  int32_t m_LadderMask = 1 << 20;
+  int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
   float m_OffsetFromLadder = 0.35f;                 // metres in front of the face
   glm::vec3 m_BoxCastSize{1.2f, 0.75f, 1.2f};       // full size of each probe box
   float transitionTimeToPosition = 0.05f;           // seconds of the entry glide
@@ -95,8 +96,6 @@ class LadderAbility : public ThirdPersonAbility {
   void Describe(engine::Fields& f) override;
 
  private:
-  float CapsuleHeight() const;
-  float CapsuleRadius() const;
   void Subscribe();
   void Unsubscribe();
 

@@ -67,14 +67,6 @@ void ThirdPersonAbstractClimbing::OnDestroy() {
   if (engine::Transform* r = hitReference.get()) scene().Destroy(r->object());
 }
 
-float ThirdPersonAbstractClimbing::CharacterRadius() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-}
-
-float ThirdPersonAbstractClimbing::CharacterHeight() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
-}
-
 bool ThirdPersonAbstractClimbing::Gizmos() const { return drawGizmos && engine::DebugLines::enabled(); }
 
 glm::vec3 ThirdPersonAbstractClimbing::GrabPosition() const {
@@ -126,7 +118,7 @@ bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool
   }
   const float start = m_VerticalLinecastStartPoint;
   const float bottom = BandBottom();
-  const float R = CharacterRadius();
+  const float R = CapsuleRadius();
   glm::vec3 d = forward;
 
   // A ledge close by but a little to the side turns the search toward it.
@@ -272,12 +264,12 @@ bool ThirdPersonAbstractClimbing::FreeAboveLedge() {
   if (!topHit.collider) return false;
   const engine::Transform& t = transform();
   const glm::vec3 forward = t.forward();
-  const float R = CharacterRadius();
+  const float R = CapsuleRadius();
   const glm::vec3 ground = topHit.point + math::kUp * 1.0f + forward * (2.0f * R);
   if (!Physics::Raycast(ground, math::kDown, 1.5f, Physics::kAllLayers, QueryTriggers::Ignore)) return false;
   const float r = m_CastCapsuleRadius;
   const glm::vec3 a = topHit.point + math::kUp * (r + 0.1f) - forward * (2.0f * r);
-  const glm::vec3 b = a + math::kUp * (CharacterHeight() / 2.0f - 2.0f * r);
+  const glm::vec3 b = a + math::kUp * (CapsuleHeight() / 2.0f - 2.0f * r);
   if (Gizmos()) engine::DebugLines::AddCapsule(a, b, r, gizmoColor);
   RaycastHit hit;
   return !Physics::CapsuleCast(a, b, r, -frontHit.normal, hit, 4.0f * r, m_ObstacleMask, QueryTriggers::Collide);
@@ -327,7 +319,7 @@ void ThirdPersonAbstractClimbing::UpdateCharPosition() {
     positionStep = glm::distance(t.position(), desiredPosition) / time;
   }
   m_IsPositionating = true;
-  m_System->IsSequencePlaying = true;
+  m_PlacementHold.Hold(m_System);
   desiredPosition += m_System->DeltaPos;
   t.SetPosition(math::MoveTowards(t.position(), desiredPosition, positionStep * dt));
   t.SetRotation(math::Lerp(t.rotation(), desiredRot, 0.1f));
@@ -336,7 +328,7 @@ void ThirdPersonAbstractClimbing::UpdateCharPosition() {
     m_UpdatePosition = false;
     m_IsPositionating = false;
     if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetKinematic(false);
-    m_System->IsSequencePlaying = false;
+    m_PlacementHold.Release();
   }
 }
 
@@ -359,9 +351,9 @@ void ThirdPersonAbstractClimbing::OnExitAbility() {
       m_System->m_Rigidbody->SetKinematic(false);
       m_System->m_Rigidbody->SetUseGravity(true);
     }
-    // A placement cut short must not leave the character system held.
-    if (m_IsPositionating) m_System->IsSequencePlaying = false;
   }
+  // A placement cut short must not leave the character system held.
+  m_PlacementHold.Release();
   m_UpdatePosition = false;
   m_IsPositionating = false;
   ThirdPersonAbility::OnExitAbility();
@@ -387,7 +379,7 @@ void ThirdPersonAbstractClimbing::ResumePlacement(float elapsed) {
   positionStep = glm::distance(t.position(), desiredPosition) / left;
   m_UpdatePosition = true;
   m_IsPositionating = true;
-  m_System->IsSequencePlaying = true;
+  m_PlacementHold.Hold(m_System);
   if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetKinematic(true);
 }
 

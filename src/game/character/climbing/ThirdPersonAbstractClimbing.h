@@ -21,7 +21,9 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/character/SequenceHold.h"
 #include "game/character/ThirdPersonAbility.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Transform;
@@ -31,8 +33,7 @@ namespace Varnhal::ThirdPersonSystem::ClimbingSystem {
 
 class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
  public:
-  // Every layer but 1 (TransparentFX), 13 and 15 (the player).
-  static constexpr int32_t kDefaultObstacleMask = ~((1 << 1) | (1 << 13) | (1 << 15));
+  static constexpr int32_t kDefaultObstacleMask = Layers::ClimbObstacles;
 
   int32_t m_ClimbableMask = 0;
   int32_t m_ObstacleMask = kDefaultObstacleMask;
@@ -55,9 +56,11 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
   engine::Ref<engine::Transform> m_CurrentLedgeTransform;
   engine::Ref<engine::Transform> hitReference;
   glm::vec3 characterOffset{0.0f};
-  int32_t m_LadderMask = 1 << 20;
+  int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
   bool m_UpdatePosition = false;
   bool m_IsPositionating = false;
+  // Held while m_IsPositionating.
+  SequenceHold m_PlacementHold;
   float positionStep = 0.0f;  // m/s
   float timeCounter = 0.0f;   // seconds
   glm::vec3 desiredPosition{0.0f};
@@ -112,8 +115,6 @@ class ThirdPersonAbstractClimbing : public ThirdPersonAbility {
  protected:
   // The band's bottom, lowered by a fall when m_UpdateCastByVerticalSpeed is set (never below the root).
   float BandBottom() const;
-  float CharacterRadius() const;
-  float CharacterHeight() const;
   engine::Transform& LedgeReference();
   void FaceReference(const glm::vec3& normal);
   // The first hit of a downward ray fan from the root toward `frontHit`'s point that belongs to

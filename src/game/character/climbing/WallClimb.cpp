@@ -32,7 +32,6 @@ using engine::RaycastHit;
 
 namespace {
 constexpr float kGlideTime = 0.05f;  // seconds the entry glide is meant to take
-constexpr float kFloorClearance = 0.1f;  // metres beyond the ground check's reach
 }  // namespace
 
 WallClimb::WallClimb() {
@@ -83,16 +82,11 @@ void WallClimb::Subscribe() { m_ClimbJumpExit.Listen(m_ClimbJump, this, &WallCli
 
 void WallClimb::Unsubscribe() { m_ClimbJumpExit.Stop(); }
 
-float WallClimb::CapsuleHeight() const {
-  if (m_System && m_System->CapsuleOriginalHeight() > 0) return m_System->CapsuleOriginalHeight();
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->height() : 1.8f;
-}
-
-float WallClimb::CapsuleRadius() const {
-  return m_System && m_System->m_Capsule ? m_System->m_Capsule->radius() : 0.3f;
-}
-
-glm::vec3 WallClimb::GrabPosition() const { return transform().position() + math::kUp * CapsuleHeight(); }
+// The wall climb measures the body as built, not as it is now: it is sought in the air, where the
+// capsule can still be short (its restore after a crouch, crawl, roll or slide cut short by a low
+// ceiling), and a wall must reach a standing body's hands (the upper ray) to count, and is held,
+// and jumped from, at those hands.
+glm::vec3 WallClimb::GrabPosition() const { return transform().position() + math::kUp * BuiltCapsuleHeight(); }
 
 bool WallClimb::Gliding() const { return m_Gliding; }
 
@@ -101,7 +95,7 @@ bool WallClimb::FoundWall(RaycastHit& lower, RaycastHit& upper) {
   const engine::Transform& t = transform();
   const glm::vec3 root = t.position();
   const glm::vec3 forward = t.forward();
-  const float H = CapsuleHeight(), R = CapsuleRadius();
+  const float H = BuiltCapsuleHeight(), R = CapsuleRadius();
   const glm::vec3 upperOrigin = root + math::kUp * H - forward * R;
   const glm::vec3 lowerOrigin = root - forward * R;
 
@@ -151,13 +145,7 @@ void WallClimb::SetCharacterPosition(const RaycastHit& lower, bool setToTarget) 
   if (setToTarget) t.SetPosition(targetPosition);
 }
 
-bool WallClimb::FreeAbove() const {
-  const engine::Transform& t = transform();
-  const glm::vec3 o = t.position() + math::kUp * (CapsuleHeight() + 0.5f);
-  RaycastHit hit;
-  return !Physics::SphereCast(o, 0.25f, t.forward(), hit, m_MaxDistanceToFindWall, Physics::kAllLayers,
-                              QueryTriggers::Ignore);
-}
+bool WallClimb::FreeAbove() const { return FreeOverTop(BuiltCapsuleHeight(), m_MaxDistanceToFindWall); }
 
 bool WallClimb::TryEnterAbility() {
   if (!m_System || !wallReference) return false;
@@ -167,7 +155,7 @@ bool WallClimb::TryEnterAbility() {
   }
   // A jump started at the wall takes hold once it has left the floor: held with the feet still
   // within the ground check's reach, the climb would end as soon as it began, standing.
-  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kFloorClearance)) return false;
+  if (m_System->FeetAtFloor()) return false;
   RaycastHit lower, upper;
   if (!FoundWall(lower, upper)) return false;
   SetCharacterPosition(lower, false);
@@ -181,7 +169,7 @@ void WallClimb::OnEnterAbility() {
   m_JumpPressed = false;
   m_DropPressed = false;
   if (!m_System) return;
-  m_System->IsSequencePlaying = true;
+  m_GlideHold.Hold(m_System);
   step = glm::distance(transform().position(), targetPosition) / kGlideTime;
   if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(false);
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(0.0f);
@@ -207,7 +195,7 @@ void WallClimb::FixedUpdateAbility() {
     // Bounded in time as well: a target the body cannot reach must not hold the character.
     if (glm::distance(t.position(), targetPosition) < 0.05f || m_GlideTime > kGlideTime) {
       m_Gliding = false;
-      m_System->IsSequencePlaying = false;
+      m_GlideHold.Release();
     }
     return;
   }
@@ -252,7 +240,7 @@ void WallClimb::FixedUpdateAbility() {
     const bool right = side > 0.2f;
     if (m_InputManager) m_InputManager->TakeJumpPress();
     m_ClimbJump->StartClimbJump(right ? ClimbJumpType::Right : ClimbJumpType::Left, right ? t.right() : -t.right(),
-                                GrabPosition(), CapsuleHeight(), true, nullptr);
+                                GrabPosition(), BuiltCapsuleHeight(), true, nullptr);
     m_System->ExitAbility(this);
   }
 }
@@ -270,9 +258,9 @@ void WallClimb::OnExitAbility() {
   if (m_System) {
     if (m_System->m_Rigidbody) m_System->m_Rigidbody->SetUseGravity(true);
     if (m_System->m_Capsule) m_System->m_Capsule->SetEnabled(true);
-    // Left mid-glide: the character system is not held any longer.
-    if (m_Gliding) m_System->IsSequencePlaying = false;
   }
+  // Left mid-glide: the character system is not held any longer.
+  m_GlideHold.Release();
   m_Gliding = false;
   if (m_AnimatorManager) m_AnimatorManager->SetAnimationMultiplierParameter(1.0f);
 }

@@ -17,8 +17,10 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/character/SequenceHold.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/climbing/ClimbJumpExitListener.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Collider;
@@ -31,7 +33,7 @@ class ClimbJump;
 
 class WallClimb : public ThirdPersonAbility {
  public:
-  int32_t m_ClimbableMask = 0x4000000;  // layer 26
+  int32_t m_ClimbableMask = Layers::Mask(Layers::ClimbableWall);
   float m_MaxDistanceToFindWall = 1.5f;
   float m_HorizontalOfssetFromWall = 0.32f;
   float m_NormalizedTimeToStop = 0.4f;  // where in its loop the climbing cycle may stop
@@ -77,14 +79,13 @@ class WallClimb : public ThirdPersonAbility {
   void Describe(engine::Fields& f) override;
 
  private:
-  float CapsuleHeight() const;
-  float CapsuleRadius() const;
   bool Gliding() const;
   void Subscribe();
   void Unsubscribe();
 
   // The entry glide: its own flag besides the character system's, and its time so far.
   bool m_Gliding = false;
+  SequenceHold m_GlideHold;
   float m_GlideTime = 0.0f;
   // Presses seen by a frame, kept for the next physics step.
   bool m_JumpPressed = false;

@@ -23,10 +23,6 @@ using engine::Physics;
 using engine::QueryTriggers;
 using engine::RaycastHit;
 
-namespace {
-constexpr float kWallRunFloorClearance = 0.1f;  // metres beyond the ground check's reach
-}  // namespace
-
 WallRun::WallRun() {
   m_FinishOnAnimationEnd = true;
   m_UseVerticalRootMotion = true;
@@ -137,7 +133,7 @@ bool WallRun::TryEnterAbility() {
   if (!m_System || !m_System->m_Rigidbody || m_System->IsGrounded) return false;
   if (m_System->m_Rigidbody->velocity().y < 1.0f) return false;  // only while rising
   // Off the floor first: a jump beside the wall does not run along the floor.
-  if (m_System->GroundWithin(m_System->m_GroundCheckDistance + kWallRunFloorClearance)) return false;
+  if (m_System->FeetAtFloor()) return false;
   return FoundWall();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/character/ThirdPersonAbility.h"
 #include "game/character/climbing/WallDirection.h"
+#include "game/events/Layers.h"
 
 namespace engine {
 class Transform;
@@ -27,7 +28,7 @@ class ClimbJump;
 
 class WallRun : public ThirdPersonAbility {
  public:
-  int32_t m_WallMask = 1 << 25;
+  int32_t m_WallMask = Layers::Mask(Layers::WallRun);
   float m_MaxDistanceToRunOnWall = 1.25f;  // metres: reach of the wall probes
   float m_CharOffsetOnWal = 0.65f;         // metres kept between the root and the wall
   std::string m_WallRunRightState = "Wall Run Right";

@@ -1,10 +1,14 @@
-// The broken copy of a ledge: its pieces (rewindable bodies below it) fall, and destructionTime
-// seconds later it asks the rewind controller to destroy it, pieces and all, once no rewind can
-// reach back to it. A rewind back to before its creation destroys it at once (it is a RUN_TIME
-// object), and the ledge comes back from its own samples.
+// The broken copy of a ledge: its pieces (rewindable bodies below it) fall and lie about; after
+// destructionTime it is due to go, and it goes (takes itself and its pieces out of play) once a
+// rewind could no longer reach back to it lying there, a rewind window later, as the player sees
+// it go. The rewind controller destroys it once no rewind can reach back to before it went. A
+// rewind back to before its creation destroys it at once (it is a RUN_TIME object), and the ledge
+// comes back from its own samples.
 //
-// Its detail is the time it has waited and how long ago it asked to go: a rewind that ends while
-// the pieces lie about leaves them for as long as they were left then, whether it had asked or not.
+// Its rewind state is whether it has gone (kGone) or lies about (0): a rewind to a moment it lay
+// about brings it back, even once it had gone. Its detail is the time it has lain and how long ago
+// it went: a rewind that ends while the pieces lie about leaves them for as long as they were left
+// then, and one that ends after they went has them go for good when they would have.
 #pragma once
 
 #include "game/timecontrol/TimeRewindable.h"
@@ -14,7 +18,10 @@ class Breakable : public TimeRewindable {
   float destructionTime = 3.0f;  // seconds
   float counter = 0.0f;
 
-  int GetState() override { return 0; }
+  // The rewind state of a copy that has gone.
+  static constexpr int kGone = 1;
+
+  int GetState() override { return isMarkedToDestroy ? kGone : 0; }
   void RestoreState(int state) override;
   void PreDestructionProc() override;
   bool RecordsDetail() const override { return true; }
@@ -27,4 +34,8 @@ class Breakable : public TimeRewindable {
 
  private:
   void AskToGo();
+  // Seconds it lies about before it goes.
+  float LyingTime() const;
+  // Shows or hides the copy and its pieces, wherever a rewind has put them.
+  void Show(bool on);
 };

@@ -1,40 +1,19 @@
-// A shot of an IntervaleBasedShooting: from where it is switched on it flies at m_Speed along
-// m_Direction and goes out when it has flown more than m_MaxDistance or hits the character. Its
-// rewind state is whether it is out (1) or not (0), and its detail the flight it is on: a rewind
-// that ends while it flies sends it on along that flight, its range measured from where it began.
+// A shot of an IntervaleBasedShooting: it flies at the constant m_Speed (the rest of what it does
+// is every Shot's).
 #pragma once
 
-#include <cstdint>
+#include "game/gameplay/hazards/Shot.h"
 
-#include <glm/glm.hpp>
-
-#include "game/gameplay/hazards/ShotFlights.h"
-#include "game/timecontrol/CharacterStays.h"
-#include "game/timecontrol/TimeRewindable.h"
-
-class Projectile : public TimeRewindable {
+class Projectile : public Shot {
  public:
-  float m_MaxDistance = 10.0f;
-  glm::vec3 m_InitialPos{0.0f};
   float m_Speed = 1.0f;
-  glm::vec3 m_Direction{0.0f, 0.0f, 1.0f};
 
-  int GetState() override;
-  void RestoreState(int state) override;
-  bool RecordsDetail() const override { return true; }
-  void GetDetail(RewindDetail& detail) override;
-  void ResumeFrom(const RewindMoment& moment) override;
+  Projectile() : Shot({0.0f, 0.0f, 1.0f}) {}
 
   void Describe(engine::Fields& f) override;
-  void OnEnable() override;
-  void OnFrame() override;
-  void OnCreate() override;
-  void OnCollisionEnter(const engine::Collision& collision) override;
-  void OnCollisionExit(const engine::Collision& collision) override;
-  void OnDisable() override { contacts_.Clear(); }
 
- private:
-  ShotFlights flights_;
-  CharacterStays contacts_;  // the character it touches
-  int64_t firedFrame_ = -1;  // the frame its shooter switched it on
+ protected:
+  void SetUpFlight(ShotFlights::Flight& flight) const override { flight.speed = m_Speed; }
+  void Fly(float dt) override;
+  glm::vec3 ResumeFlight(const ShotFlights::Flight& flight, const RewindMoment& moment, bool sameFlight) override;
 };

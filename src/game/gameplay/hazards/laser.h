@@ -1,44 +1,27 @@
-// A laser bolt of a lasershooter: from where it is switched on it speeds up (m_Accel grows by
-// m_Scaler per second, up to m_MaxSpeed) along m_Direction, and goes out when it has flown more
-// than m_MaxDistance or hits the character. Its rewind state is whether it is out (1) or not (0),
-// and its detail the flight it is on and how far its ramp had come: a rewind that ends while it
-// flies sends it on along that flight at the speed it had.
+// A laser bolt of a lasershooter: it speeds up from rest (m_Accel grows by m_Scaler per second, up
+// to m_MaxSpeed); the rest of what it does is every Shot's. Its detail also keeps how far its ramp
+// had come, so that a rewind ending while it flies sends it on at the speed it had.
 #pragma once
 
-#include <cstdint>
+#include "game/gameplay/hazards/Shot.h"
 
-#include <glm/glm.hpp>
-
-#include "game/gameplay/hazards/ShotFlights.h"
-#include "game/timecontrol/CharacterStays.h"
-#include "game/timecontrol/TimeRewindable.h"
-
-class laser : public TimeRewindable {
+class laser : public Shot {
  public:
-  float m_MaxDistance = 10.0f;
-  glm::vec3 m_InitialPos{0.0f};
   float m_InitialSpeed = 0.0f;  // the current speed
   float m_Accel = 0.0f;         // ramp progress, 0 to 1
   float m_Scaler = 0.3f;        // ramp per second
   float m_MaxSpeed = 1.0f;
-  glm::vec3 m_Direction{-1.0f, 0.0f, 0.0f};
 
-  int GetState() override;
-  void RestoreState(int state) override;
-  bool RecordsDetail() const override { return true; }
+  laser() : Shot({-1.0f, 0.0f, 0.0f}) {}
+
   void GetDetail(RewindDetail& detail) override;
-  void ResumeFrom(const RewindMoment& moment) override;
-
   void Describe(engine::Fields& f) override;
-  void OnEnable() override;
-  void OnFrame() override;
-  void OnCreate() override;
-  void OnCollisionEnter(const engine::Collision& collision) override;
-  void OnCollisionExit(const engine::Collision& collision) override;
-  void OnDisable() override { contacts_.Clear(); }
 
- private:
-  ShotFlights flights_;
-  CharacterStays contacts_;  // the character it touches
-  int64_t firedFrame_ = -1;  // the frame its shooter switched it on
+ protected:
+  void SetUpFlight(ShotFlights::Flight& flight) const override {
+    flight.speed = m_MaxSpeed;
+    flight.scaler = m_Scaler;
+  }
+  void Fly(float dt) override;
+  glm::vec3 ResumeFlight(const ShotFlights::Flight& flight, const RewindMoment& moment, bool sameFlight) override;
 };

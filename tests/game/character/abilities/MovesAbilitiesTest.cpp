@@ -129,6 +129,13 @@ TEST_F(MovesAbilitiesTest, StrafingFacesTheCameraWhateverTheStickAndEndsTheStepT
   camera->transform().SetRotation(math::Euler(0, 90, 0));
   StepSeconds(0.3);
   EXPECT_NEAR(math::DeltaAngle(Yaw(), 90.0f), 0.0f, 1.0f);
+  // Switched off, it hands over to the next camera tagged "MainCamera".
+  engine::SceneObject& other = world.scene().CreateObject("Other Camera");
+  other.SetTag("MainCamera");
+  other.transform().SetRotation(math::Euler(0, -90, 0));
+  camera->SetActive(false);
+  StepSeconds(0.3);
+  EXPECT_NEAR(math::DeltaAngle(Yaw(), -90.0f), 0.0f, 1.0f);
 
   auto* strafe = Ability<Strafe>();
   EXPECT_GT(strafe->weight, 0.95f) << "the head looks where the camera does";

@@ -12,6 +12,7 @@
 #include "game/character/AnimatorManager.h"
 #include "game/character/climbing/ClimbJump.h"
 #include "game/character/CharacterWorld.h"
+#include "game/events/Layers.h"
 
 namespace {
 
@@ -123,16 +124,17 @@ TEST_F(ClimbJumpOnCharacter, TheSurfaceStoodOnAndTheLedgeJustLeftAreNeverTargets
   ASSERT_TRUE(system->IsGrounded);
   std::vector<engine::Collider*> ledges;
   const glm::vec3 ahead(0, 0, 1);
-  ASSERT_TRUE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, 1 << 18, nullptr));
+  ASSERT_TRUE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, Layers::Mask(Layers::Ledge), nullptr));
   ASSERT_EQ(ledges.size(), 1u);
   engine::Collider* ledge = ledges.front();
   EXPECT_EQ(ledge->object().name(), "Ledge");
-  EXPECT_FALSE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, 1 << 18, ledge));
+  EXPECT_FALSE(jump->FoundLedgeToGrab(ledges, ahead, 1.8f, Layers::Mask(Layers::Ledge), ledge));
   EXPECT_FALSE(jump->GetLaunchData(Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, jump->NormalJumpParameters, ahead, 60,
-                                   glm::vec3(0), 1 << 18, ledge)
+                                   glm::vec3(0), Layers::Mask(Layers::Ledge), ledge)
                    .foundSolution);
-  const LaunchData toLedge = jump->GetLaunchData(Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, jump->NormalJumpParameters,
-                                                 ahead, 60, glm::vec3(0), 1 << 18, nullptr);
+  const LaunchData toLedge =
+      jump->GetLaunchData(Position() + glm::vec3(0, 1.45f, 0.3f), 1.8f, jump->NormalJumpParameters, ahead, 60,
+                          glm::vec3(0), Layers::Mask(Layers::Ledge), nullptr);
   ASSERT_TRUE(toLedge.foundSolution);
   EXPECT_NEAR(toLedge.target.y, 2.2f, 1e-3f) << "the top of the ledge";
   EXPECT_TRUE(jump->IsLaunchDataOnlyWay(toLedge, ahead)) << "1.7 m above the feet: beyond a plain jump";

@@ -46,6 +46,21 @@ TEST_F(WallClimbing, AWallIsTakenOnlyInTheAirAndWhereItIsFlatEnough) {
   }
 }
 
+TEST_F(WallClimbing, AWallMustReachAStandingBodysHandsWhateverCutTheCapsuleShort) {
+  // A wall topping out 1.3 m above the feet: under the standing hands (1.8 m), over those of a
+  // capsule cut down to 1 m, as a low ceiling leaves it after a crouch.
+  Load(
+      R"({"name": "Low Wall", "layer": 26, "position": [0, 1.25, 1.25], "components": [{"type": "BoxCollider", "size": [4, 2.5, 0.5]}]})",
+      {0.05f, 1.2f, 0.4f});
+  auto* wall = Ability<WallClimb>();
+  system->IsGrounded = false;
+  system->ChangeCapsuleSize(1.0f);
+  ASSERT_NEAR(wall->CapsuleHeight(), 1.0f, 1e-4f);
+  EXPECT_NEAR(wall->GrabPosition().y, character->transform().position().y + 1.8f, 1e-4f)
+      << "the hands of the body as built";
+  EXPECT_FALSE(wall->TryEnterAbility()) << "the wall ends below the standing hands";
+}
+
 // Jumped at from 0.4 to 1.4 m away, a running jump ends on the wall (it used to be taken in the
 // jump's first step and let go at once, standing); a jump from standing that falls short of the
 // wall ends as a jump.

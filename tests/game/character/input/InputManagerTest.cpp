@@ -36,7 +36,7 @@ class LookReceiverProbe : public engine::Component, public engine::AxisInputRece
 };
 ENGINE_REGISTER_COMPONENT(LookReceiverProbe);
 
-const char* kLevel = R"({"objects": [
+const char* kInputManagerLevel = R"({"objects": [
   {"id": "bus", "name": "Events", "components": [{"type": "GlobalEvents"}]},
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},
   {"name": "Look", "components": [{"type": "LookReceiverProbe"}]},
@@ -45,7 +45,7 @@ const char* kLevel = R"({"objects": [
 class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.LoadText(kLevel);
+    world.LoadText(kInputManagerLevel);
     input = world.scene().Find("Player")->GetComponent<InputManager>();
     camera = &world.scene().Find("Main Camera")->transform();
     world.Step();
