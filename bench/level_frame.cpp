@@ -98,7 +98,8 @@ Play PlayOnce(const LevelRun& run, const std::string& dataDir) {
   auto loop = std::make_unique<engine::FrameLoop>(*eng);
   eng->AddService(std::make_unique<engine::NullRenderer>());
   auto input = std::make_unique<engine::InputService>(engine::InputService::Options{false});
-  input->Play(engine::InputScript::Load(SourceDir() + "/tests/scenarios/" + run.script, engine::Input::map()), kFrameDt);
+  input->Play(engine::InputScript::Load(SourceDir() + "/tests/scenarios/" + run.script, engine::Input::map()),
+              kFrameDt);
   eng->AddService(std::move(input));
   eng->AddService(std::make_unique<engine::NullAudioDevice>());
   std::string error;
@@ -157,7 +158,8 @@ int main() {
   std::vector<LevelRun> runs = {{"level_8", "level_8_clear.json", 8}, {"hazard_lab", "hazard_lab_walk.json", -1}};
   if (const char* only = std::getenv("BENCH_LEVELS")) {
     std::vector<std::string> names = Listed(only);
-    std::erase_if(runs, [&](const LevelRun& r) { return std::find(names.begin(), names.end(), r.scene) == names.end(); });
+    std::erase_if(runs,
+                  [&](const LevelRun& r) { return std::find(names.begin(), names.end(), r.scene) == names.end(); });
   }
   int plays = 5;
   if (const char* p = std::getenv("BENCH_PLAYS")) plays = std::max(1, std::atoi(p));

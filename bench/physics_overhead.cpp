@@ -63,7 +63,8 @@ struct Bench {
     for (int side = 0; side < 4; ++side) {  // walls keep the pile together
       auto& wall = scene.CreateObject("Wall");
       float a = side * 90.0f;
-      wall.transform().SetPositionAndRotation(engine::math::Euler(0, a, 0) * glm::vec3(0, 3, 6.5f), engine::math::Euler(0, a, 0));
+      wall.transform().SetPositionAndRotation(engine::math::Euler(0, a, 0) * glm::vec3(0, 3, 6.5f),
+                                              engine::math::Euler(0, a, 0));
       wall.AddComponent<engine::BoxCollider>().SetSize({14, 6, 1});
     }
     std::mt19937 rng(7);
@@ -90,12 +91,14 @@ struct Bench {
     // A pile at rest would fall asleep and cost nothing: keep every body awake.
     auto& objects = dynamics->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i)
-      if (auto* rb = btRigidBody::upcast(objects[i]); rb && !rb->isStaticObject()) rb->setActivationState(DISABLE_DEACTIVATION);
+      if (auto* rb = btRigidBody::upcast(objects[i]); rb && !rb->isStaticObject())
+        rb->setActivationState(DISABLE_DEACTIVATION);
     for (int i = 0; i < 150; ++i) StepOurs();  // settle
 
     std::uniform_real_distribution<float> across(-6, 6), height(0.5f, 5);
-    const CastKind mix[] = {CastKind::Ray,     CastKind::Ray,        CastKind::RayAll, CastKind::Sphere, CastKind::Sphere,
-                            CastKind::SphereAll, CastKind::Capsule, CastKind::CapsuleAll, CastKind::Box,  CastKind::BoxAll};
+    const CastKind mix[] = {CastKind::Ray,    CastKind::Ray,       CastKind::RayAll,  CastKind::Sphere,
+                            CastKind::Sphere, CastKind::SphereAll, CastKind::Capsule, CastKind::CapsuleAll,
+                            CastKind::Box,    CastKind::BoxAll};
     for (int i = 0; i < kCasts; ++i) {
       CastKind k = mix[i % 10];
       bool down = k == CastKind::Ray || k == CastKind::RayAll || k == CastKind::Sphere || k == CastKind::SphereAll;
@@ -177,7 +180,7 @@ struct Bench {
         case CastKind::Capsule:
         case CastKind::Box: {
           btCollisionWorld::ClosestConvexResultCallback cb(from, to);
-          const btConvexShape* s = c.kind == CastKind::Sphere ? static_cast<btConvexShape*>(&sphere)
+          const btConvexShape* s = c.kind == CastKind::Sphere    ? static_cast<btConvexShape*>(&sphere)
                                    : c.kind == CastKind::Capsule ? static_cast<btConvexShape*>(&capsule)
                                                                  : static_cast<btConvexShape*>(&box);
           dynamics->convexSweepTest(s, tf, tt, cb);
@@ -186,7 +189,7 @@ struct Bench {
         }
         default: {
           AllConvex cb;
-          const btConvexShape* s = c.kind == CastKind::SphereAll ? static_cast<btConvexShape*>(&sphere)
+          const btConvexShape* s = c.kind == CastKind::SphereAll    ? static_cast<btConvexShape*>(&sphere)
                                    : c.kind == CastKind::CapsuleAll ? static_cast<btConvexShape*>(&capsule)
                                                                     : static_cast<btConvexShape*>(&box);
           dynamics->convexSweepTest(s, tf, tt, cb);

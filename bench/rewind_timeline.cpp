@@ -186,8 +186,9 @@ Result RunCase(int objects, int samples) {
   double fullStep = PerStep(nothing, fullFrame, 0.25, 5, maxSteps).median;
 
   // Where our step goes: the main-thread writes alone.
-  double apply =
-      PerStep(nothing, [&] { engine::JobSystem::ApplyPoses(transforms, poses.data()); }, 0.02, 5, 400).median;
+  double apply = PerStep(
+                     nothing, [&] { engine::JobSystem::ApplyPoses(transforms, poses.data()); }, 0.02, 5, 400)
+                     .median;
 
   Result r;
   r.rewindRatio = fullStep / ourStep.median;

@@ -180,7 +180,8 @@ class SceneBench {
       bool alongX = i < 2;
       float s = i % 2 == 0 ? 1.0f : -1.0f;
       wall.transform().SetPosition(alongX ? glm::vec3(0, 4, s * (half + 0.5f)) : glm::vec3(s * (half + 0.5f), 4, 0));
-      wall.AddComponent<engine::BoxCollider>().SetSize(alongX ? glm::vec3(2 * half + 2, 8, 1) : glm::vec3(1, 8, 2 * half + 2));
+      wall.AddComponent<engine::BoxCollider>().SetSize(alongX ? glm::vec3(2 * half + 2, 8, 1)
+                                                              : glm::vec3(1, 8, 2 * half + 2));
     }
 
     std::mt19937 rng(11);
@@ -188,7 +189,8 @@ class SceneBench {
     for (int i = 0; i < bodies_; ++i) {
       int x = i % side, z = (i / side) % side, y = i / (side * side);
       auto& o = scene.CreateObject("Body " + std::to_string(i));
-      o.transform().SetPosition({(x - side / 2.0f) * 1.1f + jitter(rng), 0.6f + y * 1.1f, (z - side / 2.0f) * 1.1f + jitter(rng)});
+      o.transform().SetPosition(
+          {(x - side / 2.0f) * 1.1f + jitter(rng), 0.6f + y * 1.1f, (z - side / 2.0f) * 1.1f + jitter(rng)});
       auto& look = o.AddComponent<engine::MeshRenderer>();
       if (i % 2 == 0) {
         o.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(0.9f));

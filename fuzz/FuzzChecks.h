@@ -111,8 +111,9 @@ inline std::string CheckPreferences(const std::string& text) {
   namespace fs = std::filesystem;
   // In memory where there is such a folder: a save flushes three times, and on a disk that is
   // most of the time of an input.
-  static const std::string dir = (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                                 "/retro-fuzz-prefs-" + std::to_string(::getpid());
+  static const std::string dir =
+      (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+      "/retro-fuzz-prefs-" + std::to_string(::getpid());
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);

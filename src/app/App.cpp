@@ -90,8 +90,8 @@ int App::Run() {
     // the scene whose collider names one of its materials.
     engine::PhysicsMaterial::LoadLibrary();
     // The advert knobs (project settings, RETROGRADE_ADVERTS) are checked before anything runs.
-    engine::AdvertProvider::Set(std::make_unique<engine::SimulatedAdvertProvider>(
-        engine::SimulatedAdvertProvider::Knobs::FromSettings()));
+    engine::AdvertProvider::Set(
+        std::make_unique<engine::SimulatedAdvertProvider>(engine::SimulatedAdvertProvider::Knobs::FromSettings()));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

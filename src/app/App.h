@@ -13,7 +13,7 @@ class Engine;
 class FrameLoop;
 class InputScript;
 class InputService;
-}
+}  // namespace engine
 
 namespace app {
 

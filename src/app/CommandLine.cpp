@@ -44,12 +44,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--scene" || a == "--data-dir" || a == "--input-script" || a == "--record-input" ||
                a == "--trace" || a == "--screenshot") {
       if (!value(v)) return fail(a + " needs a value");
-      if (a == "--scene") cl.scene = v;
-      else if (a == "--data-dir") cl.dataDir = v;
-      else if (a == "--input-script") cl.inputScript = v;
-      else if (a == "--record-input") cl.recordInput = v;
-      else if (a == "--trace") cl.trace = v;
-      else cl.screenshot = v;
+      if (a == "--scene")
+        cl.scene = v;
+      else if (a == "--data-dir")
+        cl.dataDir = v;
+      else if (a == "--input-script")
+        cl.inputScript = v;
+      else if (a == "--record-input")
+        cl.recordInput = v;
+      else if (a == "--trace")
+        cl.trace = v;
+      else
+        cl.screenshot = v;
     } else if (a == "--frames") {
       if (!value(v)) return fail("--frames needs a number of frames");
       int64_t n = 0;
@@ -63,8 +69,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       auto [p, ec] = engine::FromChars(v.data(), v.data() + v.size(), d);
       if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d) || d <= 0)
         return fail(a + " needs a positive number of seconds, not \"" + v + "\"");
-      if (a == "--seconds") cl.seconds = d;
-      else cl.frameDt = d;
+      if (a == "--seconds")
+        cl.seconds = d;
+      else
+        cl.frameDt = d;
     } else {
       return fail("unknown argument \"" + a + "\"");
     }
@@ -72,8 +80,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (cl.frames && cl.seconds) return fail("--frames and --seconds cannot be used together");
   if (cl.frameDt && *cl.frameDt > 1.0) return fail("--frame-dt must be at most 1 second");
   // Below this the frame count of a run of any length overflows long before the run ends.
-  if (cl.frameDt && *cl.frameDt < kMinFrameDt)
-    return fail("--frame-dt must be at least 0.0001 seconds");
+  if (cl.frameDt && *cl.frameDt < kMinFrameDt) return fail("--frame-dt must be at least 0.0001 seconds");
   if (cl.seconds && *cl.seconds / cl.frameDt.value_or(1.0 / 60.0) > kMaxFrames)
     return fail("--seconds is too long: the run would last more than " + std::to_string(kMaxFrames) + " frames");
   return cl;

@@ -91,8 +91,8 @@ TEST(GameBinaryTest, AFirstLaunchGoesFromTheStartUpScreenToTheTutorialAndAfterIt
   run = RunGame(dir, Headless(dir, {"--seconds", "6.5", "--input-script", dir.file("keys.json")}));
   ASSERT_EQ(run.status, 0) << run.err;
   trace = ReadTrace(dir.file("t.jsonl"));
-  EXPECT_EQ(Scenes(trace), (std::vector<std::string>{"Dedication", "LoadingScene", "LevelSelection", "LoadingScene",
-                                                     "level_1"}));
+  EXPECT_EQ(Scenes(trace),
+            (std::vector<std::string>{"Dedication", "LoadingScene", "LevelSelection", "LoadingScene", "level_1"}));
 }
 
 TEST(GameBinaryTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {

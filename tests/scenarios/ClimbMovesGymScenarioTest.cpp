@@ -63,7 +63,9 @@ class ClimbMovesGymTest : public ::testing::Test {
         },
         seconds);
   }
-  void Run(double seconds) { StepUntil([] { return false; }, seconds); }
+  void Run(double seconds) {
+    StepUntil([] { return false; }, seconds);
+  }
   void Tap(const std::string& button) {
     world.input->Press(button);
     world.Step();

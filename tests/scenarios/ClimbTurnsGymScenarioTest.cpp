@@ -62,9 +62,7 @@ class ClimbTurnsGymTest : public ::testing::Test {
     engine::Transform* t = climbing->CurrentLedgeTransform();
     return t ? t->object().name() : "none";
   }
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    return world.StepUntil(done, seconds);
-  }
+  bool StepUntil(const std::function<bool()>& done, double seconds) { return world.StepUntil(done, seconds); }
   void Stick(float x, float y) {
     world.input->SetAxis("Horizontal", x);
     world.input->SetAxis("Vertical", y);
@@ -110,8 +108,8 @@ TEST_F(ClimbTurnsGymTest, RoundTheOutsideAndIntoTheInsideCornerTheYawTurnsByAQua
     ASSERT_NEAR(Yaw(), 0.0f, 1.0f) << "facing the front wall";
     std::set<std::string> played;
     Stick(c.stick, 0);
-    for (int i = 0; i < 6 * 60 && !(played.count(c.turnState) && !system->IsSequencePlaying && !climbing->m_SideAdjustment);
-         ++i) {
+    for (int i = 0;
+         i < 6 * 60 && !(played.count(c.turnState) && !system->IsSequencePlaying && !climbing->m_SideAdjustment); ++i) {
       world.Step();
       played.insert(climbing->m_CurrentStatePlaying);
     }
@@ -135,10 +133,12 @@ TEST_F(ClimbTurnsGymTest, UnderTheOverhangTheCharacterSwitchesToAFreeHangAndBack
   std::set<std::string> played;
   const auto shimmy = [&](float stick, const std::function<bool()>& done) {
     Stick(stick, 0);
-    const bool reached = StepUntil([&] {
-      played.insert(climbing->m_CurrentStatePlaying);
-      return done();
-    }, 10.0);
+    const bool reached = StepUntil(
+        [&] {
+          played.insert(climbing->m_CurrentStatePlaying);
+          return done();
+        },
+        10.0);
     Stick(0, 0);
     return reached;
   };

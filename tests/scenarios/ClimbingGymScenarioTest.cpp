@@ -57,9 +57,7 @@ class ClimbingGymTest : public ::testing::Test {
     return a ? a->TypeName() : "none";
   }
   glm::vec3 Position() const { return system->transform().position(); }
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    return world.StepUntil(done, seconds);
-  }
+  bool StepUntil(const std::function<bool()>& done, double seconds) { return world.StepUntil(done, seconds); }
   std::string Ledge() const {
     engine::Transform* t = climbing->CurrentLedgeTransform();
     return t ? t->object().name() : "none";
@@ -84,9 +82,7 @@ class ClimbingGymTest : public ::testing::Test {
     world.Step();
     world.input->Release(button);
   }
-  glm::vec3 Bone(engine::HumanBone b) const {
-    return system->m_Animator->GetBoneTransform(b)->position();
-  }
+  glm::vec3 Bone(engine::HumanBone b) const { return system->m_Animator->GetBoneTransform(b)->position(); }
 };
 
 TEST_F(ClimbingGymTest, ARunAndJumpAtTheWallGrabsItBracedWithTheHandsOnTheLedgeAndForwardClimbsOntoTheTop) {
@@ -376,7 +372,8 @@ TEST(ClimbingGymRun, TheScriptedClimbRunsTheSameEveryTimeAndTheTraceShowsGrabAnd
     if (abilities.empty() || abilities.back() != a) abilities.push_back(a);
     last = r["player"];
   }
-  const std::vector<std::string> expected = {"FreeLocomotion", "ClimbJump", "ClimbingAbility", "none", "FreeLocomotion"};
+  const std::vector<std::string> expected = {"FreeLocomotion", "ClimbJump", "ClimbingAbility", "none",
+                                             "FreeLocomotion"};
   EXPECT_EQ(abilities, expected);
   EXPECT_NEAR(static_cast<float>(last["pos"][1].num()), 2.2f, 0.03f) << "standing on the top";
 }

@@ -74,8 +74,9 @@ class HazardLabScenarioTest : public ::testing::Test {
     if (script.empty()) rewindButton.Attach(*controller);  // a script presses T itself
     GlobalEvents::AddEvent(EventsRegister::EVENT_DAMAGE_IMPACT,
                            [this](engine::SceneObject*, const EventParam&) { hurts.push_back(engine::Time::time()); });
-    GlobalEvents::AddEvent(EventsRegister::PLAYER_IS_DEAD,
-                           [this](engine::SceneObject*, const EventParam&) { declared.push_back(engine::Time::time()); });
+    GlobalEvents::AddEvent(EventsRegister::PLAYER_IS_DEAD, [this](engine::SceneObject*, const EventParam&) {
+      declared.push_back(engine::Time::time());
+    });
     world.Step(3);
   }
   engine::Transform& T() const { return character->transform(); }
@@ -95,9 +96,7 @@ class HazardLabScenarioTest : public ::testing::Test {
     world.input->SetAxis("Horizontal", x);
     world.input->SetAxis("Vertical", z);
   }
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    return world.StepUntil(done, seconds);
-  }
+  bool StepUntil(const std::function<bool()>& done, double seconds) { return world.StepUntil(done, seconds); }
   EGameState State() { return world.scene().FindObjectOfType<GameController>()->m_CurrentGameState; }
   // The character walks onto the breaking ledge and stands there until it gives way; null if it
   // does not.
@@ -176,7 +175,7 @@ TEST_F(HazardLabScenarioTest, SpikesChargeAttackAndRestOnceTheCharacterStepsOnTh
     if (spikes->m_CurrentState != seen.back()) seen.push_back(spikes->m_CurrentState);
   }
   EXPECT_EQ(seen, (std::vector<ESpikesState>{ESpikesState::IDLE, ESpikesState::CHARGING, ESpikesState::ATTACKING,
-                                              ESpikesState::IDLE}));
+                                             ESpikesState::IDLE}));
   EXPECT_NEAR(spikes->transform().position().y - rest, 1.2f, 0.05f) << "out, stopped a unit short of the mark";
   EXPECT_FALSE(hurts.empty()) << "the character ran into them";
 }
@@ -522,7 +521,8 @@ TEST_F(HazardLabWalkTest, WalkingTheLabWithARewindOnTheWayReachesTheFinish) {
   world.StepSeconds(36.0);
   engine::Log::RemoveSink(sink);
   auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
-  EXPECT_EQ(events, (std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED", "ON_LEVEL_CLEARED"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED", "ON_LEVEL_CLEARED"}));
   EXPECT_GE(hurts.size(), 3u) << "the burning floor, crossed again after the rewind";
   EXPECT_EQ(count("Spike State: ATTACKING"), 3) << "both rows of floor spikes and the wall spikes";
   EXPECT_EQ(count("Spike State: IDLE"), 3);

@@ -57,7 +57,8 @@ TEST(LevelsScenarioTest, EveryLevelHasTheKitSpawnPointsATourAFinishAndSomethingT
     engine::Transform* waypoints = tours[0]->transform().Find("Waypoints");
     ASSERT_NE(waypoints, nullptr);
     EXPECT_GE(waypoints->childCount(), 2);
-    auto* climbing = scene.FindWithTag("Player")->GetComponentInChildren<Varnhal::ThirdPersonSystem::ClimbingSystem::ClimbingAbility>();
+    auto* climbing = scene.FindWithTag("Player")
+                         ->GetComponentInChildren<Varnhal::ThirdPersonSystem::ClimbingSystem::ClimbingAbility>();
     ASSERT_NE(climbing, nullptr);
     int climbable = 0;
     for (engine::Collider* c : scene.FindObjectsOfType<engine::Collider>())
@@ -86,10 +87,22 @@ TEST(LevelsScenarioTest, TheEightShippedLevelsAreAllThere) {
 // component is in some level, and so is the geometry each move needs, on the layers the
 // character's abilities search.
 TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
-  const std::vector<std::string> hazards = {
-      "Spikes",      "ActivateTrap",    "Crusher",    "CrusherController", "lasershooter", "laser",
-      "IntervaleBasedShooting", "Projectile", "ThraserMovement", "BiDirMovement", "BrokeLedge", "Breakable",
-      "Tornado",     "DamageImpact",    "ContDamageImpact", "DeathImpact"};
+  const std::vector<std::string> hazards = {"Spikes",
+                                            "ActivateTrap",
+                                            "Crusher",
+                                            "CrusherController",
+                                            "lasershooter",
+                                            "laser",
+                                            "IntervaleBasedShooting",
+                                            "Projectile",
+                                            "ThraserMovement",
+                                            "BiDirMovement",
+                                            "BrokeLedge",
+                                            "Breakable",
+                                            "Tornado",
+                                            "DamageImpact",
+                                            "ContDamageImpact",
+                                            "DeathImpact"};
   std::set<std::string> types;
   std::map<std::string, std::string> moves;  // move -> a level that has geometry for it
   for (const std::string& name : LevelScenes()) {
@@ -136,20 +149,24 @@ TEST(LevelsScenarioTest, EveryMoveAndEveryHazardIsInSomeLevel) {
         const bool over = lo.x < fhi.x && hi.x > flo.x && lo.z < fhi.z && hi.z > flo.z;
         const float gap = lo.y - fhi.y;
         if (!over || gap <= crawl->m_CapsuleHeight) continue;
-        if (gap < crawl->m_CapsuleHeight + 0.25f) note("crawl");
-        else if (gap < standing) note("crouch");
+        if (gap < crawl->m_CapsuleHeight + 0.25f)
+          note("crawl");
+        else if (gap < standing)
+          note("crouch");
       }
     }
   }
   for (const std::string& h : hazards) EXPECT_TRUE(types.count(h)) << "no level has the hazard " << h;
-  for (const char* move : {"ladder", "wall run", "wall climb", "vault, step up or lower climb", "slide", "crouch", "crawl"})
+  for (const char* move :
+       {"ladder", "wall run", "wall climb", "vault, step up or lower climb", "slide", "crouch", "crawl"})
     EXPECT_TRUE(moves.count(move)) << "no level has geometry for the move: " << move;
 }
 
 TEST(LevelsScenarioTest, EveryLevelHasARecordedClearingRun) {
   for (const std::string& name : LevelScenes()) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json"));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/" + name + "_clear.json"));
   }
 }
 
@@ -170,7 +187,8 @@ TEST_P(LevelClearTest, TheRecordedRunClearsTheLevelWithTimeToSpare) {
   EXPECT_EQ(world.Count(EventsRegister::LIFE_UTILIZED), 0);
   EXPECT_GT(outcome.timeLeft, 5.0f) << "time to spare";
   // A clean run keeps no hit: a level built around the rewind may take one and turn it back.
-  const auto lastRewind = std::find(world.events.rbegin(), world.events.rend(), EventsRegister::EVENT_TIME_REWIND_TRIGGERED);
+  const auto lastRewind =
+      std::find(world.events.rbegin(), world.events.rend(), EventsRegister::EVENT_TIME_REWIND_TRIGGERED);
   EXPECT_EQ(std::count(world.events.rbegin(), lastRewind, EventsRegister::EVENT_DAMAGE_IMPACT), 0)
       << "hits taken and not rewound";
   EXPECT_EQ(engine::Preferences::GetInt("LEVEL_" + std::to_string(run.index)), 1);

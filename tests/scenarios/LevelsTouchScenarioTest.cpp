@@ -74,14 +74,14 @@ TEST_F(TouchTranslationTest, ButtonsGoToTheirTouchButtonsAndTheRestIsNamed) {
     {"frame": 7, "axis": "Vertical", "value": 1.0},
     {"frame": 8, "tap": "PauseButton"}
   ])";
-  const testing_support::TouchTranslation t =
-      TranslateToTouch(engine::InputScript::Parse(text, "run.json", engine::Input::map()), world.scene(), world.frameDt);
+  const testing_support::TouchTranslation t = TranslateToTouch(
+      engine::InputScript::Parse(text, "run.json", engine::Input::map()), world.scene(), world.frameDt);
   ASSERT_EQ(t.errors.size(), 2u) << t.text;
   EXPECT_EQ(t.errors[0], "press \"Walk\" at line 4: no touch button is bound to it");
   EXPECT_EQ(t.errors[1], "key_down \"Space\" at line 5: a key has no touch equivalent");
-  for (const char* want : {R"({"frame": 1, "pointer_down": "Jump"})", R"({"frame": 2, "pointer_up": "Jump"})",
-                           R"({"frame": 3, "pointer_down": "Crouch"})", R"({"frame": 8, "tap": "PauseButton"})",
-                           R"("pointer_down_at")"})
+  for (const char* want :
+       {R"({"frame": 1, "pointer_down": "Jump"})", R"({"frame": 2, "pointer_up": "Jump"})",
+        R"({"frame": 3, "pointer_down": "Crouch"})", R"({"frame": 8, "tap": "PauseButton"})", R"("pointer_down_at")"})
     EXPECT_NE(t.text.find(want), std::string::npos) << want << " in\n" << t.text;
 }
 

@@ -62,11 +62,12 @@ TEST_F(SandboxScenarioTest, RunAndJumpGoesThroughTheLocomotionAbilitiesAndLandsH
     const std::string a = Active();
     if (a != "none" && (seen.empty() || seen.back() != a)) seen.push_back(a);
     highest = std::max(highest, Position().y);
-    if (auto* fall = system->GetComponent<FallAbility>(); fall->Active && fall->m_CurrentStatePlaying == "Air.Hard Landing")
+    if (auto* fall = system->GetComponent<FallAbility>();
+        fall->Active && fall->m_CurrentStatePlaying == "Air.Hard Landing")
       hardLanding = true;
   }
-  const std::vector<std::string> expected = {"FreeLocomotion", "JumpAbility", "FreeLocomotion", "JumpAbility",
-                                             "FallAbility", "FreeLocomotion"};
+  const std::vector<std::string> expected = {"FreeLocomotion", "JumpAbility", "FreeLocomotion",
+                                             "JumpAbility",    "FallAbility", "FreeLocomotion"};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(hardLanding);
   EXPECT_GT(highest, 38.0f + 1.2f) << "up on the plateau and a jump above it";

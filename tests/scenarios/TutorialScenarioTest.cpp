@@ -22,7 +22,8 @@ TEST(TutorialScenarioTest, AKeyboardPlayerFinishesTheTutorialIntoTheLevelSelecti
   std::ofstream(dir.file("data/preferences.json")) << R"({"version": 1, "ints": {"CAMERA_RECENTER": 0}, "floats": {}})";
   auto run = testing_support::RunGame(
       dir, {"--headless", "--scene", "tutorial_level", "--seconds", "27.5", "--data-dir", dir.file("data"), "--trace",
-            dir.file("t.jsonl"), "--input-script", std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/tutorial_by_keyboard.json"});
+            dir.file("t.jsonl"), "--input-script",
+            std::string(RETRO_SOURCE_ASSETS) + "/../tests/scenarios/tutorial_by_keyboard.json"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> scenes;
   int boxesOpened = 0, respawns = 0;
@@ -40,7 +41,8 @@ TEST(TutorialScenarioTest, AKeyboardPlayerFinishesTheTutorialIntoTheLevelSelecti
   EXPECT_EQ(boxesOpened, 1 + 8) << "the start, then each of the eight stations once";
   EXPECT_EQ(respawns, 0);
   EXPECT_GT(furthest, 60.0f);
-  EXPECT_NE(testing_support::ReadText(dir.file("data/preferences.json")).find("\"SKIP_TUTORIAL\": 1"), std::string::npos);
+  EXPECT_NE(testing_support::ReadText(dir.file("data/preferences.json")).find("\"SKIP_TUTORIAL\": 1"),
+            std::string::npos);
 }
 
 }  // namespace

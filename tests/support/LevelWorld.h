@@ -74,7 +74,9 @@ class LevelWorld : public InputTestWorld {
   EGameState state() { return controller().m_CurrentGameState; }
   engine::SceneObject* Find(const std::string& name) { return scene().Find(name); }
   bool Shown(const std::string& name) { return Find(name) != nullptr; }
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
   int IndexOf(const std::string& event) const {
     auto it = std::find(events.begin(), events.end(), event);
     return it == events.end() ? -1 : static_cast<int>(it - events.begin());

@@ -161,9 +161,9 @@ struct Original {
     // blend's progress is the camera's own, which a rewind does not take back.
     bool playable = false;
     bool rewinding = false;
-    Snapshot world;                         // what the probes read
-    std::vector<glm::vec2> orbits;          // each free-look camera's heading and pitch
-    bool slow = false;                      // slow motion on
+    Snapshot world;                 // what the probes read
+    std::vector<glm::vec2> orbits;  // each free-look camera's heading and pitch
+    bool slow = false;              // slow motion on
   };
   double startFixed = 0;
   std::vector<Frame> frames;

@@ -47,8 +47,10 @@ glm::vec2 Towards(glm::vec2 from, glm::vec2 to, float maxStep) {
 
 std::string Describe(const engine::InputScript& script, const InputAction& a) {
   std::string s = std::string(InputAction::KeyOf(a.kind)) + " \"" + a.name + "\"";
-  if (a.line > 0) s += " at line " + std::to_string(a.line);
-  else s += " (action [" + std::to_string(a.index) + "] of " + script.fileName() + ")";
+  if (a.line > 0)
+    s += " at line " + std::to_string(a.line);
+  else
+    s += " (action [" + std::to_string(a.index) + "] of " + script.fileName() + ")";
   return s;
 }
 
@@ -99,8 +101,8 @@ TouchTranslation TranslateToTouch(const engine::InputScript& script, engine::Sce
     if (!scroller) scroller = c;
   std::optional<engine::UiElementInfo> stickBase, lookArea;
   if (stick) {
-    engine::RectTransform* base = stick->m_BackgroundRect ? stick->m_BackgroundRect.get()
-                                                          : stick->GetComponent<engine::RectTransform>();
+    engine::RectTransform* base =
+        stick->m_BackgroundRect ? stick->m_BackgroundRect.get() : stick->GetComponent<engine::RectTransform>();
     if (base) stickBase = engine::PointerInput::FindElement(scene, base->object().name());
   }
   // A camera sensitivity of 0 turns nothing, however far the thumb swipes.
@@ -112,7 +114,7 @@ TouchTranslation TranslateToTouch(const engine::InputScript& script, engine::Sce
     float h = 0, v = 0, lookX = 0, lookY = 0;
   };
   std::map<int64_t, std::vector<std::pair<std::string, float>>> axisChanges;  // frame -> changes, in order
-  std::map<std::string, bool> held;  // touch buttons the script holds down
+  std::map<std::string, bool> held;                                           // touch buttons the script holds down
 
   for (const InputAction& a : script.actions()) {
     const int64_t frame = a.atTime ? engine::InputScriptPlayer::FrameAt(a.time, frameDt) : a.frame;
@@ -138,17 +140,16 @@ TouchTranslation TranslateToTouch(const engine::InputScript& script, engine::Sce
         const bool look = a.name == "Mouse X" || a.name == "Mouse Y";
         if ((move && !stickBase) || (look && !lookArea) || (!move && !look)) {
           out.errors.push_back(Describe(script, a) + ": " +
-                               (move ? "no stick on the touch layer" : look ? "no camera area on the touch layer"
-                                                                           : "no touch control for this axis"));
+                               (move   ? "no stick on the touch layer"
+                                : look ? "no camera area on the touch layer"
+                                       : "no touch control for this axis"));
           break;
         }
         axisChanges[frame].push_back({a.name, a.value});
         break;
       }
       case Kind::KeyDown:
-      case Kind::KeyUp:
-        out.errors.push_back(Describe(script, a) + ": a key has no touch equivalent");
-        break;
+      case Kind::KeyUp: out.errors.push_back(Describe(script, a) + ": a key has no touch equivalent"); break;
       default: emit(frame, a); break;  // taps and pointers are already what a finger does
     }
   }
@@ -173,7 +174,8 @@ TouchTranslation TranslateToTouch(const engine::InputScript& script, engine::Sce
       if (glm::length(target) > 1.0f) target = glm::normalize(target);  // the rim of the stick
       if (stickBase) {
         if (target == glm::vec2(0.0f)) {
-          if (stickHeld) emit(f, pointer(Kind::PointerUpAt, kStickFinger, stickBase->center + deflection * stickRadius));
+          if (stickHeld)
+            emit(f, pointer(Kind::PointerUpAt, kStickFinger, stickBase->center + deflection * stickRadius));
           stickHeld = false;
           deflection = glm::vec2(0.0f);
         } else if (!stickHeld) {

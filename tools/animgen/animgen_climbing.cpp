@@ -90,7 +90,10 @@ ClipPlan ClimbUp(const char* name, const P& start, float delay, bool swing) {
   P pull;
   pull.offset(0, -0.5f, 0.05f);
   pull.set(B::Spine, 15).set(B::Chest, 20).set(B::Head, -10);
-  pull.set(B::LeftUpperArm, -40, 0, -15).set(B::RightUpperArm, -40, 0, 15).set(B::LeftLowerArm, -100).set(B::RightLowerArm, -100);
+  pull.set(B::LeftUpperArm, -40, 0, -15)
+      .set(B::RightUpperArm, -40, 0, 15)
+      .set(B::LeftLowerArm, -100)
+      .set(B::RightLowerArm, -100);
   pull.set(B::LeftUpperLeg, -60).set(B::LeftLowerLeg, 90).set(B::RightUpperLeg, -20).set(B::RightLowerLeg, 40);
   // On the top: one knee up on it, the other leg still over the edge, hands pressing down.
   P kneel;
@@ -110,7 +113,11 @@ ClipPlan ClimbUp(const char* name, const P& start, float delay, bool swing) {
   } else if (delay > 0) {
     c.pose(delay, start);
   }
-  c.pose(delay + 0.45f, pull).pose(delay + 0.9f, kneel).pose(delay + 1.1f, rise).pose(delay + 1.35f, Stand()).pose(L, Stand());
+  c.pose(delay + 0.45f, pull)
+      .pose(delay + 0.9f, kneel)
+      .pose(delay + 1.1f, rise)
+      .pose(delay + 1.35f, Stand())
+      .pose(L, Stand());
   c.at(0, {0, 0, 0});
   if (delay > 0) c.at(delay, {0, 0, 0});
   c.at(delay + 0.45f, {0, 0.7f, 0.05f}).at(delay + 0.9f, {0, 1.5f, 0.3f}).at(delay + 1.1f, {0, 1.5f, 0.45f});
@@ -280,7 +287,10 @@ std::vector<ClipPlan> ClimbingClips() {
     low.set(B::Spine, 35).set(B::LeftUpperArm, -60, 0, -10).set(B::RightUpperArm, -60, 0, 10);
     P lower = hang;
     lower.offset(0, -0.3f, 0.1f);
-    lower.set(B::LeftUpperArm, -130, 0, -8).set(B::RightUpperArm, -130, 0, 8).set(B::LeftLowerArm, -30).set(B::RightLowerArm, -30);
+    lower.set(B::LeftUpperArm, -130, 0, -8)
+        .set(B::RightUpperArm, -130, 0, 8)
+        .set(B::LeftLowerArm, -30)
+        .set(B::RightLowerArm, -30);
     lower.set(B::LeftUpperLeg, -40).set(B::LeftLowerLeg, 60);
     c.pose(0, Stand()).pose(0.3f, crouch).pose(0.6f, low).pose(0.9f, lower).pose(1.3f, braced).pose(1.6f, braced);
     c.at(0, {0, 0, 0}, 0).at(0.3f, {0, 0, 0.15f}, 0).at(0.6f, {0, -0.15f, 0.35f}, 90).at(0.9f, {0, -0.8f, 0.5f}, 180);
@@ -304,7 +314,12 @@ std::vector<ClipPlan> ClimbingClips() {
     P land = Stand();
     Squat(land, 0.2f);
     land.set(B::Spine, 10).set(B::LeftUpperArm, -30, 0, -25).set(B::RightUpperArm, -30, 0, 25);
-    c.pose(0, Cycle(0.25f, Gait{})).pose(0.25f, plant).pose(0.45f, over).pose(0.7f, land).pose(0.85f, Stand()).pose(1.0f, Stand());
+    c.pose(0, Cycle(0.25f, Gait{}))
+        .pose(0.25f, plant)
+        .pose(0.45f, over)
+        .pose(0.7f, land)
+        .pose(0.85f, Stand())
+        .pose(1.0f, Stand());
     c.at(0, {0, 0, 0}).at(0.45f, {0, 0.5f, 1.0f}).at(0.85f, {0, 0, 2.0f}).at(1.0f, {0, 0, 2.0f});
     out.push_back(c);
   }
@@ -315,10 +330,18 @@ std::vector<ClipPlan> ClimbingClips() {
     lift.set(B::LeftUpperLeg, -75).set(B::LeftLowerLeg, 95).set(B::LeftFoot, -20).set(B::Spine, 15);
     lift.set(B::LeftUpperArm, 20).set(B::RightUpperArm, -25);
     P push = Stand();
-    push.set(B::LeftUpperLeg, -30).set(B::LeftLowerLeg, 30).set(B::RightUpperLeg, 20).set(B::RightLowerLeg, 60).set(B::Spine, 10);
+    push.set(B::LeftUpperLeg, -30)
+        .set(B::LeftLowerLeg, 30)
+        .set(B::RightUpperLeg, 20)
+        .set(B::RightLowerLeg, 60)
+        .set(B::Spine, 10);
     c.pose(0, Stand()).pose(0.2f, lift).pose(0.45f, push).pose(0.7f, Stand()).pose(0.8f, Stand());
     // The root waits out the ability's 0.1 s cross-fade, which would blend away part of the rise.
-    c.at(0, {0, 0, 0}).at(0.1f, {0, 0, 0}).at(0.45f, {0, 0.4f, 0.2f}).at(0.7f, {0, 0.4f, 0.65f}).at(0.8f, {0, 0.4f, 0.65f});
+    c.at(0, {0, 0, 0})
+        .at(0.1f, {0, 0, 0})
+        .at(0.45f, {0, 0.4f, 0.2f})
+        .at(0.7f, {0, 0.4f, 0.65f})
+        .at(0.8f, {0, 0.4f, 0.65f});
     out.push_back(c);
   }
   {
@@ -334,7 +357,11 @@ std::vector<ClipPlan> ClimbingClips() {
     Squat(crouch, 0.3f);
     crouch.set(B::Spine, 15);
     c.pose(0, Stand()).pose(0.2f, hands).pose(0.45f, knee).pose(0.7f, crouch).pose(0.95f, Stand()).pose(1.1f, Stand());
-    c.at(0, {0, 0, 0}).at(0.1f, {0, 0, 0}).at(0.6f, {0, 1.0f, 0.15f}).at(0.95f, {0, 1.0f, 0.8f}).at(1.1f, {0, 1.0f, 0.8f});
+    c.at(0, {0, 0, 0})
+        .at(0.1f, {0, 0, 0})
+        .at(0.6f, {0, 1.0f, 0.15f})
+        .at(0.95f, {0, 1.0f, 0.8f})
+        .at(1.1f, {0, 1.0f, 0.8f});
     out.push_back(c);
   }
 

@@ -44,9 +44,12 @@ json Bone(B b) {
   json o = {{"id", engine::HumanBoneName(b)},
             {"name", engine::HumanBoneName(b)},
             {"position", {p.x, p.y, p.z}},
-            {"components",
-             json::array({{{"type", "MeshRenderer"}, {"mesh", part.mesh}, {"size", part.size}, {"center", part.center},
-                           {"color", part.color}, {"material", "character"}}})}};
+            {"components", json::array({{{"type", "MeshRenderer"},
+                                         {"mesh", part.mesh},
+                                         {"size", part.size},
+                                         {"center", part.center},
+                                         {"color", part.color},
+                                         {"material", "character"}}})}};
   json children = json::array();
   for (int c = 0; c < engine::kHumanBoneCount; ++c)
     if (engine::ParentBone(static_cast<B>(c)) == static_cast<int>(b)) children.push_back(Bone(static_cast<B>(c)));

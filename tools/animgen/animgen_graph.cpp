@@ -11,8 +11,10 @@ void RoundNumbers(json& j) {
   if (j.is_number_float()) {
     double d = std::round(j.get<double>() * 1e4) / 1e4;
     if (d == 0) d = 0;  // no "-0.0"
-    if (d == std::floor(d) && std::fabs(d) < 1e9) j = static_cast<long long>(d);
-    else j = d;
+    if (d == std::floor(d) && std::fabs(d) < 1e9)
+      j = static_cast<long long>(d);
+    else
+      j = d;
   } else if (j.is_array() || j.is_object()) {
     for (auto& e : j) RoundNumbers(e);
   }
@@ -28,7 +30,8 @@ json ClipsFile(const std::vector<ClipPlan>& clips) {
     engine::Fields w = engine::Fields::Writer(&raw, {});
     clip.Describe(w);
     json j = json::object();
-    for (const char* key : {"name", "length", "loop", "wrapMode", "root", "hips", "bones", "curves", "properties", "events"})
+    for (const char* key :
+         {"name", "length", "loop", "wrapMode", "root", "hips", "bones", "curves", "properties", "events"})
       j[key] = json::parse(raw[key].dump());
     // Leave out what is empty, so each clip says only what it has.
     for (const char* key : {"bones", "curves", "properties", "events"})
@@ -95,9 +98,15 @@ json GraphFile() {
   };
 
   add(State("Grounded", Blend2("Turn", "Forward",
-                               {{"Idle", 0, 0}, {"Idle Turn Left", -1, 0}, {"Idle Turn Right", 1, 0},
-                                {"Walk", 0, 0.5f}, {"Walk Turn Left", -1, 0.5f}, {"Walk Turn Right", 1, 0.5f},
-                                {"Run", 0, 1}, {"Run Turn Left", -1, 1}, {"Run Turn Right", 1, 1}})));
+                               {{"Idle", 0, 0},
+                                {"Idle Turn Left", -1, 0},
+                                {"Idle Turn Right", 1, 0},
+                                {"Walk", 0, 0.5f},
+                                {"Walk Turn Left", -1, 0.5f},
+                                {"Walk Turn Right", 1, 0.5f},
+                                {"Run", 0, 1},
+                                {"Run Turn Left", -1, 1},
+                                {"Run Turn Right", 1, 1}})));
   add(State("Air.Falling", "Falling"));
   json jump = State("Air.Jump", "Jump");
   jump["mirrorParameter"] = "Mirror";
@@ -109,8 +118,11 @@ json GraphFile() {
   add(multiplied(State("Air.Jump To Lower", "Jump To Lower")));
   add(State("Roll", "Roll"));
   add(State("Strafe", Blend2("Horizontal", "Vertical",
-                             {{"Strafe Idle", 0, 0}, {"Strafe Forward", 0, 1}, {"Strafe Back", 0, -1},
-                              {"Strafe Left", -1, 0}, {"Strafe Right", 1, 0}})));
+                             {{"Strafe Idle", 0, 0},
+                              {"Strafe Forward", 0, 1},
+                              {"Strafe Back", 0, -1},
+                              {"Strafe Left", -1, 0},
+                              {"Strafe Right", 1, 0}})));
   add(State("Crouch", Blend1("Forward", {{"Crouch Idle", 0}, {"Crouch Walk", 0.5f}, {"Crouch Run", 1}})));
   add(State("Stand to Crawl", "Stand To Crawl"));
   add(State("Crawl", Blend1("Forward", {{"Crawl Idle", 0}, {"Crawl Forward", 1}})));
@@ -143,11 +155,16 @@ json GraphFile() {
       const char* tag;
       bool multiplied;
     } leaves[] = {
-        {"Braced Shimmy", "Braced Shimmy", "Brace", false}, {"Braced Fast Shimmy", "Braced Fast Shimmy", "Brace", false},
-        {"Shimmy", "Shimmy", "Hang", false},               {"Brace Corner Out", "Brace Corner Out", "Brace", false},
-        {"Brace Corner In", "Brace Corner In", "Brace", false}, {"Hang Corner Out", "Hang Corner Out", "Hang", false},
-        {"Hang Corner In", "Hang Corner In", "Hang", false},    {"Look Side", "Look Side", "Brace", false},
-        {"Hop Start", "Hop Start", "Brace", false},             {"Hop End", "Hop End", "Brace", false},
+        {"Braced Shimmy", "Braced Shimmy", "Brace", false},
+        {"Braced Fast Shimmy", "Braced Fast Shimmy", "Brace", false},
+        {"Shimmy", "Shimmy", "Hang", false},
+        {"Brace Corner Out", "Brace Corner Out", "Brace", false},
+        {"Brace Corner In", "Brace Corner In", "Brace", false},
+        {"Hang Corner Out", "Hang Corner Out", "Hang", false},
+        {"Hang Corner In", "Hang Corner In", "Hang", false},
+        {"Look Side", "Look Side", "Brace", false},
+        {"Hop Start", "Hop Start", "Brace", false},
+        {"Hop End", "Hop End", "Brace", false},
         {"Hop Air", "Hop Air", nullptr, true},
     };
     for (const Side& s : leaves) {
@@ -167,15 +184,19 @@ json GraphFile() {
   right["mirror"] = true;
   add(right);
 
-  json upper = {"Spine", "Chest", "Neck", "Head", "LeftUpperArm", "LeftLowerArm", "LeftHand",
-                "RightUpperArm", "RightLowerArm", "RightHand"};
+  json upper = {"Spine",        "Chest",    "Neck",          "Head",          "LeftUpperArm",
+                "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand"};
   g["layers"] = json::array({
       {{"name", "Base Layer"}, {"ikPass", true}, {"defaultState", "Grounded"}, {"states", states}},
       // Upper layers for moves laid over the legs' motion; the abilities blend them in and out.
       {{"name", "Upper Layer"}, {"weight", 0}, {"mask", upper}, {"states", json::array({{{"name", "Empty"}}})}},
-      {{"name", "Right Arm"}, {"weight", 0}, {"mask", {"RightUpperArm", "RightLowerArm", "RightHand"}},
+      {{"name", "Right Arm"},
+       {"weight", 0},
+       {"mask", {"RightUpperArm", "RightLowerArm", "RightHand"}},
        {"states", json::array({{{"name", "Empty"}}})}},
-      {{"name", "Left Arm"}, {"weight", 0}, {"mask", {"LeftUpperArm", "LeftLowerArm", "LeftHand"}},
+      {{"name", "Left Arm"},
+       {"weight", 0},
+       {"mask", {"LeftUpperArm", "LeftLowerArm", "LeftHand"}},
        {"states", json::array({{{"name", "Empty"}}})}},
   });
   RoundNumbers(g);

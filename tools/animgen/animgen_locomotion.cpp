@@ -192,7 +192,10 @@ std::vector<ClipPlan> LocomotionClips() {
   {
     ClipPlan c = Clip("Falling", 0.8f, true);
     P a;
-    a.set(B::LeftUpperArm, -40, 0, -70).set(B::RightUpperArm, -30, 0, 75).set(B::LeftLowerArm, -30).set(B::RightLowerArm, -20);
+    a.set(B::LeftUpperArm, -40, 0, -70)
+        .set(B::RightUpperArm, -30, 0, 75)
+        .set(B::LeftLowerArm, -30)
+        .set(B::RightLowerArm, -20);
     a.set(B::LeftUpperLeg, -30).set(B::LeftLowerLeg, 45).set(B::RightUpperLeg, -10).set(B::RightLowerLeg, 30);
     a.set(B::Spine, -5).set(B::Head, -10);
     P b = a.Mirrored();
@@ -204,15 +207,24 @@ std::vector<ClipPlan> LocomotionClips() {
     ClipPlan c = Clip("Jump", 1.0f, false);
     P take;
     take.set(B::RightUpperLeg, -70).set(B::RightLowerLeg, 85).set(B::LeftUpperLeg, 25).set(B::LeftLowerLeg, 20);
-    take.set(B::LeftUpperArm, -60, 0, -10).set(B::RightUpperArm, 35).set(B::LeftLowerArm, -40).set(B::RightLowerArm, -30);
+    take.set(B::LeftUpperArm, -60, 0, -10)
+        .set(B::RightUpperArm, 35)
+        .set(B::LeftLowerArm, -40)
+        .set(B::RightLowerArm, -30);
     take.set(B::Spine, 8).set(B::Chest, 5);
     P tuck;
     tuck.set(B::RightUpperLeg, -80).set(B::RightLowerLeg, 100).set(B::LeftUpperLeg, -40).set(B::LeftLowerLeg, 90);
-    tuck.set(B::LeftUpperArm, -70, 0, -25).set(B::RightUpperArm, -50, 0, 25).set(B::LeftLowerArm, -45).set(B::RightLowerArm, -45);
+    tuck.set(B::LeftUpperArm, -70, 0, -25)
+        .set(B::RightUpperArm, -50, 0, 25)
+        .set(B::LeftLowerArm, -45)
+        .set(B::RightLowerArm, -45);
     tuck.set(B::Spine, 12);
     P land;
     land.set(B::RightUpperLeg, -35).set(B::RightLowerLeg, 30).set(B::LeftUpperLeg, -20).set(B::LeftLowerLeg, 25);
-    land.set(B::LeftUpperArm, -35, 0, -30).set(B::RightUpperArm, -35, 0, 30).set(B::LeftLowerArm, -25).set(B::RightLowerArm, -25);
+    land.set(B::LeftUpperArm, -35, 0, -30)
+        .set(B::RightUpperArm, -35, 0, 30)
+        .set(B::LeftLowerArm, -25)
+        .set(B::RightLowerArm, -25);
     // The launch is at once (the ability sets the body's speed on the press); the tuck is held
     // over the apex, about 0.55 s up a full-height jump, and the legs open for the ground after.
     c.pose(0, Cycle(0, Run())).pose(0.1f, take).pose(0.45f, tuck).pose(0.62f, tuck).pose(0.85f, land).pose(1.0f, land);
@@ -249,7 +261,7 @@ std::vector<ClipPlan> LocomotionClips() {
       float s = static_cast<float>(i) / 8, t = t0 + s * T;
       RootKey k{t, {0, 4 * h * s * (1 - s), 0}, 0, glm::vec3(0, 4 * h * (1 - 2 * s) / T, 0), {}, {}};
       if (i == 0) k.v = glm::vec3(0), k.vOut = glm::vec3(0, 4 * h / T, 0);  // still before take-off
-      if (i == 8) k.vOut = glm::vec3(0);                                     // and after landing
+      if (i == 8) k.vOut = glm::vec3(0);                                    // and after landing
       c.root.push_back(k);
     }
     c.at(1.14f, {0, 0, 0});
@@ -260,7 +272,10 @@ std::vector<ClipPlan> LocomotionClips() {
     P tuck;
     tuck.set(B::Spine, 25).set(B::Chest, 15).set(B::Head, 10);
     tuck.set(B::LeftUpperLeg, -105).set(B::LeftLowerLeg, 120).set(B::RightUpperLeg, -100).set(B::RightLowerLeg, 125);
-    tuck.set(B::LeftUpperArm, -60, 0, -20).set(B::RightUpperArm, -60, 0, 20).set(B::LeftLowerArm, -70).set(B::RightLowerArm, -70);
+    tuck.set(B::LeftUpperArm, -60, 0, -20)
+        .set(B::RightUpperArm, -60, 0, 20)
+        .set(B::LeftLowerArm, -70)
+        .set(B::RightLowerArm, -70);
     P open = AirReach();
     open.set(B::LeftUpperArm, -80, 0, -60).set(B::RightUpperArm, -80, 0, 60);
     // A forward flip, tucked, about the hips: it ends a whole turn over (upright), as the roll does.
@@ -276,7 +291,10 @@ std::vector<ClipPlan> LocomotionClips() {
     P low = Stand();
     Squat(low, 0.5f);
     low.set(B::Spine, 30).set(B::Chest, 20).set(B::Head, -25);
-    low.set(B::LeftUpperArm, -45, 0, -15).set(B::RightUpperArm, -45, 0, 15).set(B::LeftLowerArm, -20).set(B::RightLowerArm, -20);
+    low.set(B::LeftUpperArm, -45, 0, -15)
+        .set(B::RightUpperArm, -45, 0, 15)
+        .set(B::LeftLowerArm, -20)
+        .set(B::RightLowerArm, -20);
     P rise = Stand();
     Squat(rise, 0.25f);
     rise.set(B::Spine, 15);
@@ -308,7 +326,10 @@ std::vector<ClipPlan> LocomotionClips() {
     P tuck;
     Squat(tuck, 0.35f);
     tuck.set(B::Spine, 45).set(B::Chest, 35).set(B::Head, 40);
-    tuck.set(B::LeftUpperArm, -70, 0, -10).set(B::RightUpperArm, -70, 0, 10).set(B::LeftLowerArm, -90).set(B::RightLowerArm, -90);
+    tuck.set(B::LeftUpperArm, -70, 0, -10)
+        .set(B::RightUpperArm, -70, 0, 10)
+        .set(B::LeftLowerArm, -90)
+        .set(B::RightLowerArm, -90);
     tuck.set(B::LeftUpperLeg, -110).set(B::RightUpperLeg, -110).set(B::LeftLowerLeg, 140).set(B::RightLowerLeg, 140);
     P over = tuck, under = tuck, back = tuck;
     over.set(B::Hips, 120).offset(0, -0.55f, 0);
@@ -321,7 +342,13 @@ std::vector<ClipPlan> LocomotionClips() {
     rise.set(B::Spine, 15).set(B::Hips, 360);
     P stand = Stand();
     stand.set(B::Hips, 360);
-    c.pose(0, Cycle(0, Run())).pose(0.12f, tuck).pose(0.3f, over).pose(0.45f, under).pose(0.58f, back).pose(0.7f, rise).pose(0.8f, stand);
+    c.pose(0, Cycle(0, Run()))
+        .pose(0.12f, tuck)
+        .pose(0.3f, over)
+        .pose(0.45f, under)
+        .pose(0.58f, back)
+        .pose(0.7f, rise)
+        .pose(0.8f, stand);
     RootKey start{0, {0, 0, 0}, 0, glm::vec3(0, 0, 5.5f), {}, {}};
     c.root.push_back(start);
     c.at(0.35f, {0, 0, 1.8f}).at(0.7f, {0, 0, 3.0f}).at(0.8f, {0, 0, 3.0f});
@@ -331,7 +358,10 @@ std::vector<ClipPlan> LocomotionClips() {
   // ---- Strafe: aiming, moving over Horizontal and Vertical ----
   {
     auto aim = [](P p) {
-      p.set(B::RightUpperArm, -80, 0, 5).set(B::RightLowerArm, -10).set(B::LeftUpperArm, -75, 0, 25).set(B::LeftLowerArm, -35);
+      p.set(B::RightUpperArm, -80, 0, 5)
+          .set(B::RightLowerArm, -10)
+          .set(B::LeftUpperArm, -75, 0, 25)
+          .set(B::LeftLowerArm, -35);
       p.set(B::Chest, 0, 10).set(B::Head, 0, -8);
       return p;
     };
@@ -380,7 +410,8 @@ std::vector<ClipPlan> LocomotionClips() {
         p.hips.z = 0;
       }
       p.set(B::Spine, 40).set(B::Chest, 35).set(B::Neck, -30).set(B::Head, -30);
-      p.set(B::LeftUpperArm, -25 + (moving ? 12 * c : 0), 0, -10).set(B::RightUpperArm, -25 - (moving ? 12 * c : 0), 0, 10);
+      p.set(B::LeftUpperArm, -25 + (moving ? 12 * c : 0), 0, -10)
+          .set(B::RightUpperArm, -25 - (moving ? 12 * c : 0), 0, 10);
       p.set(B::LeftLowerArm, -45).set(B::RightLowerArm, -45);
       return p;
     };

@@ -53,9 +53,9 @@ struct RootKey {
   float t;
   glm::vec3 p{0.0f};
   float yaw = 0;
-  std::optional<glm::vec3> v;      // velocity, when it must be exact (launches)
+  std::optional<glm::vec3> v;  // velocity, when it must be exact (launches)
   std::optional<float> yawRate;
-  std::optional<glm::vec3> vOut;   // velocity leaving the key, when it differs (a landing)
+  std::optional<glm::vec3> vOut;  // velocity leaving the key, when it differs (a landing)
 };
 
 struct ClipPlan {

@@ -246,8 +246,10 @@ void AddAt(Mono& dst, const Mono& src, long offset, float gain, bool wrap) {
   if (n == 0) return;
   for (size_t i = 0; i < src.size(); ++i) {
     long j = offset + static_cast<long>(i);
-    if (wrap) j = ((j % n) + n) % n;
-    else if (j < 0 || j >= n) continue;
+    if (wrap)
+      j = ((j % n) + n) % n;
+    else if (j < 0 || j >= n)
+      continue;
     dst[static_cast<size_t>(j)] += gain * src[i];
   }
 }

@@ -108,7 +108,7 @@ void Segment(const AnimationClip& c, float a, float b, glm::vec3& dp, float& dya
 }  // namespace
 
 void AnimationClip::RootDelta(float t0, float t1, bool mirror, bool looping, glm::vec3& deltaPosition,
-                             float& deltaYaw) const {
+                              float& deltaYaw) const {
   deltaPosition = glm::vec3(0.0f);
   deltaYaw = 0.0f;
   if (root.empty() || t0 == t1) return;
@@ -181,9 +181,8 @@ void AnimationClip::EventsBetween(float t0, float t1, bool includeStart, bool lo
         if (inRange(T)) passed.push_back({T, &e});
       }
   }
-  std::stable_sort(passed.begin(), passed.end(), [forward](const auto& a, const auto& b) {
-    return forward ? a.first < b.first : a.first > b.first;
-  });
+  std::stable_sort(passed.begin(), passed.end(),
+                   [forward](const auto& a, const auto& b) { return forward ? a.first < b.first : a.first > b.first; });
   for (auto& p : passed) out.push_back(p.second);
 }
 

@@ -28,8 +28,8 @@ using PType = AnimatorGraph::ParameterType;
 struct Animator::Leaf {
   const AnimationClip* clip;
   int layer;
-  float t0, t1;  // clip times (unbounded when looping)
-  float weight;  // within the layer
+  float t0, t1;      // clip times (unbounded when looping)
+  float weight;      // within the layer
   float poseWeight;  // the same with the fade eased in and out, for the pose alone
   bool loop, mirror, fresh, events;
 };
@@ -137,8 +137,10 @@ int Animator::Parameter(const std::string& name, PType type, const char* what) c
   if (typeOk) return p;
   if (warned_.insert(name).second) {
     std::string where = "animator on \"" + object().name() + "\" (" + graph_->file + ")";
-    if (p < 0) Log::Warning(where + ": no parameter \"" + name + "\"");
-    else Log::Warning(where + ": parameter \"" + name + "\" is not a " + what);
+    if (p < 0)
+      Log::Warning(where + ": no parameter \"" + name + "\"");
+    else
+      Log::Warning(where + ": parameter \"" + name + "\" is not a " + what);
   }
   return -1;
 }
@@ -462,8 +464,12 @@ void Animator::DeliverRootMotion(float dt) {
 
 void Animator::SetIKPosition(AvatarIKGoal g, const glm::vec3& p) { goals_[static_cast<int>(g)].position = p; }
 void Animator::SetIKRotation(AvatarIKGoal g, const glm::quat& q) { goals_[static_cast<int>(g)].rotation = q; }
-void Animator::SetIKPositionWeight(AvatarIKGoal g, float w) { goals_[static_cast<int>(g)].positionWeight = math::Clamp01(w); }
-void Animator::SetIKRotationWeight(AvatarIKGoal g, float w) { goals_[static_cast<int>(g)].rotationWeight = math::Clamp01(w); }
+void Animator::SetIKPositionWeight(AvatarIKGoal g, float w) {
+  goals_[static_cast<int>(g)].positionWeight = math::Clamp01(w);
+}
+void Animator::SetIKRotationWeight(AvatarIKGoal g, float w) {
+  goals_[static_cast<int>(g)].rotationWeight = math::Clamp01(w);
+}
 glm::vec3 Animator::GetIKPosition(AvatarIKGoal g) const { return goals_[static_cast<int>(g)].position; }
 glm::quat Animator::GetIKRotation(AvatarIKGoal g) const { return goals_[static_cast<int>(g)].rotation; }
 float Animator::GetIKPositionWeight(AvatarIKGoal g) const { return goals_[static_cast<int>(g)].positionWeight; }
@@ -523,8 +529,10 @@ void Animator::RunIK() {
   Transform* head = GetBoneTransform(HumanBone::Head);
   if (lookWeight_ > 0 && head) {
     float maxDeg = 180.0f * (1.0f - lookClamp_);
-    if (Transform* b = GetBoneTransform(HumanBone::Spine)) LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
-    if (Transform* b = GetBoneTransform(HumanBone::Chest)) LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
+    if (Transform* b = GetBoneTransform(HumanBone::Spine))
+      LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
+    if (Transform* b = GetBoneTransform(HumanBone::Chest))
+      LimbIK::TurnToward(*b, *head, lookAt_, lookWeight_ * lookBody_ * 0.5f, maxDeg);
     LimbIK::TurnToward(*head, *head, lookAt_, lookWeight_ * lookHead_, maxDeg);
   }
   if (glm::dot(hipsOffset_, hipsOffset_) > 0)
@@ -728,8 +736,8 @@ void Animator::Update(float dt) {
         int p = graph_->FindParameter(c.parameter);
         if (p < 0 || graph_->parameters[p].type != PType::Float) {
           if (warned_.insert("curve:" + c.parameter).second)
-            Log::Warning("clip \"" + leaf.clip->name + "\" writes \"" + c.parameter + "\", which is not a float parameter of " +
-                         graph_->file);
+            Log::Warning("clip \"" + leaf.clip->name + "\" writes \"" + c.parameter +
+                         "\", which is not a float parameter of " + graph_->file);
           continue;
         }
         acc[p].first += c.curve.Evaluate(t) * leaf.weight;

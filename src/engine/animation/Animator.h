@@ -175,10 +175,10 @@ class Animator : public Component {
  private:
   struct Entry {
     int state = 0;
-    float time = 0;      // normalised, unbounded
+    float time = 0;  // normalised, unbounded
     float prevTime = 0;
-    bool fresh = true;   // not evaluated yet: events at its start time are still due
-    float weight0 = 1;   // weight when the running fade began
+    bool fresh = true;  // not evaluated yet: events at its start time are still due
+    float weight0 = 1;  // weight when the running fade began
   };
   struct LayerRun {
     std::vector<Entry> entries;

@@ -125,7 +125,9 @@ class GraphReader {
       if (!ok) Fail(Join(path, it.key()), "unknown field");
     }
   }
-  static std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+  static std::string Join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+  }
   static std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
   std::string String(const json& j, const char* key, const std::string& path, bool required,
@@ -206,15 +208,23 @@ class GraphReader {
       AnimatorGraph::Parameter par;
       par.name = String(p, "name", path, true);
       std::string type = String(p, "type", path, false, "float");
-      if (type == "float") par.type = AnimatorGraph::ParameterType::Float;
-      else if (type == "int") par.type = AnimatorGraph::ParameterType::Int;
-      else if (type == "bool") par.type = AnimatorGraph::ParameterType::Bool;
-      else if (type == "trigger") par.type = AnimatorGraph::ParameterType::Trigger;
-      else Fail(path + ".type", "expected float, int, bool or trigger");
+      if (type == "float")
+        par.type = AnimatorGraph::ParameterType::Float;
+      else if (type == "int")
+        par.type = AnimatorGraph::ParameterType::Int;
+      else if (type == "bool")
+        par.type = AnimatorGraph::ParameterType::Bool;
+      else if (type == "trigger")
+        par.type = AnimatorGraph::ParameterType::Trigger;
+      else
+        Fail(path + ".type", "expected float, int, bool or trigger");
       if (auto d = p.find("default"); d != p.end()) {
-        if (d->is_boolean()) par.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-        else if (!d->is_number()) Fail(path + ".default", "expected a number or true/false");
-        else if (!JsonFile::FiniteFloat(*d, &par.defaultValue)) Fail(path + ".default", "expected a finite number");
+        if (d->is_boolean())
+          par.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
+        else if (!d->is_number())
+          Fail(path + ".default", "expected a number or true/false");
+        else if (!JsonFile::FiniteFloat(*d, &par.defaultValue))
+          Fail(path + ".default", "expected a finite number");
         if (par.type == AnimatorGraph::ParameterType::Int) par.defaultValue = std::round(par.defaultValue);
       }
       if (g_.FindParameter(par.name) >= 0) Fail(path + ".name", "two parameters are named \"" + par.name + "\"");
@@ -319,13 +329,20 @@ class GraphReader {
           bool flag = type == AnimatorGraph::ParameterType::Bool || type == AnimatorGraph::ParameterType::Trigger;
           std::string mode = String(c, "mode", cp, false, flag ? "if" : "greater");
           using Mode = AnimatorGraph::Condition::Mode;
-          if (mode == "if") cond.mode = Mode::If;
-          else if (mode == "ifNot") cond.mode = Mode::IfNot;
-          else if (mode == "greater") cond.mode = Mode::Greater;
-          else if (mode == "less") cond.mode = Mode::Less;
-          else if (mode == "equals") cond.mode = Mode::Equals;
-          else if (mode == "notEqual") cond.mode = Mode::NotEqual;
-          else Fail(cp + ".mode", "expected if, ifNot, greater, less, equals or notEqual");
+          if (mode == "if")
+            cond.mode = Mode::If;
+          else if (mode == "ifNot")
+            cond.mode = Mode::IfNot;
+          else if (mode == "greater")
+            cond.mode = Mode::Greater;
+          else if (mode == "less")
+            cond.mode = Mode::Less;
+          else if (mode == "equals")
+            cond.mode = Mode::Equals;
+          else if (mode == "notEqual")
+            cond.mode = Mode::NotEqual;
+          else
+            Fail(cp + ".mode", "expected if, ifNot, greater, less, equals or notEqual");
           bool flagMode = cond.mode == Mode::If || cond.mode == Mode::IfNot;
           if (flagMode != flag) Fail(cp + ".mode", "\"" + mode + "\" does not suit the parameter's type");
           if ((cond.mode == Mode::Equals || cond.mode == Mode::NotEqual) && type != AnimatorGraph::ParameterType::Int)
@@ -366,8 +383,8 @@ class GraphReader {
       for (size_t si = 0; si < st->size(); ++si) {
         std::string sp = Index(lp + ".states", si);
         const json& sj = (*st)[si];
-        Keys(sj, sp, {"name", "motion", "tag", "speed", "speedParameter", "loop", "mirror", "mirrorParameter",
-                      "transitions"});
+        Keys(sj, sp,
+             {"name", "motion", "tag", "speed", "speedParameter", "loop", "mirror", "mirrorParameter", "transitions"});
         AnimatorGraph::State s;
         s.path = String(sj, "name", sp, true);
         if (s.path.empty()) Fail(sp + ".name", "a state needs a name");
@@ -454,7 +471,9 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Load(const std::string& name
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_graphs.find(name); it != g_graphs.end()) return it->second;
   }
-  if (!Assets::IsPlainName(name)) throw GraphError("animation graph \"" + name + "\": a graph is named by its file name in animation/, without folders");
+  if (!Assets::IsPlainName(name))
+    throw GraphError("animation graph \"" + name +
+                     "\": a graph is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".graph.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such animation graph");
@@ -469,7 +488,9 @@ std::shared_ptr<const ClipLibrary> AnimatorGraph::LoadClips(const std::string& n
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (auto it = g_libraries.find(name); it != g_libraries.end()) return it->second;
   }
-  if (!Assets::IsPlainName(name)) throw GraphError("clip library \"" + name + "\": a library is named by its file name in animation/, without folders");
+  if (!Assets::IsPlainName(name))
+    throw GraphError("clip library \"" + name +
+                     "\": a library is named by its file name in animation/, without folders");
   std::string rel = "animation/" + name + ".clips.json";
   auto text = Assets::ReadText(Assets::Path(rel));
   if (!text) throw GraphError(rel + ": no such clip library");

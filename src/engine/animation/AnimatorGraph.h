@@ -78,10 +78,10 @@ class AnimatorGraph {
   };
   struct Transition {
     int to = -1;
-    float duration = 0.1f;   // seconds
+    float duration = 0.1f;  // seconds
     bool hasExitTime = false;
-    float exitTime = 1.0f;   // normalised time of the source
-    float offset = 0;        // normalised start time of the destination
+    float exitTime = 1.0f;  // normalised time of the source
+    float offset = 0;       // normalised start time of the destination
     std::vector<Condition> conditions;
   };
 

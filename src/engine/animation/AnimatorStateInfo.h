@@ -28,8 +28,7 @@ struct AnimatorStateInfo {
   // The full path, or "Layer Name.full path".
   bool IsName(const std::string& n) const {
     return valid && (n == fullPath || (n.size() == layerName.size() + 1 + fullPath.size() &&
-                                       n.compare(0, layerName.size(), layerName) == 0 &&
-                                       n[layerName.size()] == '.' &&
+                                       n.compare(0, layerName.size(), layerName) == 0 && n[layerName.size()] == '.' &&
                                        n.compare(layerName.size() + 1, std::string::npos, fullPath) == 0));
   }
   // Any of the state's hashes (full path, layer-qualified path or short name).

@@ -4,16 +4,15 @@ namespace engine {
 namespace {
 
 constexpr const char* kNames[kHumanBoneCount] = {
-    "Hips",         "Spine",         "Chest",        "Neck",         "Head",          "LeftUpperArm",
-    "LeftLowerArm", "LeftHand",      "RightUpperArm", "RightLowerArm", "RightHand",   "LeftUpperLeg",
-    "LeftLowerLeg", "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot"};
+    "Hips",         "Spine",    "Chest",         "Neck",          "Head",      "LeftUpperArm",
+    "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg",
+    "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot"};
 
-constexpr int kParents[kHumanBoneCount] = {
-    -1, 0, 1, 2, 3,  // hips to head
-    2,  5, 6,        // left arm hangs from the chest
-    2,  8, 9,        // right arm
-    0,  11, 12,      // left leg hangs from the hips
-    0,  14, 15};     // right leg
+constexpr int kParents[kHumanBoneCount] = {-1, 0,  1,  2, 3,  // hips to head
+                                           2,  5,  6,         // left arm hangs from the chest
+                                           2,  8,  9,         // right arm
+                                           0,  11, 12,        // left leg hangs from the hips
+                                           0,  14, 15};       // right leg
 
 }  // namespace
 

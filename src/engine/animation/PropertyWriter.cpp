@@ -56,9 +56,12 @@ bool PropertyWriter::Resolve(const AnimationClip::PropertyCurve& curve, Target& 
       return false;
     }
     t.axis = axis;
-    if (base == "localPosition") t.kind = Kind::Position;
-    else if (base == "localEulerAngles" || base == "localRotation") t.kind = Kind::Euler;
-    else if (base == "localScale") t.kind = Kind::Scale;
+    if (base == "localPosition")
+      t.kind = Kind::Position;
+    else if (base == "localEulerAngles" || base == "localRotation")
+      t.kind = Kind::Euler;
+    else if (base == "localScale")
+      t.kind = Kind::Scale;
     else {
       error = "no transform property \"" + base + "\"";
       return false;

@@ -100,11 +100,8 @@ struct WavLayout {
 // Reads the chunks of a WAV file from its first bytes `b` (all of it, or a head of a file of
 // `fileSize` bytes); throws naming `fileName` and what is wrong.
 WavLayout ReadLayout(const std::string& b, size_t fileSize, const std::string& fileName) {
-  auto fail = [&](const std::string& what) -> std::runtime_error {
-    return std::runtime_error(fileName + ": " + what);
-  };
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
-    throw fail("not a RIFF/WAVE file");
+  auto fail = [&](const std::string& what) -> std::runtime_error { return std::runtime_error(fileName + ": " + what); };
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) throw fail("not a RIFF/WAVE file");
   WavLayout w;
   int bits = 0;
   bool data = false;

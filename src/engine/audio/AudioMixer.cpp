@@ -87,8 +87,7 @@ void AudioMixer::Mix(float* out, int frames) {
     const int16_t* s = clip.samples().data();
     const int cc = clip.channels();
     const int64_t n = clip.frames();
-    const double step =
-        std::clamp(v.params.pitch, 0.0f, 3.0f) * static_cast<double>(clip.sampleRate()) / outputRate_;
+    const double step = std::clamp(v.params.pitch, 0.0f, 3.0f) * static_cast<double>(clip.sampleRate()) / outputRate_;
     float tl, tr;
     Targets(v, tl, tr);
     for (int i = 0; i < frames; ++i) {

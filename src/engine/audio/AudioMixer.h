@@ -53,7 +53,7 @@ class AudioMixer {
     VoiceId id;
     std::shared_ptr<const AudioClip> clip;
     VoiceParams params;
-    double position;   // clip frames
+    double position;     // clip frames
     float gainL, gainR;  // current, ramping toward the target
     bool stopping = false;
   };

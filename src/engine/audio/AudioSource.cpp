@@ -70,8 +70,10 @@ void AudioSource::SpatialLevels(float& gain, float& pan) const {
   const glm::vec3 d = transform().position() - ear.position();
   const float dist = glm::length(d);
   float g3 = 1;
-  if (dist >= maxDistance) g3 = 0;
-  else if (dist > minDistance) g3 = minDistance / dist;  // inverse-distance fall-off
+  if (dist >= maxDistance)
+    g3 = 0;
+  else if (dist > minDistance)
+    g3 = minDistance / dist;  // inverse-distance fall-off
   float p3 = dist > 1e-4f ? glm::dot(d / dist, ear.right()) : 0.0f;
   gain = 1 + (g3 - 1) * spatialBlend;
   pan = p3 * spatialBlend;
@@ -198,8 +200,10 @@ void AudioSource::Advance(float unscaledDt) {
   }
   for (auto& v : oneShots_) {
     if (!v.paused) v.time += step;
-    if (v.time >= v.clip->length()) Release(v);
-    else if (d && v.id) d->Set(v.id, Params(v, false));
+    if (v.time >= v.clip->length())
+      Release(v);
+    else if (d && v.id)
+      d->Set(v.id, Params(v, false));
   }
   std::erase_if(oneShots_, [](const Voice& v) { return v.time >= v.clip->length(); });
 }

@@ -23,9 +23,9 @@ class AudioClip;
 
 class AudioSource : public Component {
  public:
-  std::string clip;           // name of a generated sound; may be changed at any time, Play uses it
-  float volume = 1.0f;        // 0 to 1; applied live
-  float pitch = 1.0f;         // playback rate, 0 to 3; applied live
+  std::string clip;     // name of a generated sound; may be changed at any time, Play uses it
+  float volume = 1.0f;  // 0 to 1; applied live
+  float pitch = 1.0f;   // playback rate, 0 to 3; applied live
   bool loop = false;
   bool playOnAwake = false;   // play when the source is enabled
   bool mute = false;          // silent, but the clock still runs

@@ -28,5 +28,5 @@ struct CameraBlendDefinition {
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::CameraBlendStyle, {0, "Cut"}, {1, "EaseInOut"}, {2, "EaseIn"}, {3, "EaseOut"},
-                  {4, "HardIn"}, {5, "HardOut"}, {6, "Linear"});
+ENGINE_ENUM_NAMES(engine::CameraBlendStyle, {0, "Cut"}, {1, "EaseInOut"}, {2, "EaseIn"}, {3, "EaseOut"}, {4, "HardIn"},
+                  {5, "HardOut"}, {6, "Linear"});

@@ -132,8 +132,10 @@ void FreeLookCamera::UpdateCameraState(float dt) {
       wanted = std::clamp(hit.distance, m_MinimumDistanceFromTarget, m_Radius);
   }
   // In at once (never show the inside of a wall), out gently.
-  if (!stateValid_ || wanted <= distance_) distance_ = wanted;
-  else distance_ += CameraDamping::Damp(wanted - distance_, m_CollisionReturnTime, dt);
+  if (!stateValid_ || wanted <= distance_)
+    distance_ = wanted;
+  else
+    distance_ += CameraDamping::Damp(wanted - distance_, m_CollisionReturnTime, dt);
 
   state_.position = pivot_ + out * distance_;
   glm::vec3 aimPoint = pivot_;

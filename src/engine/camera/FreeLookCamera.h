@@ -40,7 +40,7 @@ class FreeLookCamera : public VirtualCameraBase, public AxisInputReceiver {
   int32_t m_CollideAgainst = 0;                // layer mask; 0 switches collision off
   float m_CameraRadius = 0.2f;
   float m_MinimumDistanceFromTarget = 0.3f;
-  float m_CollisionReturnTime = 0.4f;          // seconds to ease back out after an obstacle
+  float m_CollisionReturnTime = 0.4f;  // seconds to ease back out after an obstacle
   Recentering m_RecenterToTargetHeading;
 
   // The centre of the orbit, as damped (valid after the first update).

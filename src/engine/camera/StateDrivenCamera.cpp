@@ -64,8 +64,8 @@ VirtualCameraBase* StateDrivenCamera::Choose(const std::vector<VirtualCameraBase
   // An exact name beats any group; a longer (narrower) group beats a shorter one.
   auto score = [&](const std::string& s) -> size_t {
     if (stateName_ == s) return std::string::npos;
-    const bool group = stateName_.size() > s.size() && stateName_.compare(0, s.size(), s) == 0 &&
-                       stateName_[s.size()] == '.';
+    const bool group =
+        stateName_.size() > s.size() && stateName_.compare(0, s.size(), s) == 0 && stateName_[s.size()] == '.';
     return group ? s.size() : 0;
   };
   const StateCameraInstruction* best = nullptr;
@@ -105,9 +105,12 @@ void StateDrivenCamera::UpdateCameraState(float dt) {
     const bool waited = clock_ - pendingSince_ >= (rule ? rule->m_ActivateAfter : 0.0f);
     const bool stayed = clock_ - activeSince_ >= activeMinDuration_;
     bool switched = true;
-    if (!stateValid_) blender_.Cut(wanted);  // the first pick, or after InvalidateState
-    else if (activeGone || (waited && stayed)) blender_.SwitchTo(wanted, m_DefaultBlend);
-    else switched = false;
+    if (!stateValid_)
+      blender_.Cut(wanted);  // the first pick, or after InvalidateState
+    else if (activeGone || (waited && stayed))
+      blender_.SwitchTo(wanted, m_DefaultBlend);
+    else
+      switched = false;
     if (switched) {
       activeSince_ = clock_;
       activeMinDuration_ = rule ? rule->m_MinDuration : 0.0f;

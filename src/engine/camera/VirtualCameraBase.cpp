@@ -41,14 +41,17 @@ void VirtualCameraBase::OnTargetObjectWarped(Transform* target, const glm::vec3&
   }
 }
 
-void VirtualCameraBase::ApplyStateToTransform() { transform().SetPositionAndRotation(state_.position, state_.rotation); }
+void VirtualCameraBase::ApplyStateToTransform() {
+  transform().SetPositionAndRotation(state_.position, state_.rotation);
+}
 
 void VirtualCameraBase::Describe(Fields& f) {
   f("m_Priority", m_Priority);
   f("m_Follow", m_Follow);
   f("m_LookAt", m_LookAt);
   f("m_FieldOfView", m_FieldOfView);
-  if (f.reading()) f.Require(m_FieldOfView > 0 && m_FieldOfView < 180, "m_FieldOfView", "must be between 0 and 180 degrees");
+  if (f.reading())
+    f.Require(m_FieldOfView > 0 && m_FieldOfView < 180, "m_FieldOfView", "must be between 0 and 180 degrees");
 }
 
 void VirtualCameraBase::OnCreate() {

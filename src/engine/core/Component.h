@@ -144,7 +144,8 @@ constexpr uint32_t HooksOf() {
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnFrame, void())) h |= kHookFrame;
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnPhysicsStep, void())) h |= kHookPhysicsStep;
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnLateFrame, void())) h |= kHookLateFrame;
-  if (!ENGINE_HOOK_IS_DEFAULT(T, OnTriggerEnter, void(Collider&)) || !ENGINE_HOOK_IS_DEFAULT(T, OnTriggerStay, void(Collider&)) ||
+  if (!ENGINE_HOOK_IS_DEFAULT(T, OnTriggerEnter, void(Collider&)) ||
+      !ENGINE_HOOK_IS_DEFAULT(T, OnTriggerStay, void(Collider&)) ||
       !ENGINE_HOOK_IS_DEFAULT(T, OnTriggerExit, void(Collider&)))
     h |= kHookTrigger;
   if (!ENGINE_HOOK_IS_DEFAULT(T, OnCollisionEnter, void(const Collision&)) ||
@@ -175,7 +176,7 @@ void Component::SetKnownType() {
 // dynamic_cast walks the whole class hierarchy comparing type names.
 template <class T>
 T* ComponentCast(Component* c) {
-  if constexpr (std::is_base_of_v<Component, T> && requires(Component* p) { static_cast<T*>(p); }) {
+  if constexpr (std::is_base_of_v<Component, T> && requires(Component * p) { static_cast<T*>(p); }) {
     const int slot = c->typeSlot();
     if (slot < 0) return dynamic_cast<T*>(c);
     thread_local std::vector<int8_t> known;  // by slot: 0 not asked yet, 1 a T, -1 not a T

@@ -40,7 +40,7 @@ class ComponentRegistry {
 
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-#define ENGINE_REGISTER_COMPONENT(Type)                                                 \
+#define ENGINE_REGISTER_COMPONENT(Type)                                                         \
   [[maybe_unused]] static const bool ENGINE_CONCAT(engine_component_registered_, __COUNTER__) = \
       ::engine::ComponentRegistry::RegisterType<Type>(#Type)
 

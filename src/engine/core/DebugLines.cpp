@@ -28,7 +28,8 @@ void DebugLines::AddBox(const glm::vec3& c, const glm::vec3& h, const glm::quat&
   glm::vec3 p[8];
   for (int i = 0; i < 8; ++i)
     p[i] = c + r * glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-  const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                            {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   for (auto& e : edges) Add(p[e[0]], p[e[1]], color, duration);
 }
 

@@ -18,7 +18,8 @@ class DebugLines {
   };
 
   static void Add(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color, float duration = 0.0f);
-  static void AddRay(const glm::vec3& origin, const glm::vec3& direction, const glm::vec4& color, float duration = 0.0f);
+  static void AddRay(const glm::vec3& origin, const glm::vec3& direction, const glm::vec4& color,
+                     float duration = 0.0f);
   static void AddBox(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,
                      const glm::vec4& color, float duration = 0.0f);
   static void AddSphere(const glm::vec3& center, float radius, const glm::vec4& color, float duration = 0.0f);

@@ -20,8 +20,8 @@ namespace {
 struct Frame {
   const json* readNode = nullptr;
   json* writeNode = nullptr;
-  std::string name;      // member name, or empty for an index
-  long index = -1;       // array index, or -1
+  std::string name;  // member name, or empty for an index
+  long index = -1;   // array index, or -1
   bool isObject = false;
   std::set<std::string> consumed;
 };
@@ -186,9 +186,11 @@ void Fields::Value(int& v) {
   if (reading()) {
     const json& j = R(impl_->stack);
     long long x = 0;
-    if (JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x)) v = static_cast<int>(x);
+    if (JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x))
+      v = static_cast<int>(x);
     else if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>())))
-      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")");
+      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) +
+           ")");
     else
       Fail("expected a whole number");
   } else {
@@ -203,7 +205,8 @@ void Fields::Value(unsigned& v) {
     // Negative numbers down to INT32_MIN stand for their bit pattern (-1 is every bit of a mask).
     long long x = 0;
     if (!JsonFile::WholeNumber(j, INT32_MIN, UINT32_MAX, &x))
-      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " + std::to_string(UINT32_MAX) + ")");
+      Fail("number out of range (whole numbers from " + std::to_string(INT32_MIN) + " to " +
+           std::to_string(UINT32_MAX) + ")");
     v = static_cast<unsigned>(static_cast<uint32_t>(x));
   } else {
     W(impl_->stack) = v;
@@ -309,8 +312,10 @@ void Fields::Value(glm::quat& q) {
 void Fields::Value(MethodArg& a) {
   if (reading()) {
     const json& j = R(impl_->stack);
-    if (j.is_null()) a = MethodArg();
-    else if (j.is_boolean()) a = MethodArg(j.get<bool>());
+    if (j.is_null())
+      a = MethodArg();
+    else if (j.is_boolean())
+      a = MethodArg(j.get<bool>());
     else if (j.is_number_integer()) {
       long long x = 0;
       if (!JsonFile::WholeNumber(j, INT32_MIN, INT32_MAX, &x)) Fail("number out of range");
@@ -319,16 +324,19 @@ void Fields::Value(MethodArg& a) {
       float x = 0;
       if (!JsonFile::FiniteFloat(j, &x)) Fail("number out of range for a float");
       a = MethodArg(x);
-    }
-    else if (j.is_string()) a = MethodArg(j.get<std::string>());
-    else Fail("expected null, true/false, a number or a string");
+    } else if (j.is_string())
+      a = MethodArg(j.get<std::string>());
+    else
+      Fail("expected null, true/false, a number or a string");
   } else {
     json& j = W(impl_->stack);
     std::visit(
         [&](auto&& x) {
           using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, std::monostate>) j = nullptr;
-          else j = x;
+          if constexpr (std::is_same_v<X, std::monostate>)
+            j = nullptr;
+          else
+            j = x;
         },
         a.value);
   }
@@ -396,9 +404,12 @@ Object* Fields::ReadRef() {
   const json& j = R(impl_->stack);
   if (j.is_null()) return nullptr;
   std::string id;
-  if (j.is_string()) id = j.get<std::string>();
-  else if (j.is_number_integer()) id = j.dump();
-  else Fail("expected an object id or null");
+  if (j.is_string())
+    id = j.get<std::string>();
+  else if (j.is_number_integer())
+    id = j.dump();
+  else
+    Fail("expected an object id or null");
   Object* o = impl_->refs.resolve ? impl_->refs.resolve(id) : nullptr;
   if (!o) Fail("no object or component with id \"" + id + "\"");
   return o;
@@ -407,8 +418,10 @@ Object* Fields::ReadRef() {
 void Fields::WriteRef(const Object* o) {
   json& j = W(impl_->stack);
   std::string id = o && impl_->refs.idOf ? impl_->refs.idOf(o) : std::string();
-  if (id.empty()) j = nullptr;
-  else j = id;
+  if (id.empty())
+    j = nullptr;
+  else
+    j = id;
 }
 
 std::string Fields::ComponentName(const std::type_info& type) { return ComponentRegistry::NameOf(type); }

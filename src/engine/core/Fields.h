@@ -45,19 +45,18 @@ template <class E>
 struct EnumNames {
   static constexpr bool defined = false;
 };
-#define ENGINE_ENUM_NAMES(E, ...)                                                       \
-  template <>                                                                           \
-  struct engine::EnumNames<E> {                                                         \
-    static constexpr bool defined = true;                                               \
-    static std::span<const std::pair<int, const char*>> list() {                        \
-      static const std::pair<int, const char*> values[] = {__VA_ARGS__};                \
-      return values;                                                                    \
-    }                                                                                   \
+#define ENGINE_ENUM_NAMES(E, ...)                                        \
+  template <>                                                            \
+  struct engine::EnumNames<E> {                                          \
+    static constexpr bool defined = true;                                \
+    static std::span<const std::pair<int, const char*>> list() {         \
+      static const std::pair<int, const char*> values[] = {__VA_ARGS__}; \
+      return values;                                                     \
+    }                                                                    \
   }
 
 struct FieldError : std::runtime_error {
-  FieldError(std::string fieldPath, std::string message)
-      : std::runtime_error(message), field(std::move(fieldPath)) {}
+  FieldError(std::string fieldPath, std::string message) : std::runtime_error(message), field(std::move(fieldPath)) {}
   std::string field;
 };
 
@@ -72,7 +71,10 @@ struct FieldRefs {
 class Fields;
 
 template <class T>
-concept Describable = requires(T& t, Fields& f) { t.Describe(f); } && !std::is_base_of_v<Object, T>;
+concept Describable = requires(T& t, Fields& f) {
+  t.Describe(f);
+}
+&&!std::is_base_of_v<Object, T>;
 
 class Fields {
  public:
@@ -124,7 +126,7 @@ class Fields {
   void Value(MethodArg& v);
 
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Value(E& e) {
     int i = static_cast<int>(e);
     if constexpr (EnumNames<E>::defined)
@@ -135,7 +137,7 @@ class Fields {
   }
 
   template <class T>
-    requires std::is_base_of_v<Object, T>
+  requires std::is_base_of_v<Object, T>
   void Value(Ref<T>& ref) {
     if (reading()) {
       Object* raw = ReadRef();
@@ -161,7 +163,7 @@ class Fields {
   }
 
   template <class T>
-    requires Describable<T>
+  requires Describable<T>
   void Value(T& nested) {
     BeginObject();
     nested.Describe(*this);
@@ -206,9 +208,12 @@ class Fields {
   }
   template <class T>
   static std::string KindName() {
-    if constexpr (std::is_same_v<T, SceneObject>) return "an object";
-    else if constexpr (std::is_same_v<T, Object>) return "an object or component";
-    else return "an object with a " + ComponentName(typeid(T));
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return "an object";
+    else if constexpr (std::is_same_v<T, Object>)
+      return "an object or component";
+    else
+      return "an object with a " + ComponentName(typeid(T));
   }
   static std::string ComponentName(const std::type_info& type);
 

@@ -50,8 +50,8 @@ void FrameStats::EndFrame(const Scene* scene, int drawCalls, int triangles) {
     std::string s = "\"stats\": {\"frames\": " + std::to_string(frames_) +
                     ", \"physicsSteps\": " + std::to_string(Time::physicsStepCount() - stepsAtStart_) +
                     ", \"objects\": " + std::to_string(scene ? scene->objects().size() : 0) +
-                    ", \"components\": " + std::to_string(components) + ", \"drawCalls\": " + std::to_string(drawCalls) +
-                    ", \"triangles\": " + std::to_string(triangles);
+                    ", \"components\": " + std::to_string(components) +
+                    ", \"drawCalls\": " + std::to_string(drawCalls) + ", \"triangles\": " + std::to_string(triangles);
     if (!headless_)
       s += ", \"frameMs\": " + Trace::Number(meanFrameMs_) + ", \"simulationMs\": " + Trace::Number(meanSimulationMs_) +
            ", \"renderMs\": " + Trace::Number(meanRenderMs_);
@@ -65,8 +65,8 @@ void FrameStats::EndFrame(const Scene* scene, int drawCalls, int triangles) {
 std::string FrameStats::ReadoutText() const {
   char buf[200];
   std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)   simulation %.1f   render %.1f   draw calls %d   triangles %d",
-                meanFrameMs_, meanFrameMs_ > 0 ? 1000.0 / meanFrameMs_ : 0.0, meanSimulationMs_, meanRenderMs_, drawCalls_,
-                triangles_);
+                meanFrameMs_, meanFrameMs_ > 0 ? 1000.0 / meanFrameMs_ : 0.0, meanSimulationMs_, meanRenderMs_,
+                drawCalls_, triangles_);
   return buf;
 }
 

@@ -121,8 +121,8 @@ glm::vec3 Slerp(const glm::vec3& a, const glm::vec3& b, float t) {
   return dir * LerpUnclamped(la, lb, t);
 }
 
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
-                     float dt, float maxSpeed) {
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime, float dt,
+                     float maxSpeed) {
   glm::vec3 out;
   for (int i = 0; i < 3; ++i) out[i] = SmoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
   return out;
@@ -149,9 +149,7 @@ glm::quat AngleAxis(float degrees, const glm::vec3& axis) {
   return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
-glm::quat Euler(float x, float y, float z) {
-  return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
-}
+glm::quat Euler(float x, float y, float z) { return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward); }
 
 glm::quat Euler(const glm::vec3& d) { return Euler(d.x, d.y, d.z); }
 
@@ -211,8 +209,8 @@ glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return glm::s
 glm::quat Lerp(const glm::quat& a, const glm::quat& b, float t) {
   t = Clamp01(t);
   glm::quat bb = glm::dot(a, b) < 0.0f ? -b : b;
-  return glm::normalize(glm::quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                                  a.z + (bb.z - a.z) * t));
+  return glm::normalize(
+      glm::quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 float Angle(const glm::quat& a, const glm::quat& b) {

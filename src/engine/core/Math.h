@@ -27,18 +27,16 @@ inline const glm::quat kIdentity{1, 0, 0, 0};
 
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);          // t clamped to [0, 1]
+float Lerp(float a, float b, float t);  // t clamped to [0, 1]
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);   // clamped to [0, 1]
+float InverseLerp(float a, float b, float v);  // clamped to [0, 1]
 float MoveTowards(float current, float target, float maxDelta);
 float Repeat(float t, float length);
 float DeltaAngle(float current, float target);  // shortest signed difference, degrees
 float LerpAngle(float a, float b, float t);
 float MoveTowardsAngle(float current, float target, float maxDelta);
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed = 1e30f);
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt,
-                      float maxSpeed = 1e30f);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed = 1e30f);
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed = 1e30f);
 bool Approximately(float a, float b);
 float Sign(float v);  // 1 for v >= 0, else -1
 
@@ -51,8 +49,8 @@ float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& a
 glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance);
 glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t);  // t clamped
 glm::vec3 Slerp(const glm::vec3& a, const glm::vec3& b, float t);
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
-                     float dt, float maxSpeed = 1e30f);
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime, float dt,
+                     float maxSpeed = 1e30f);
 glm::vec3 RotateTowards(const glm::vec3& current, const glm::vec3& target, float maxRadians, float maxMagnitude);
 
 glm::quat Euler(float x, float y, float z);

@@ -33,8 +33,7 @@ class Ref {
     if (p) life_ = p->LifeToken();
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
   T* get() const { return ptr_ && !life_.expired() ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

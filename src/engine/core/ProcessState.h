@@ -68,8 +68,8 @@ class ProcessState {
 
 #define ENGINE_PROCESS_RESET_CAT2(a, b) a##b
 #define ENGINE_PROCESS_RESET_CAT(a, b) ENGINE_PROCESS_RESET_CAT2(a, b)
-#define ENGINE_REGISTER_PROCESS_RESET(name, fn)                                                 \
-  namespace {                                                                                   \
-  [[maybe_unused]] const bool ENGINE_PROCESS_RESET_CAT(g_processReset, __LINE__) =              \
-      ::engine::ProcessState::Register(name, fn);                                               \
+#define ENGINE_REGISTER_PROCESS_RESET(name, fn)                                                                \
+  namespace {                                                                                                  \
+  [[maybe_unused]] const bool ENGINE_PROCESS_RESET_CAT(g_processReset,                                         \
+                                                       __LINE__) = ::engine::ProcessState::Register(name, fn); \
   }

@@ -66,7 +66,8 @@ void Project::LoadFromText(const std::string& text, const std::string& fileName)
       const auto& v = g["shadowMapSize"];
       int n = v.is_number_integer() ? v.get<int>() : 0;
       if (n < 256 || n > 4096 || (n & (n - 1)) != 0)
-        throw std::runtime_error(fileName + ": field \"graphics.shadowMapSize\": expected a power of two from 256 to 4096");
+        throw std::runtime_error(fileName +
+                                 ": field \"graphics.shadowMapSize\": expected a power of two from 256 to 4096");
     }
   }
   fresh.settings = std::move(j);

@@ -345,7 +345,8 @@ void Scene::EndFrame() {
       }
     } else {
       auto& comps = o->components_;
-      comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }), comps.end());
+      comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
+                  comps.end());
     }
   }
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyRequested_; }),
@@ -457,7 +458,9 @@ void Scene::ResumeSequences(bool physicsStep) {
     } else {
       switch (w.kind) {
         case Sequence::WaitKind::Seconds: ready = frame > w.setFrame && Time::state().time >= w.until - 1e-9; break;
-        case Sequence::WaitKind::Realtime: ready = frame > w.setFrame && Time::realtimeSinceStartup() >= w.until - 1e-9; break;
+        case Sequence::WaitKind::Realtime:
+          ready = frame > w.setFrame && Time::realtimeSinceStartup() >= w.until - 1e-9;
+          break;
         case Sequence::WaitKind::Frames: ready = frame >= w.frame; break;
         case Sequence::WaitKind::None: ready = true; break;
         case Sequence::WaitKind::PhysicsStep: break;

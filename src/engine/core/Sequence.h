@@ -31,10 +31,10 @@ class Sequence {
   enum class WaitKind { None, Seconds, Realtime, Frames, PhysicsStep };
   struct Wait {
     WaitKind kind = WaitKind::None;
-    double until = 0;     // seconds (Seconds, Realtime)
-    int64_t frame = 0;    // frame count at which it is over (Frames)
-    int64_t setFrame = 0; // frame the wait started in
-    int64_t setStep = 0;  // physics step count when the wait started
+    double until = 0;      // seconds (Seconds, Realtime)
+    int64_t frame = 0;     // frame count at which it is over (Frames)
+    int64_t setFrame = 0;  // frame the wait started in
+    int64_t setStep = 0;   // physics step count when the wait started
   };
 
   // At its end a nested sequence resumes the one awaiting it, unless it ended while that one was

@@ -9,7 +9,7 @@ namespace engine {
 
 class Time {
  public:
-  static float deltaTime();          // scaled; the fixed step inside a physics step
+  static float deltaTime();  // scaled; the fixed step inside a physics step
   static float unscaledDeltaTime();
   static float fixedDeltaTime();
   static float timeScale();
@@ -19,9 +19,9 @@ class Time {
   static double unscaledTime();
   static double fixedTime();  // the physics clock: sum of the fixed steps taken
   static double realtimeSinceStartup();
-  static int64_t frameCount();       // frames since start-up; 0 during the first frame
+  static int64_t frameCount();  // frames since start-up; 0 during the first frame
   static int64_t physicsStepCount();
-  static float maximumDeltaTime();   // cap on one frame's scaled delta
+  static float maximumDeltaTime();  // cap on one frame's scaled delta
   static bool inPhysicsStep();
 
   static void SetTimeScale(float scale);

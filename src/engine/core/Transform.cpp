@@ -186,8 +186,9 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (keepWorldPose) {
     if (parent_) {
       glm::vec3 ps = parent_->lossyScale();
-      localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                              ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+      localScale_ =
+          glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
       localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
       localPosition_ = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(worldPos, 1.0f));
     } else {

@@ -81,9 +81,7 @@ bool Input::cursorVisible() { return InputState::Get().cursorVisible; }
 
 void Input::LoadMap() { SetMap(InputMap::Load(InputMap::DefaultPath())); }
 
-void Input::SetMap(const InputMap& map) {
-  InputState::Get().SetMap(std::make_shared<const InputMap>(map));
-}
+void Input::SetMap(const InputMap& map) { InputState::Get().SetMap(std::make_shared<const InputMap>(map)); }
 
 const InputMap& Input::map() { return InputState::Get().map(); }
 

@@ -30,16 +30,16 @@ struct InputAction {
   bool atTime = false;  // stamped with "time" (seconds of unscaled time) instead of "frame"
   int64_t frame = 0;
   double time = 0;
-  std::string name;      // button, key, axis or canvas element
-  float value = 0;       // axis value
+  std::string name;  // button, key, axis or canvas element
+  float value = 0;   // axis value
   // tap_at and *_at: normalised screen point (0 to 1, origin top left);
   // drag: movement in the canvas's reference pixels, +x right and +y up.
   // Doubles, so that a recorded pixel position comes back as the same float.
   glm::dvec2 point{0.0, 0.0};
-  int frames = 0;        // drag duration in frames
-  int pointer = 0;       // pointer id of the *_at actions
-  int index = -1;        // position in its file (0-based), -1 when made in code
-  int line = 0;          // line in its file, 0 when made in code
+  int frames = 0;   // drag duration in frames
+  int pointer = 0;  // pointer id of the *_at actions
+  int index = -1;   // position in its file (0-based), -1 when made in code
+  int line = 0;     // line in its file, 0 when made in code
 
   static const char* KeyOf(Kind kind);  // the file key: "press", "key_down", ...
   bool TargetsElement() const {

@@ -137,9 +137,12 @@ struct Reader {
     if (j.contains("mouse")) {
       const json& m = j["mouse"];
       std::string axis = m.is_string() ? m.get<std::string>() : std::string();
-      if (axis == "x") a.mouseAxis = 0;
-      else if (axis == "y") a.mouseAxis = 1;
-      else Fail(field + ".mouse", "expected \"x\" or \"y\"");
+      if (axis == "x")
+        a.mouseAxis = 0;
+      else if (axis == "y")
+        a.mouseAxis = 1;
+      else
+        Fail(field + ".mouse", "expected \"x\" or \"y\"");
     }
     a.mouseSensitivity = Number(j, "mouseSensitivity", field, a.mouseSensitivity, -1e6f, 1e6f);
     // A key or stick gives at most 1 (times the controller's scale); a mouse axis, however far

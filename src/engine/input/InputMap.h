@@ -48,11 +48,11 @@ struct AxisBinding {
   float gravity = 3.0f;      // units per second back to 0 when no key is held
   float sensitivity = 3.0f;  // units per second toward the held key's direction
   bool snap = true;
-  int padAxis = -1;          // SDL game-controller axis, or -1
-  float deadZone = 0.2f;     // of the stick's deflection (0 to 1)
-  float scale = 1.0f;        // controller value multiplier
-  bool invert = false;       // negate the controller value
-  int mouseAxis = -1;        // 0 x (right), 1 y (up), or -1
+  int padAxis = -1;               // SDL game-controller axis, or -1
+  float deadZone = 0.2f;          // of the stick's deflection (0 to 1)
+  float scale = 1.0f;             // controller value multiplier
+  bool invert = false;            // negate the controller value
+  int mouseAxis = -1;             // 0 x (right), 1 y (up), or -1
   float mouseSensitivity = 0.1f;  // axis units per pixel of motion
   // The largest value the axis takes, either way: every source (keys, controller, mouse, script,
   // code) is held to it, so that one wild value cannot send a camera to infinity.

@@ -21,9 +21,9 @@ class InputNames {
   // The SDL key name of a keycode ("T", "Left Shift"); empty for a key without a name.
   static std::string KeyName(int keycode);
 
-  static int PadButton(std::string_view name);  // SDL_GameControllerButton, or kNone
-  static int PadAxis(std::string_view name);    // SDL_GameControllerAxis, or kNone
-  static bool IsTrigger(int padAxis);           // the two analogue triggers (0 to 1)
+  static int PadButton(std::string_view name);    // SDL_GameControllerButton, or kNone
+  static int PadAxis(std::string_view name);      // SDL_GameControllerAxis, or kNone
+  static bool IsTrigger(int padAxis);             // the two analogue triggers (0 to 1)
   static int MouseButton(std::string_view name);  // 0 left, 1 right, 2 middle, 3 x1, 4 x2; or kNone
 };
 

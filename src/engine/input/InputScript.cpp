@@ -19,8 +19,8 @@ namespace {
 using json = nlohmann::json;
 using Kind = InputAction::Kind;
 
-constexpr Kind kKinds[] = {Kind::Press,  Kind::Release,     Kind::KeyDown, Kind::KeyUp,         Kind::Axis,
-                           Kind::Tap,    Kind::PointerDown, Kind::PointerUp, Kind::Drag,        Kind::TapAt,
+constexpr Kind kKinds[] = {Kind::Press,         Kind::Release,       Kind::KeyDown,    Kind::KeyUp, Kind::Axis,
+                           Kind::Tap,           Kind::PointerDown,   Kind::PointerUp,  Kind::Drag,  Kind::TapAt,
                            Kind::PointerDownAt, Kind::PointerMoveAt, Kind::PointerUpAt};
 
 std::string FloatText(float v) {
@@ -105,8 +105,9 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
     int found = 0;
     for (Kind k : kKinds) {
       if (!j.contains(InputAction::KeyOf(k))) continue;
-      if (found++) fail(std::string("two actions in one entry (\"") + InputAction::KeyOf(a.kind) + "\" and \"" +
-                        InputAction::KeyOf(k) + "\")");
+      if (found++)
+        fail(std::string("two actions in one entry (\"") + InputAction::KeyOf(a.kind) + "\" and \"" +
+             InputAction::KeyOf(k) + "\")");
       a.kind = k;
     }
     if (!found) fail("no action (one of " + ActionList() + ")");

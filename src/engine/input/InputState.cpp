@@ -123,8 +123,10 @@ void InputState::Apply(const RawInput& c) {
   switch (c.kind) {
     case RawInput::Kind::Key:
       if (c.scripted) {
-        if (c.down) scriptKeys_.insert(c.code);
-        else scriptKeys_.erase(c.code);
+        if (c.down)
+          scriptKeys_.insert(c.code);
+        else
+          scriptKeys_.erase(c.code);
       }
       if (keys_[c.code].Set(c.down)) {
         std::string name = InputNames::KeyName(c.code);
@@ -197,8 +199,10 @@ float InputState::PadValue(const AxisBinding& a) const {
       int partner = StickPartner(a.padAxis);
       float other = partner >= 0 ? pad.axes[partner] : 0.0f;
       float m = std::sqrt(v * v + other * other);
-      if (m <= a.deadZone) v = 0.0f;
-      else v = v / m * std::min(1.0f, (m - a.deadZone) / (1.0f - a.deadZone));
+      if (m <= a.deadZone)
+        v = 0.0f;
+      else
+        v = v / m * std::min(1.0f, (m - a.deadZone) / (1.0f - a.deadZone));
     }
     v *= a.scale * (a.invert ? -1.0f : 1.0f);
     best = Larger(best, v);

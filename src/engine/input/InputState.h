@@ -141,12 +141,12 @@ class InputState {
   std::map<std::string, bool, std::less<>> scriptButtons_;
   std::map<std::string, float, std::less<>> scriptAxes_;
 
-  std::vector<Switch> buttons_;       // per map button
-  std::vector<bool> nonKeyButtons_;   // per map button: held by a source other than keys
-  std::vector<float> keyAxis_;        // per map axis: the smoothed key value
+  std::vector<Switch> buttons_;      // per map button
+  std::vector<bool> nonKeyButtons_;  // per map button: held by a source other than keys
+  std::vector<float> keyAxis_;       // per map axis: the smoothed key value
   std::vector<float> axis_;
   std::vector<float> axisRaw_;
-  std::vector<float> nonKeyAxis_;     // per map axis: the last non-key value recorded
+  std::vector<float> nonKeyAxis_;  // per map axis: the last non-key value recorded
 
   glm::vec2 mousePosition_{0.0f, 0.0f};
   glm::vec2 mouseDelta_{0.0f, 0.0f};

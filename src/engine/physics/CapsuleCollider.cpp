@@ -61,7 +61,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetShape(const glm::vec3& center, float radius, float height) {
   if (!math::IsFinite(center) || !(std::isfinite(radius) && radius > 0) || !(std::isfinite(height) && height > 0)) {
-    Log::Error("CapsuleCollider on \"" + object().name() + "\": refused a shape that is not finite with a radius and height above 0");
+    Log::Error("CapsuleCollider on \"" + object().name() +
+               "\": refused a shape that is not finite with a radius and height above 0");
     return;
   }
   if (center == center_ && radius == radius_ && height == height_) return;

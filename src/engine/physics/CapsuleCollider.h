@@ -15,9 +15,9 @@ class CapsuleCollider : public Collider {
   float height() const { return height_; }
   int direction() const { return direction_; }
   void SetCenter(const glm::vec3& center);
-  void SetRadius(float radius);    // > 0
-  void SetHeight(float height);    // > 0
-  void SetDirection(int axis);     // 0, 1 or 2; bad values are refused with an error logged
+  void SetRadius(float radius);  // > 0
+  void SetHeight(float height);  // > 0
+  void SetDirection(int axis);   // 0, 1 or 2; bad values are refused with an error logged
   // Centre, radius and height at once: one rebuild of the body instead of three. A value that does
   // not change (here or in the single setters) rebuilds nothing.
   void SetShape(const glm::vec3& center, float radius, float height);

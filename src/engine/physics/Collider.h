@@ -69,7 +69,6 @@ class Collider : public Component {
   int shapeChanges() const { return shapeChanges_; }
 
  protected:
-
   // The local centre of the shape, before scaling.
   virtual glm::vec3 LocalCenter() const = 0;
   // A Bullet shape centred at the origin, for the object's world scale `scale` (absolute values).
@@ -100,9 +99,9 @@ class Collider : public Component {
   glm::vec3 shapeScale_{0.0f};
   bool shapeStale_ = true;
   int shapeChanges_ = 0;
-  uint64_t syncedVersion_ = 0;      // transform version last followed, for colliders on child objects
+  uint64_t syncedVersion_ = 0;           // transform version last followed, for colliders on child objects
   Transform* attachedParent_ = nullptr;  // a static collider's parent when it was placed
-  glm::vec3 poseInBody_{0.0f};      // where the shape sits in its body's object frame
+  glm::vec3 poseInBody_{0.0f};           // where the shape sits in its body's object frame
   glm::quat rotationInBody_{1, 0, 0, 0};
   std::vector<Ref<Collider>> ignored_;  // Physics::IgnoreCollision partners
   bool dynamicRefusalLogged_ = false;

@@ -17,9 +17,9 @@ class Transform;
 class SceneObject;
 
 struct ContactPoint {
-  glm::vec3 point{0.0f};   // world space, midway between the two surfaces
-  glm::vec3 normal{0.0f};  // from the other collider toward this one
-  float separation = 0.0f; // negative while the two overlap
+  glm::vec3 point{0.0f};    // world space, midway between the two surfaces
+  glm::vec3 normal{0.0f};   // from the other collider toward this one
+  float separation = 0.0f;  // negative while the two overlap
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };

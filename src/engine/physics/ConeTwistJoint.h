@@ -11,7 +11,7 @@ namespace engine {
 class ConeTwistJoint : public Joint {
  public:
   glm::vec3 swingAxis{0.0f, 1.0f, 0.0f};  // local; made perpendicular to `axis`
-  float swingSpan1 = 30.0f;                // degrees, 0 to 180
+  float swingSpan1 = 30.0f;               // degrees, 0 to 180
   float swingSpan2 = 30.0f;
   float twistSpan = 20.0f;
 

@@ -335,8 +335,8 @@ void ContactTracker::DeliverCollision(const Record* r, Collider* ca, Rigidbody* 
     for (int p = firstPoint; p >= 0; p = points_[p].next) {
       const Point& pt = points_[p];
       glm::vec3 n = forA ? pt.normalA : -pt.normalA;
-      col.contacts.push_back({pt.point, n, pt.separation, forA ? pt.colliderA : pt.colliderB,
-                              forA ? pt.colliderB : pt.colliderA});
+      col.contacts.push_back(
+          {pt.point, n, pt.separation, forA ? pt.colliderA : pt.colliderB, forA ? pt.colliderB : pt.colliderA});
       col.impulse += n * pt.impulse;
     }
     return &col;

@@ -52,12 +52,12 @@ class ContactTracker {
     PhysicsObject* b = nullptr;
     Ref<Collider> colliderA, colliderB;  // the colliders each side reports
     Ref<Rigidbody> bodyA, bodyB;
-    uint32_t stamp = 0;   // last step it was seen touching
+    uint32_t stamp = 0;  // last step it was seen touching
     bool trigger = false;
     bool alive = false;
     bool linked = false;  // listed in both objects' contacts (found by Find)
     bool entered = false;
-    bool receivers = false;  // collisions: a component on either side takes them (this step)
+    bool receivers = false;               // collisions: a component on either side takes them (this step)
     int firstPoint = -1, lastPoint = -1;  // this step's contact points (collisions)
   };
   struct Point {
@@ -78,7 +78,7 @@ class ContactTracker {
   int Create(PhysicsObject& a, PhysicsObject& b, bool trigger);
   void Free(int index);
   void Orphan(int index);  // no longer found by Find, still alive
-  void End(int index);  // queue the exit if it had entered, then free
+  void End(int index);     // queue the exit if it had entered, then free
   void DrainExits();
   void Deliver(int index, Phase phase);
   void DeliverTrigger(Collider* colliderA, Rigidbody* bodyA, Collider* colliderB, Rigidbody* bodyB, Phase phase);

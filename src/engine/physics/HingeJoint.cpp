@@ -32,7 +32,8 @@ void HingeJoint::Describe(Fields& f) {
   f.Require(minAngle <= maxAngle, "maxAngle", "must not be below minAngle");
 }
 
-btTypedConstraint* HingeJoint::Create(btRigidBody& a, btRigidBody* b, const btTransform& frameA, const btTransform& frameB) {
+btTypedConstraint* HingeJoint::Create(btRigidBody& a, btRigidBody* b, const btTransform& frameA,
+                                      const btTransform& frameB) {
   // Without a connected body the joint holds to the world frame it was made in.
   btRigidBody& other = b ? *b : btTypedConstraint::getFixedBody();
   auto* hinge = new btHingeConstraint(a, other, AxisToZ(frameA), AxisToZ(frameB));

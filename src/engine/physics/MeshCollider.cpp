@@ -64,7 +64,8 @@ std::string MeshCollider::CheckMesh(const std::vector<glm::vec3>& vertices, cons
   if (triangles.size() % 3 != 0) return "the number of indices must be a multiple of 3";
   for (int i : triangles)
     if (i < 0 || i >= static_cast<int>(vertices.size()))
-      return "index " + std::to_string(i) + " is out of range (there are " + std::to_string(vertices.size()) + " vertices)";
+      return "index " + std::to_string(i) + " is out of range (there are " + std::to_string(vertices.size()) +
+             " vertices)";
   for (auto& v : vertices)
     if (!math::IsFinite(v)) return "a vertex is not a finite number";
   return {};

@@ -178,7 +178,8 @@ std::vector<RawHit>& Scratch() {
 }
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, int32_t mask, bool triggers, bool all, std::vector<RawHit>* hits)
+  RayCallback(const btVector3& from, const btVector3& to, int32_t mask, bool triggers, bool all,
+              std::vector<RawHit>* hits)
       : from(from), to(to), mask(mask), triggers(triggers), all(all), hits(hits) {
     m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   }
@@ -302,7 +303,8 @@ bool CastSphere(const glm::vec3& origin, float radius, const glm::vec3& directio
 }
 
 bool CastBox(const glm::vec3& center, const glm::vec3& half, const glm::vec3& direction, const glm::quat& rot,
-             float maxDistance, int32_t mask, QueryTriggers triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
+             float maxDistance, int32_t mask, QueryTriggers triggers, RaycastHit* nearest,
+             std::vector<RaycastHit>* all) {
   if (!(half.x > 0 && half.y > 0 && half.z > 0) || !math::IsFinite(center) || !math::IsFinite(rot))
     return NoQueryHit(all);
   btBoxShape box(V(half));
@@ -381,7 +383,8 @@ bool OverlapCapsuleShape(const glm::vec3& p1, const glm::vec3& p2, float radius,
   return Overlap(c.shape, c.center, c.rotation, mask, triggers, out);
 }
 
-bool OverlapSphereShape(const glm::vec3& c, float radius, int32_t mask, QueryTriggers triggers, std::vector<Collider*>* out) {
+bool OverlapSphereShape(const glm::vec3& c, float radius, int32_t mask, QueryTriggers triggers,
+                        std::vector<Collider*>* out) {
   if (!(radius > 0) || !math::IsFinite(c)) {
     if (out) out->clear();
     return false;
@@ -433,11 +436,15 @@ void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     la.emplace_back(&b);
     lb.emplace_back(&a);
   } else {
-    la.erase(std::remove_if(la.begin(), la.end(), [&](const Ref<Collider>& r) { return r.get() == &b || !r; }), la.end());
-    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](const Ref<Collider>& r) { return r.get() == &a || !r; }), lb.end());
+    la.erase(std::remove_if(la.begin(), la.end(), [&](const Ref<Collider>& r) { return r.get() == &b || !r; }),
+             la.end());
+    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](const Ref<Collider>& r) { return r.get() == &a || !r; }),
+             lb.end());
   }
-  if (a.backend_) a.backend_->RefilterPair(a, b);
-  else if (b.backend_) b.backend_->RefilterPair(a, b);
+  if (a.backend_)
+    a.backend_->RefilterPair(a, b);
+  else if (b.backend_)
+    b.backend_->RefilterPair(a, b);
 }
 
 bool Physics::GetIgnoreCollision(const Collider& a, const Collider& b) {
@@ -448,7 +455,8 @@ bool Physics::GetIgnoreCollision(const Collider& a, const Collider& b) {
 
 // ---- rays ----
 
-bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit& hit, float dist, int32_t mask, QueryTriggers t) {
+bool Physics::Raycast(const glm::vec3& o, const glm::vec3& d, RaycastHit& hit, float dist, int32_t mask,
+                      QueryTriggers t) {
   return Ray(o, d, dist, mask, t, &hit, nullptr);
 }
 
@@ -463,7 +471,8 @@ bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit&
   return Ray(start, end - start, len, mask, t, &hit, nullptr);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& o, const glm::vec3& d, float dist, int32_t mask, QueryTriggers t) {
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& o, const glm::vec3& d, float dist, int32_t mask,
+                                            QueryTriggers t) {
   std::vector<RaycastHit> out;
   Ray(o, d, dist, mask, t, nullptr, &out);
   return out;
@@ -482,8 +491,8 @@ bool Physics::SphereCast(const glm::vec3& o, float r, const glm::vec3& d, Raycas
   return CastSphere(o, r, d, dist, mask, t, &hit, nullptr);
 }
 
-std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& o, float r, const glm::vec3& d, float dist, int32_t mask,
-                                               QueryTriggers t) {
+std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& o, float r, const glm::vec3& d, float dist,
+                                               int32_t mask, QueryTriggers t) {
   std::vector<RaycastHit> out;
   CastSphere(o, r, d, dist, mask, t, nullptr, &out);
   return out;
@@ -518,8 +527,8 @@ bool Physics::BoxCast(const glm::vec3& c, const glm::vec3& h, const glm::vec3& d
   return CastBox(c, h, d, q, dist, mask, t, &hit, nullptr);
 }
 
-std::vector<RaycastHit> Physics::BoxCastAll(const glm::vec3& c, const glm::vec3& h, const glm::vec3& d, const glm::quat& q,
-                                            float dist, int32_t mask, QueryTriggers t) {
+std::vector<RaycastHit> Physics::BoxCastAll(const glm::vec3& c, const glm::vec3& h, const glm::vec3& d,
+                                            const glm::quat& q, float dist, int32_t mask, QueryTriggers t) {
   std::vector<RaycastHit> out;
   CastBox(c, h, d, q, dist, mask, t, nullptr, &out);
   return out;
@@ -558,8 +567,8 @@ int Physics::OverlapSphere(std::vector<Collider*>& out, const glm::vec3& c, floa
   return static_cast<int>(out.size());
 }
 
-int Physics::OverlapCapsule(std::vector<Collider*>& out, const glm::vec3& p1, const glm::vec3& p2, float r, int32_t mask,
-                            QueryTriggers t) {
+int Physics::OverlapCapsule(std::vector<Collider*>& out, const glm::vec3& p1, const glm::vec3& p2, float r,
+                            int32_t mask, QueryTriggers t) {
   OverlapCapsuleShape(p1, p2, r, mask, t, &out);
   return static_cast<int>(out.size());
 }
@@ -584,7 +593,9 @@ bool Physics::CheckBox(const glm::vec3& c, const glm::vec3& h, const glm::quat& 
 
 // ---- closest point, render matrix, debug switches ----
 
-glm::vec3 Physics::ClosestPoint(const glm::vec3& point, const Collider& collider) { return collider.ClosestPoint(point); }
+glm::vec3 Physics::ClosestPoint(const glm::vec3& point, const Collider& collider) {
+  return collider.ClosestPoint(point);
+}
 
 glm::mat4 Physics::RenderMatrix(const Transform& transform) {
   const glm::mat4& world = transform.localToWorldMatrix();

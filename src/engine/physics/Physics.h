@@ -101,7 +101,8 @@ class Physics {
                       float maxDistance = kInfinity, int32_t layerMask = kDefaultRaycastLayers,
                       QueryTriggers triggers = QueryTriggers::Collide);
   static std::vector<RaycastHit> BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents,
-                                            const glm::vec3& direction, const glm::quat& orientation = glm::quat(1, 0, 0, 0),
+                                            const glm::vec3& direction,
+                                            const glm::quat& orientation = glm::quat(1, 0, 0, 0),
                                             float maxDistance = kInfinity, int32_t layerMask = kDefaultRaycastLayers,
                                             QueryTriggers triggers = QueryTriggers::Collide);
   static int BoxCastAll(std::vector<RaycastHit>& out, const glm::vec3& center, const glm::vec3& halfExtents,
@@ -122,9 +123,8 @@ class Physics {
                                            QueryTriggers triggers = QueryTriggers::Collide);
   static int OverlapSphere(std::vector<Collider*>& out, const glm::vec3& center, float radius,
                            int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
-  static int OverlapCapsule(std::vector<Collider*>& out, const glm::vec3& point1, const glm::vec3& point2,
-                            float radius, int32_t layerMask = kAllLayers,
-                            QueryTriggers triggers = QueryTriggers::Collide);
+  static int OverlapCapsule(std::vector<Collider*>& out, const glm::vec3& point1, const glm::vec3& point2, float radius,
+                            int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
   static int OverlapBox(std::vector<Collider*>& out, const glm::vec3& center, const glm::vec3& halfExtents,
                         const glm::quat& orientation = glm::quat(1, 0, 0, 0), int32_t layerMask = kAllLayers,
                         QueryTriggers triggers = QueryTriggers::Collide);

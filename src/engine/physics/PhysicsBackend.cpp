@@ -130,7 +130,8 @@ PhysicsBackend::PhysicsBackend(PhysicsWorld& world) : world_(world), scene_(worl
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  dynamics_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(*this);
   dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
   dynamics_->setGravity(V(world.gravity()));
@@ -190,7 +191,8 @@ void PhysicsBackend::DeleteObject(PhysicsObject& po) {
   auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &po; });
   std::unique_ptr<PhysicsObject> keep = std::move(*it);
   objects_.erase(it);
-  if (po.kind == PhysicsObject::Kind::Body) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &po), bodies_.end());
+  if (po.kind == PhysicsObject::Kind::Body)
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &po), bodies_.end());
   WakeTouching(po);
   contacts_.ObjectRemoved(po);  // exits wait for the caller's Release when held
   std::erase(unsynced_, &po);
@@ -205,7 +207,8 @@ void PhysicsBackend::ColliderEnabled(Collider& c) {
 void PhysicsBackend::ColliderDisabled(Collider& c) {
   contacts_.Hold();
   if (c.pending_) {
-    pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
+    pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c),
+                            pendingColliders_.end());
     c.pending_ = false;
   } else if (c.owner_) {
     DetachCollider(c);
@@ -275,8 +278,10 @@ void PhysicsBackend::ColliderMaterialChanged(Collider& c) {
       static const PhysicsMaterial kDefault;
       const PhysicsMaterial& m0 = c0 ? c0->material() : kDefault;
       const PhysicsMaterial& m1 = c1 ? c1->material() : kDefault;
-      pt.m_combinedFriction = PhysicsMaterial::Combine(m0.staticFriction, m0.frictionCombine, m1.staticFriction, m1.frictionCombine);
-      pt.m_combinedRestitution = PhysicsMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+      pt.m_combinedFriction =
+          PhysicsMaterial::Combine(m0.staticFriction, m0.frictionCombine, m1.staticFriction, m1.frictionCombine);
+      pt.m_combinedRestitution =
+          PhysicsMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
     }
   }
   if (po->rigid) po->rigid->activate(true);
@@ -562,7 +567,8 @@ void PhysicsBackend::CreateBody(Rigidbody& rb) {
     if (c->owner_) DetachCollider(*c);
     if (c->pending_) {
       c->pending_ = false;
-      pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), c), pendingColliders_.end());
+      pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), c),
+                              pendingColliders_.end());
     }
     po.children.push_back(c);
     c->owner_ = &po;
@@ -623,7 +629,8 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
     return ok;
   });
 
-  while (po.compound->getNumChildShapes() > 0) po.compound->removeChildShapeByIndex(po.compound->getNumChildShapes() - 1);
+  while (po.compound->getNumChildShapes() > 0)
+    po.compound->removeChildShapeByIndex(po.compound->getNumChildShapes() - 1);
   byLayerValid_ = false;  // its colliders, and so their layers, may be others now
 
   // Mass shared by volume; centre of mass and inertia from the shapes.
@@ -653,7 +660,8 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
     btVector3 local(0, 0, 0);
     c->shape_->calculateLocalInertia(m, local);
     glm::mat3 r = glm::mat3_cast(c->rotationInBody_);
-    glm::mat3 tensor = r * glm::mat3(glm::vec3(local.x(), 0, 0), glm::vec3(0, local.y(), 0), glm::vec3(0, 0, local.z())) *
+    glm::mat3 tensor = r *
+                       glm::mat3(glm::vec3(local.x(), 0, 0), glm::vec3(0, local.y(), 0), glm::vec3(0, 0, local.z())) *
                        glm::transpose(r);
     glm::vec3 d = c->poseInBody_ - com;
     tensor += m * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
@@ -664,7 +672,8 @@ void PhysicsBackend::RebuildBody(PhysicsObject& po) {
     inertia = glm::mat3(i);
   }
   po.com = com;
-  po.inertia = glm::vec3(std::max(inertia[0][0], 1e-6f), std::max(inertia[1][1], 1e-6f), std::max(inertia[2][2], 1e-6f));
+  po.inertia =
+      glm::vec3(std::max(inertia[0][0], 1e-6f), std::max(inertia[1][1], 1e-6f), std::max(inertia[2][2], 1e-6f));
 
   // A body of one shape that sits unturned at its centre of mass (most bodies) uses that shape
   // itself: Bullet's compound pairs cost more than plain ones.
@@ -750,9 +759,11 @@ void PhysicsBackend::ApplyBodyMode(PhysicsObject& po) {
   po.dampingStep = lastStep_;
   body.setDamping(DampingFor(rb.drag_, lastStep_), DampingFor(rb.angularDrag_, lastStep_));
   RigidbodyConstraints k = rb.constraints_;
-  btVector3 linear(Has(k, RigidbodyConstraints::FreezePositionX) ? 0 : 1, Has(k, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+  btVector3 linear(Has(k, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                   Has(k, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
                    Has(k, RigidbodyConstraints::FreezePositionZ) ? 0 : 1);
-  btVector3 angular(Has(k, RigidbodyConstraints::FreezeRotationX) ? 0 : 1, Has(k, RigidbodyConstraints::FreezeRotationY) ? 0 : 1,
+  btVector3 angular(Has(k, RigidbodyConstraints::FreezeRotationX) ? 0 : 1,
+                    Has(k, RigidbodyConstraints::FreezeRotationY) ? 0 : 1,
                     Has(k, RigidbodyConstraints::FreezeRotationZ) ? 0 : 1);
   body.setLinearFactor(linear);
   body.setAngularFactor(angular);
@@ -833,8 +844,10 @@ void PhysicsBackend::AddBodyForce(Rigidbody& rb, const glm::vec3& f, const glm::
       btVector3 local = basis.transpose() * force;
       for (int i = 0; i < 3; ++i) local[i] = invLocal[i] > 0 ? local[i] / invLocal[i] : 0;
       force = basis * local;
-      if (m == ForceMode::Acceleration) body.applyTorque(force);
-      else body.applyTorqueImpulse(force);
+      if (m == ForceMode::Acceleration)
+        body.applyTorque(force);
+      else
+        body.applyTorqueImpulse(force);
     } else if (m == ForceMode::Force) {
       body.applyTorque(force);
     } else {
@@ -845,20 +858,28 @@ void PhysicsBackend::AddBodyForce(Rigidbody& rb, const glm::vec3& f, const glm::
   float mass = rb.appliedMass_;
   switch (m) {
     case ForceMode::Force:
-      if (point) body.applyForce(force, rel);
-      else body.applyCentralForce(force);
+      if (point)
+        body.applyForce(force, rel);
+      else
+        body.applyCentralForce(force);
       break;
     case ForceMode::Acceleration:
-      if (point) body.applyForce(force * mass, rel);
-      else body.applyCentralForce(force * mass);
+      if (point)
+        body.applyForce(force * mass, rel);
+      else
+        body.applyCentralForce(force * mass);
       break;
     case ForceMode::Impulse:
-      if (point) body.applyImpulse(force, rel);
-      else body.applyCentralImpulse(force);
+      if (point)
+        body.applyImpulse(force, rel);
+      else
+        body.applyCentralImpulse(force);
       break;
     case ForceMode::VelocityChange:
-      if (point) body.applyImpulse(force * mass, rel);
-      else body.applyCentralImpulse(force * mass);
+      if (point)
+        body.applyImpulse(force * mass, rel);
+      else
+        body.applyCentralImpulse(force * mass);
       break;
   }
 }
@@ -1056,8 +1077,10 @@ bool PhysicsBackend::FollowBody(PhysicsObject& po) {
   for (Collider* c : po.children) rebuild |= check(*c, c->poseInBody_, c->rotationInBody_);
   bool triggersMoved = false;
   for (PhysicsObject* t : po.triggers) triggersMoved |= check(*t->collider, t->poseInBody, t->rotationInBody);
-  if (rebuild) RebuildBody(po);
-  else if (triggersMoved) PlaceTriggers(po);
+  if (rebuild)
+    RebuildBody(po);
+  else if (triggersMoved)
+    PlaceTriggers(po);
   return moved;
 }
 
@@ -1317,8 +1340,8 @@ void PhysicsBackend::TryBuildJoints() {
 // ---- debug outlines ----
 
 void PhysicsBackend::DrawColliders() {
-  const glm::vec4 kStatic(0.6f, 0.6f, 0.6f, 1.0f), kDynamic(0.2f, 1.0f, 0.3f, 1.0f), kSleeping(0.1f, 0.45f, 0.15f, 1.0f),
-      kKinematic(0.3f, 0.5f, 1.0f, 1.0f), kTrigger(1.0f, 0.85f, 0.2f, 1.0f);
+  const glm::vec4 kStatic(0.6f, 0.6f, 0.6f, 1.0f), kDynamic(0.2f, 1.0f, 0.3f, 1.0f),
+      kSleeping(0.1f, 0.45f, 0.15f, 1.0f), kKinematic(0.3f, 0.5f, 1.0f, 1.0f), kTrigger(1.0f, 0.85f, 0.2f, 1.0f);
   auto draw = [](const Collider& c, const glm::vec4& color) {
     c.DrawOutline(c.worldCenter(), c.transform().rotation(), glm::abs(c.transform().lossyScale()), color);
   };

@@ -122,20 +122,20 @@ class PhysicsBackend {
   std::unique_ptr<btOverlapFilterCallback> filter_;
 
   std::vector<std::unique_ptr<PhysicsObject>> objects_;  // creation order
-  std::vector<PhysicsObject*> bodies_;                    // parents before children
+  std::vector<PhysicsObject*> bodies_;                   // parents before children
   bool bodiesUnsorted_ = false;
   uint32_t nextSerial_ = 1;
   std::vector<Collider*> pendingColliders_;
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Joint*> pendingJoints_;  // enabled, waiting for their bodies
-  std::vector<Collider*> rehome_;       // moved in the hierarchy, to be placed again
+  std::vector<Collider*> rehome_;      // moved in the hierarchy, to be placed again
   std::vector<PhysicsObject*> syncScratch_;
   // Moved, but not yet followed: no query since could see them (the ragdoll's kinematic bones,
   // which move with every frame of the character's animation, are most of them).
   std::vector<PhysicsObject*> unsynced_;
   uint32_t unsyncedLayers_ = 0;        // their layers when they were left
   uint64_t unsyncedLayerChanges_ = 0;  // SceneObject::layerChanges() then
-  bool aabbsLeftToStep_ = false;  // poses placed by the step's sync, bounds not yet worked out
+  bool aabbsLeftToStep_ = false;       // poses placed by the step's sync, bounds not yet worked out
   // Objects by layer, and the lists for the masks queries asked for lately (a few masks, asked
   // for every step, are most of them), kept until an object comes, goes or changes its layers.
   struct MaskObjects {

@@ -66,7 +66,12 @@ int Priority(PhysicsCombine m) { return static_cast<int>(m); }
 }  // namespace
 
 PhysicsMaterial::PhysicsMaterial(float dyn, float stat, float bounce, PhysicsCombine fc, PhysicsCombine bc)
-    : dynamicFriction(dyn), staticFriction(stat), bounciness(bounce), frictionCombine(fc), bounceCombine(bc), none(false) {}
+    : dynamicFriction(dyn),
+      staticFriction(stat),
+      bounciness(bounce),
+      frictionCombine(fc),
+      bounceCombine(bc),
+      none(false) {}
 
 void PhysicsMaterial::LoadLibrary() {
   Library& lib = Lib();

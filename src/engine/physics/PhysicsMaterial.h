@@ -36,7 +36,7 @@ struct PhysicsMaterial {
   float bounciness = 0.0f;       // 0 (no bounce) to 1 (no energy lost)
   PhysicsCombine frictionCombine = PhysicsCombine::Average;
   PhysicsCombine bounceCombine = PhysicsCombine::Average;
-  bool none = true;              // see above
+  bool none = true;  // see above
 
   bool operator==(const PhysicsMaterial&) const = default;
 

@@ -28,12 +28,12 @@ enum class Kind { None, Cone, Elbow, Knee };
 
 struct Part {
   const char* bone;
-  const char* parent;   // the bone whose body this one hangs from
-  const char* toward;   // the bone the limb reaches to (its length and direction)
+  const char* parent;  // the bone whose body this one hangs from
+  const char* toward;  // the bone the limb reaches to (its length and direction)
   Shape shape;
   Kind joint;
   float massShare;
-  float radiusShare;    // capsule radius as a share of its length
+  float radiusShare;  // capsule radius as a share of its length
   float swing1, swing2, twist;
 };
 
@@ -154,7 +154,8 @@ void Ragdoll::Build() {
         bool isHips = &part == &kParts[0];
         Transform* l = find(isHips ? "LeftUpperLeg" : "LeftUpperArm");
         Transform* r = find(isHips ? "RightUpperLeg" : "RightUpperArm");
-        glm::vec3 across = l && r ? bone->InverseTransformVector(l->position() - r->position()) : glm::vec3(length, 0, 0);
+        glm::vec3 across =
+            l && r ? bone->InverseTransformVector(l->position() - r->position()) : glm::vec3(length, 0, 0);
         int up = MainAxis(limb), side = MainAxis(across);
         if (side == up) side = (up + 1) % 3;
         int depth = 3 - up - side;

@@ -69,7 +69,8 @@ bool Rigidbody::Refuse(const char* what, const glm::vec3& v) const {
 void Rigidbody::SetKinematic(bool on) {
   if (kinematic_ == on) return;
   if (!on && !(mass > 0 && std::isfinite(mass))) {
-    Log::Error("Rigidbody on \"" + object().name() + "\": cannot become dynamic with a mass of " + std::to_string(mass));
+    Log::Error("Rigidbody on \"" + object().name() + "\": cannot become dynamic with a mass of " +
+               std::to_string(mass));
     return;
   }
   if (!on && physicsObject_) {
@@ -185,7 +186,8 @@ void Rigidbody::MovePosition(const glm::vec3& p) {
 
 void Rigidbody::MoveRotation(const glm::quat& q) {
   if (!math::IsFinite(q) || glm::length(q) < 1e-6f) {
-    Log::Error("Rigidbody on \"" + object().name() + "\": refused a rotation that is not a finite, non-zero quaternion");
+    Log::Error("Rigidbody on \"" + object().name() +
+               "\": refused a rotation that is not a finite, non-zero quaternion");
     return;
   }
   hasMoveRotation_ = true;
@@ -244,7 +246,8 @@ glm::vec3 Rigidbody::renderPosition() const {
   if (interpolation_ != RigidbodyInterpolation::Interpolate || !physicsObject_) return position();
   if (MovedSinceStep(position(), rotation(), currentPosition_, currentRotation_)) return position();
   const Time::State& t = Time::state();
-  float alpha = t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
+  float alpha =
+      t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
   return glm::mix(previousPosition_, currentPosition_, alpha);
 }
 
@@ -252,7 +255,8 @@ glm::quat Rigidbody::renderRotation() const {
   if (interpolation_ != RigidbodyInterpolation::Interpolate || !physicsObject_) return rotation();
   if (MovedSinceStep(position(), rotation(), currentPosition_, currentRotation_)) return rotation();
   const Time::State& t = Time::state();
-  float alpha = t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
+  float alpha =
+      t.fixedDeltaTime > 0 ? math::Clamp01(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime)) : 1.0f;
   return math::Slerp(previousRotation_, currentRotation_, alpha);
 }
 

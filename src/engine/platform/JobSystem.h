@@ -41,9 +41,9 @@ class JobSystem {
   // Every transform gets its pose on the calling thread, in index order, a range as soon as it is
   // done, so the writes overlap the computing. Pieces hold at least 512 poses (fewer, larger
   // pieces than asked for when there are not enough): smaller ones are not worth waking workers
-  // for, and a loop of less than two such pieces is all done on the calling thread. `scratch` holds the poses; keeping it alive
-  // across frames saves an allocation per call. An exception thrown by compute stops the writes
-  // (the ranges written before it stay) and is thrown again once every range has finished.
+  // for, and a loop of less than two such pieces is all done on the calling thread. `scratch` holds the poses; keeping
+  // it alive across frames saves an allocation per call. An exception thrown by compute stops the writes (the ranges
+  // written before it stay) and is thrown again once every range has finished.
   using PoseBody = std::function<void(size_t begin, size_t end, WorldPose* poses)>;
   static void ParallelForTransforms(std::span<Transform* const> transforms, size_t chunks, const PoseBody& compute,
                                     std::vector<WorldPose>& scratch);

@@ -65,7 +65,8 @@ bool Interpret(const std::string& text, Contents& out, std::string& why) {
     why = "expected an object";
     return false;
   }
-  if (!j.contains("version") || !j["version"].is_number_integer() || !JsonFile::WholeNumber(j["version"], 1, 1, nullptr)) {
+  if (!j.contains("version") || !j["version"].is_number_integer() ||
+      !JsonFile::WholeNumber(j["version"], 1, 1, nullptr)) {
     why = "field \"version\": expected 1";
     return false;
   }

@@ -25,17 +25,28 @@ void ReadKnobs(SimulatedAdvertProvider::Knobs& k, const nlohmann::json& j, const
       if (!it->is_boolean()) throw std::runtime_error(source + ": \"" + key + "\" must be true or false");
       out = it->get<bool>();
     };
-    if (key == "loadLatency") number(k.loadLatency);
-    else if (key == "noFill") flag(k.noFill);
-    else if (key == "failToShow") flag(k.failToShow);
-    else if (key == "closeEarlyAfter") number(k.closeEarlyAfter);
-    else if (key == "rewardAfterClose") flag(k.rewardAfterClose);
-    else if (key == "duplicateReward") flag(k.duplicateReward);
-    else if (key == "videoLength") number(k.videoLength);
-    else if (key == "interstitialLength") number(k.interstitialLength);
-    else if (key == "autoCloseAfter") number(k.autoCloseAfter);
-    else if (key == "comment") continue;
-    else throw std::runtime_error(source + ": unknown advert knob \"" + key + "\"");
+    if (key == "loadLatency")
+      number(k.loadLatency);
+    else if (key == "noFill")
+      flag(k.noFill);
+    else if (key == "failToShow")
+      flag(k.failToShow);
+    else if (key == "closeEarlyAfter")
+      number(k.closeEarlyAfter);
+    else if (key == "rewardAfterClose")
+      flag(k.rewardAfterClose);
+    else if (key == "duplicateReward")
+      flag(k.duplicateReward);
+    else if (key == "videoLength")
+      number(k.videoLength);
+    else if (key == "interstitialLength")
+      number(k.interstitialLength);
+    else if (key == "autoCloseAfter")
+      number(k.autoCloseAfter);
+    else if (key == "comment")
+      continue;
+    else
+      throw std::runtime_error(source + ": unknown advert knob \"" + key + "\"");
   }
   if (k.loadLatency < 0 || k.videoLength <= 0 || k.interstitialLength <= 0)
     throw std::runtime_error(source + ": loadLatency must not be negative, the lengths must be above 0");
@@ -227,9 +238,7 @@ void SimulatedAdvertProvider::Process(const Command& c) {
   using K = AdvertNotice::Kind;
   const double t = c.time;
   switch (c.op) {
-    case Op::Tick:
-      Deliver(t);
-      break;
+    case Op::Tick: Deliver(t); break;
     case Op::Load:
       sims_[c.advert] = Sim{c.kind};
       Schedule(t + knobs_.loadLatency, c.advert, knobs_.noFill ? K::FailedToLoad : K::Loaded);

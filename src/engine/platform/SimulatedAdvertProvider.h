@@ -38,7 +38,7 @@ class SimulatedAdvertProvider : public AdvertProvider {
     bool duplicateReward = false;   // a faulty network sends each reward twice
     float videoLength = 5.0f;       // seconds of a rewarded video
     float interstitialLength = 3.0f;
-    float autoCloseAfter = 2.0f;    // an ended advert closes itself after this (< 0: never)
+    float autoCloseAfter = 2.0f;  // an ended advert closes itself after this (< 0: never)
 
     // The project's knobs with the environment's over them; a bad value is an error naming it.
     static Knobs FromSettings();

@@ -36,8 +36,7 @@ std::unique_ptr<BrowserBackend>& Current() {
 // Printable ASCII without spaces or quotes: what a plain https address is made of.
 bool PlainAddress(const std::string& url) {
   for (unsigned char c : url)
-    if (c <= 0x20 || c >= 0x7f || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' || c == '`')
-      return false;
+    if (c <= 0x20 || c >= 0x7f || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' || c == '`') return false;
   return true;
 }
 

@@ -144,8 +144,8 @@ Font::Glyph& Font::GlyphFor(uint32_t codepoint) {
 void Font::Bake(Glyph& g) {
   g.baked = true;  // once, whether or not it fits
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, bakeScale_, g.index, kPadding, static_cast<unsigned char>(kOnEdge),
-                                         kDistanceScale, &w, &h, &xoff, &yoff);
+  unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, bakeScale_, g.index, kPadding,
+                                         static_cast<unsigned char>(kOnEdge), kDistanceScale, &w, &h, &xoff, &yoff);
   if (!sdf) return;
   int x = 0, y = 0;
   if (w > 0 && h > 0 && Pack(w, h, x, y)) {

@@ -22,9 +22,9 @@ enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Middle, Bottom };
 
 struct TextLayoutOptions {
-  float size = 32.0f;      // em size
-  float boxWidth = 0.0f;   // width lines are aligned in (and wrapped at); 0: no box, lines align on x = 0
-  bool wrap = false;       // break lines at spaces to fit boxWidth
+  float size = 32.0f;     // em size
+  float boxWidth = 0.0f;  // width lines are aligned in (and wrapped at); 0: no box, lines align on x = 0
+  bool wrap = false;      // break lines at spaces to fit boxWidth
   TextHAlign align = TextHAlign::Left;
   float lineSpacing = 1.0f;  // multiple of the font's line height
 };
@@ -69,9 +69,9 @@ class Font {
   uint64_t atlasVersion() const { return atlasVersion_; }
   // How far (in atlas distance units per em-size unit) one unit of distance spans; the renderer
   // uses it to draw outlines of a given width.
-  static constexpr float kBakeSize = 48.0f;    // em size the distance fields are made at, px
-  static constexpr int kPadding = 6;           // px of distance field around each glyph
-  static constexpr float kOnEdge = 128.0f;     // field value on the outline
+  static constexpr float kBakeSize = 48.0f;               // em size the distance fields are made at, px
+  static constexpr int kPadding = 6;                      // px of distance field around each glyph
+  static constexpr float kOnEdge = 128.0f;                // field value on the outline
   static constexpr float kDistanceScale = 128.0f / 6.0f;  // field value per px of distance
 
   static uint32_t NextCodepoint(std::string_view text, size_t& i);  // UTF-8; U+FFFD when malformed
@@ -84,10 +84,10 @@ class Font {
  private:
   struct Glyph {
     int index = 0;
-    float advance = 0;         // at kBakeSize
+    float advance = 0;  // at kBakeSize
     float leftBearing = 0;
-    glm::vec2 offset{0.0f};    // top-left of the bitmap from the pen on the baseline, y down, at kBakeSize
-    glm::vec2 extent{0.0f};    // bitmap size at kBakeSize
+    glm::vec2 offset{0.0f};  // top-left of the bitmap from the pen on the baseline, y down, at kBakeSize
+    glm::vec2 extent{0.0f};  // bitmap size at kBakeSize
     glm::vec2 uvMin{0.0f}, uvMax{0.0f};
     bool hasBitmap = false;  // a non-empty box
     bool baked = false;      // its distance field is in the atlas
@@ -101,7 +101,7 @@ class Font {
   struct Info;
   std::unique_ptr<Info> info_;
   std::vector<unsigned char> fileData_;
-  float bakeScale_ = 1;  // font units to bake pixels
+  float bakeScale_ = 1;                           // font units to bake pixels
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // bake pixels
   std::unordered_map<uint32_t, Glyph> glyphs_;
   int atlasSize_ = 1024;

@@ -84,7 +84,11 @@ void GlProgram::Set(const char* u, float v) { glUniform1f(Location(u), v); }
 void GlProgram::Set(const char* u, const glm::vec2& v) { glUniform2fv(Location(u), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* u, const glm::vec3& v) { glUniform3fv(Location(u), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* u, const glm::vec4& v) { glUniform4fv(Location(u), 1, glm::value_ptr(v)); }
-void GlProgram::Set(const char* u, const glm::mat3& m) { glUniformMatrix3fv(Location(u), 1, GL_FALSE, glm::value_ptr(m)); }
-void GlProgram::Set(const char* u, const glm::mat4& m) { glUniformMatrix4fv(Location(u), 1, GL_FALSE, glm::value_ptr(m)); }
+void GlProgram::Set(const char* u, const glm::mat3& m) {
+  glUniformMatrix3fv(Location(u), 1, GL_FALSE, glm::value_ptr(m));
+}
+void GlProgram::Set(const char* u, const glm::mat4& m) {
+  glUniformMatrix4fv(Location(u), 1, GL_FALSE, glm::value_ptr(m));
+}
 
 }  // namespace engine

@@ -414,7 +414,8 @@ void GlRenderer::FollowQuality(int width, int height) {
   const int samples = std::clamp(q.multisampling, 1, maxSamples_);
   const int shadow = std::clamp(q.shadowMapSize, 256, maxTexture_);
   const float scale = GraphicsQuality::WorldScale(level, width, height);
-  if (static_cast<int>(level) == quality_ && samples == samples_ && shadow == shadowSize_ && scale == worldScale_) return;
+  if (static_cast<int>(level) == quality_ && samples == samples_ && shadow == shadowSize_ && scale == worldScale_)
+    return;
   const bool first = quality_ < 0;
   quality_ = static_cast<int>(level);
   if (samples != samples_ || shadow != shadowSize_ || scale != worldScale_) {
@@ -491,8 +492,8 @@ void GlRenderer::EnsureTargets(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
   glGenTextures(1, &t.shadowTex);
   glBindTexture(GL_TEXTURE_2D, t.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -616,7 +617,8 @@ void GlRenderer::BindInstances(size_t first) {
   for (GLuint c = 0; c < 3; ++c)
     glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3)));
-  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
   glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                         reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
   glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -871,12 +873,15 @@ void GlRenderer::DrawWorld(FrameData& f) {
     if (shadows != state.shadows) GlProgram::SetAt(u.shadows, state.shadows = shadows);
     if (int front = item.mirrored ? 1 : 0; front != state.front) glFrontFace((state.front = front) ? GL_CCW : GL_CW);
     if (int cull = r.doubleSided ? 0 : 1; cull != state.cull) {
-      if ((state.cull = cull)) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
+      if ((state.cull = cull))
+        glEnable(GL_CULL_FACE);
+      else
+        glDisable(GL_CULL_FACE);
     }
     glBindVertexArray(item.mesh->vao);
     BindInstances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
     ++stats_.drawCalls;
     ++stats_.meshDraws;
     stats_.triangles += item.mesh->indexCount / 3 * static_cast<int>(b.count);
@@ -1001,7 +1006,8 @@ void GlRenderer::DrawText3D(FrameData& f) {
       glm::vec2 a{g.min.x, yOffset - g.min.y}, b{g.max.x, yOffset - g.max.y};
       glm::vec3 p[4] = {glm::vec3(m * glm::vec4(a.x, b.y, 0, 1)), glm::vec3(m * glm::vec4(b.x, b.y, 0, 1)),
                         glm::vec3(m * glm::vec4(b.x, a.y, 0, 1)), glm::vec3(m * glm::vec4(a.x, a.y, 0, 1))};
-      glm::vec2 uv[4] = {{g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+      glm::vec2 uv[4] = {
+          {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
       static const int order[6] = {0, 1, 2, 0, 2, 3};
       for (int i : order) verts.push_back({p[i], uv[i]});
     }
@@ -1120,8 +1126,8 @@ void GlRenderer::DrawCanvas(Scene* scene) {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
-               list.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+               GL_STREAM_DRAW);
   for (const UiBatch& b : list.batches) {
     if (b.count == 0) continue;
     if (b.clip) {

@@ -64,11 +64,11 @@ class GlRenderer final : public Renderer {
     int drawCalls = 0;  // every draw call of the frame, read-out included
     int triangles = 0;  // in those draws, every instance counted
     int meshDraws = 0;
-    int meshesDrawn = 0;     // mesh renderers in view (a draw shows one or more)
-    int meshesCulled = 0;    // out of view
+    int meshesDrawn = 0;   // mesh renderers in view (a draw shows one or more)
+    int meshesCulled = 0;  // out of view
     int shadowDraws = 0;
-    int shadowCasters = 0;   // in the sun's view
-    int shadowsCulled = 0;   // casters out of it
+    int shadowCasters = 0;  // in the sun's view
+    int shadowsCulled = 0;  // casters out of it
     int particles = 0;
     int textGlyphs = 0;
     int uiVertices = 0;

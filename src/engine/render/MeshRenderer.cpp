@@ -67,8 +67,8 @@ void MeshRenderer::Describe(Fields& f) {
   f("material", material);
   f("properties", properties);
   f.Require(PrimitiveMesh::IsPrimitive(mesh) || mesh == "mesh", "mesh",
-            "expected \"box\", \"sphere\", \"capsule\", \"cylinder\", \"plane\", \"wedge\" or \"mesh\", not \"" +
-                mesh + "\"");
+            "expected \"box\", \"sphere\", \"capsule\", \"cylinder\", \"plane\", \"wedge\" or \"mesh\", not \"" + mesh +
+                "\"");
   f.Require(pattern == "none" || pattern == "checker" || pattern == "grid" || pattern == "swirl", "pattern",
             "expected \"none\", \"checker\", \"grid\" or \"swirl\"");
   f.Require(patternSpace == "world" || patternSpace == "object", "patternSpace", "expected \"world\" or \"object\"");

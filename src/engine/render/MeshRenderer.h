@@ -40,11 +40,11 @@ class MeshRenderer : public Component {
   glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
   glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};  // alpha below 1 draws it see-through
-  glm::vec3 emissive{0.0f};                  // added light, unaffected by the sun and shadows
-  std::string pattern = "none";              // "none", "checker", "grid", "swirl"
-  float patternScale = 1.0f;                 // metres per checker square or grid cell
-  float patternStrength = 0.22f;             // 0: invisible pattern, 1: black squares / lines
-  std::string patternSpace = "world";        // "world" (floors join up) or "object" (moves with it)
+  glm::vec3 emissive{0.0f};                 // added light, unaffected by the sun and shadows
+  std::string pattern = "none";             // "none", "checker", "grid", "swirl"
+  float patternScale = 1.0f;                // metres per checker square or grid cell
+  float patternStrength = 0.22f;            // 0: invisible pattern, 1: black squares / lines
+  std::string patternSpace = "world";       // "world" (floors join up) or "object" (moves with it)
   bool castShadows = true;
   bool receiveShadows = true;
   float smoothness = 0.25f;  // 0 matte, 1 glossy highlight

@@ -73,9 +73,7 @@ void ParticleSystem::OnEnable() {
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnDisable() {
-  Stop(true);
-}
+void ParticleSystem::OnDisable() { Stop(true); }
 
 void ParticleSystem::OnFrame() { Simulate(Time::deltaTime()); }
 
@@ -172,9 +170,9 @@ void ParticleSystem::Simulate(float dt) {
     p.velocity = (p.velocity + g * dt) * keep;
     p.position += p.velocity * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                  [](const Particle& p) { return p.age >= p.lifetime; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+      particles_.end());
   if (!playing_ || dt <= 0) return;
 
   float start = cycleTime_;

@@ -49,8 +49,8 @@ class ParticleSystem : public Component {
   float endSize = 1.0f;            // size multiplier at the end of life
   glm::vec4 startColor{1.0f};
   glm::vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};
-  float gravity = 0.0f;  // multiples of 9.81 m/s² downward (negative floats up)
-  float drag = 0.0f;     // fraction of velocity lost per second
+  float gravity = 0.0f;        // multiples of 9.81 m/s² downward (negative floats up)
+  float drag = 0.0f;           // fraction of velocity lost per second
   std::string shape = "cone";  // "point", "sphere", "cone", "box"
   float radius = 0.1f;         // sphere and cone
   float coneAngle = 25.0f;     // half angle, degrees

@@ -20,10 +20,10 @@ struct PostLook {
   float vignette = 0.0f;    // 0 none, 1 black corners
   float vignetteSoftness = 0.5f;
   glm::vec3 vignetteColor{0.0f};
-  float scanlines = 0.0f;   // strength of dark horizontal lines
+  float scanlines = 0.0f;            // strength of dark horizontal lines
   float chromaticAberration = 0.0f;  // colour fringe at the edges, fraction of the picture width
-  float grain = 0.0f;       // film noise strength
-  float distortion = 0.0f;  // wavy horizontal tracking lines, fraction of the picture width
+  float grain = 0.0f;                // film noise strength
+  float distortion = 0.0f;           // wavy horizontal tracking lines, fraction of the picture width
 
   static PostLook Neutral() { return {}; }
   static PostLook Rewind();

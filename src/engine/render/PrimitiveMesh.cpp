@@ -183,7 +183,8 @@ MeshData PrimitiveMesh::Capsule(float diameter, float height, int segments, int 
       phi = 0.5f * math::kPi * static_cast<float>(ring) / static_cast<float>(capRings);
       shift = half;
     } else {
-      phi = 0.5f * math::kPi + 0.5f * math::kPi * static_cast<float>(ring - capRings - 1) / static_cast<float>(capRings);
+      phi =
+          0.5f * math::kPi + 0.5f * math::kPi * static_cast<float>(ring - capRings - 1) / static_cast<float>(capRings);
       shift = -half;
     }
     for (int seg = 0; seg <= segments; ++seg) {

@@ -18,8 +18,8 @@ class RenderSettings : public Component {
   bool sunDisc = true;                         // draw the sun in the sky
   bool fog = true;
   glm::vec3 fogColor{0.78f, 0.87f, 0.96f};
-  float fogStart = 40.0f;  // metres from the camera where fog begins
-  float fogEnd = 220.0f;   // metres where it is complete
+  float fogStart = 40.0f;        // metres from the camera where fog begins
+  float fogEnd = 220.0f;         // metres where it is complete
   float shadowDistance = 45.0f;  // shadows are drawn this far from the camera
 
   // The settings of the active scene (the defaults when it has none).

@@ -21,10 +21,14 @@ bool TextMesh3D::ParseAlignment(const std::string& name, TextHAlign& h, TextVAli
   } else {
     return false;
   }
-  if (rest == "Left") h = TextHAlign::Left;
-  else if (rest == "Center") h = TextHAlign::Center;
-  else if (rest == "Right") h = TextHAlign::Right;
-  else return false;
+  if (rest == "Left")
+    h = TextHAlign::Left;
+  else if (rest == "Center")
+    h = TextHAlign::Center;
+  else if (rest == "Right")
+    h = TextHAlign::Right;
+  else
+    return false;
   return true;
 }
 

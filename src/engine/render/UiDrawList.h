@@ -25,10 +25,10 @@ struct UiVertex {
   glm::vec2 local;     // pixels from the shape's centre, in the shape's own (unrotated) frame
   glm::vec2 halfSize;  // of the shape, pixels
   glm::vec4 color;
-  glm::vec4 color2;    // outline colour (rects, text)
-  glm::vec4 params;    // x corner radius or text softness, y outline width, z shape, w shadow blur
-  glm::vec2 uv;        // atlas coordinates of text glyphs
-  glm::vec2 extra;     // x radial fill amount (1 = whole), y unused
+  glm::vec4 color2;  // outline colour (rects, text)
+  glm::vec4 params;  // x corner radius or text softness, y outline width, z shape, w shadow blur
+  glm::vec2 uv;      // atlas coordinates of text glyphs
+  glm::vec2 extra;   // x radial fill amount (1 = whole), y unused
 };
 
 struct UiBatch {

@@ -121,7 +121,8 @@ std::shared_ptr<const TemplateFile> LoadTemplateJson(const std::string& name, co
     source = g_templateSource;
   }
   if (!Assets::IsPlainName(name))
-    throw SceneError(fromFile + ": template \"" + name + "\": a template is named by its file name in templates/, without folders");
+    throw SceneError(fromFile + ": template \"" + name +
+                     "\": a template is named by its file name in templates/, without folders");
   std::string path = SceneFile::TemplatePath(name);
   std::optional<std::string> text = source ? source(name) : std::nullopt;
   std::string why;
@@ -290,8 +291,8 @@ struct Expander {
   }
 
   void ObjectKeys(const json& j, ObjectDef& o, const std::string& file, bool forInstance) {
-    static const std::set<std::string> common{"id", "name", "tag", "layer", "active", "position", "rotation",
-                                              "scale", "parent", "components", "children"};
+    static const std::set<std::string> common{"id",       "name",  "tag",    "layer",      "active",  "position",
+                                              "rotation", "scale", "parent", "components", "children"};
     static const std::set<std::string> instanceOnly{"template", "overrides", "with"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
@@ -304,7 +305,8 @@ struct Expander {
     if (j.contains("tag")) {
       if (!j["tag"].is_string()) FailObject(file, o, "tag", "expected a string");
       o.tag = j["tag"].get<std::string>();
-      if (!Project::HasTag(o.tag)) FailObject(file, o, "tag", "unknown tag \"" + o.tag + "\" (tags are listed in project.json)");
+      if (!Project::HasTag(o.tag))
+        FailObject(file, o, "tag", "unknown tag \"" + o.tag + "\" (tags are listed in project.json)");
     }
     if (j.contains("layer")) {
       const json& l = j["layer"];
@@ -331,7 +333,8 @@ struct Expander {
         FailObject(file, o, key, "expected a list of 3 numbers");
       float x[3];
       for (int i = 0; i < 3; ++i)
-        if (!JsonFile::FiniteFloat(v[i], &x[i])) FailObject(file, o, key, "number out of range for a float: " + v[i].dump());
+        if (!JsonFile::FiniteFloat(v[i], &x[i]))
+          FailObject(file, o, key, "number out of range for a float: " + v[i].dump());
       out = {x[0], x[1], x[2]};
     };
     vec("position", o.position);
@@ -368,7 +371,8 @@ struct Expander {
       ObjectDef& o = def.objects[objIndex];
       std::string where = "components[" + std::to_string(i) + "]";
       if (!cj.is_object()) FailObject(file, o, where, "expected an object");
-      if (!cj.contains("type") || !cj["type"].is_string()) FailObject(file, o, where + ".type", "a component needs a type name");
+      if (!cj.contains("type") || !cj["type"].is_string())
+        FailObject(file, o, where + ".type", "a component needs a type name");
       ComponentDef c;
       c.type = cj["type"].get<std::string>();
       if (!ComponentRegistry::Has(c.type))
@@ -401,7 +405,8 @@ struct Expander {
                      std::to_string(kMaxObjectDepth) + " levels");
     std::string localId;
     if (j.contains("id")) {
-      if (!j["id"].is_string() || j["id"].get<std::string>().empty()) FailObject(file, probe, "id", "expected a non-empty string");
+      if (!j["id"].is_string() || j["id"].get<std::string>().empty())
+        FailObject(file, probe, "id", "expected a non-empty string");
       localId = j["id"].get<std::string>();
       if (localId.find('/') != std::string::npos) FailObject(file, probe, "id", "an id may not contain '/'");
     }
@@ -472,8 +477,10 @@ struct Expander {
     if (!inserted) FailObject(file, def.objects[obj], "id", "the id \"" + id + "\" is used twice");
   }
 
-  void ApplyOverrides(const json& ov, const std::string& prefix, const std::string& templateName, const std::string& file) {
-    if (!ov.is_object()) throw SceneError(file + ": field \"overrides\": expected an object keyed by the template's ids");
+  void ApplyOverrides(const json& ov, const std::string& prefix, const std::string& templateName,
+                      const std::string& file) {
+    if (!ov.is_object())
+      throw SceneError(file + ": field \"overrides\": expected an object keyed by the template's ids");
     for (auto it = ov.begin(); it != ov.end(); ++it) {
       auto found = def.ids.find(prefix + it.key());
       if (found == def.ids.end() || found->second.second != -1)
@@ -492,7 +499,8 @@ struct Expander {
       if (!body.contains("components")) continue;
       const json& comps = body["components"];
       if (!comps.is_object())
-        FailObject(file, o, "overrides." + it.key() + ".components", "expected an object keyed by component type or id");
+        FailObject(file, o, "overrides." + it.key() + ".components",
+                   "expected an object keyed by component type or id");
       for (auto c = comps.begin(); c != comps.end(); ++c) {
         ComponentDef* target = nullptr;
         for (auto& cd : o.components)
@@ -509,7 +517,9 @@ struct Expander {
           FailObject(file, o, "overrides." + it.key() + ".components." + c.key(), "expected an object of fields");
         for (auto f = c.value().begin(); f != c.value().end(); ++f) {
           if (f.key() == "enabled") {
-            if (!f.value().is_boolean()) FailObject(file, o, "overrides." + it.key() + ".components." + c.key() + ".enabled", "expected true or false");
+            if (!f.value().is_boolean())
+              FailObject(file, o, "overrides." + it.key() + ".components." + c.key() + ".enabled",
+                         "expected true or false");
             target->enabled = f.value().get<bool>();
           } else {
             target->fields[f.key()] = f.value();
@@ -857,7 +867,8 @@ std::shared_ptr<const SceneDef> SceneFile::Capture(const SceneObject& root) {
       d.components.push_back(std::move(cd));
     }
     def->ids[d.id] = {static_cast<int>(i), -1};
-    for (size_t c = 0; c < d.components.size(); ++c) def->ids[d.components[c].id] = {static_cast<int>(i), static_cast<int>(c)};
+    for (size_t c = 0; c < d.components.size(); ++c)
+      def->ids[d.components[c].id] = {static_cast<int>(i), static_cast<int>(c)};
     def->objects.push_back(std::move(d));
   }
   return def;
@@ -882,7 +893,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, Transform* parent) 
     if (!parent) return;
     // Keep the original's local pose under the new parent.
     copy.transform().SetParent(parent, false);
-    copy.transform().SetLocalPositionAndRotation(original.transform().localPosition(), original.transform().localRotation());
+    copy.transform().SetLocalPositionAndRotation(original.transform().localPosition(),
+                                                 original.transform().localRotation());
     copy.transform().SetLocalScale(original.transform().localScale());
   });
   return *roots.front();

@@ -136,7 +136,9 @@ void CanvasSystem::EnsureLayout() {
 void CanvasSystem::UpdateLayout() {
   used_ = 0;
   viewports_.clear();
-  auto live = [](Component* c) { return !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy(); };
+  auto live = [](Component* c) {
+    return !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy();
+  };
   std::vector<Canvas*> roots;
   for (Component* c : scene().ComponentsOfType<Canvas>()) {
     auto* canvas = static_cast<Canvas*>(c);
@@ -177,8 +179,8 @@ SceneObject* CanvasSystem::Raycast(glm::vec2 screen) {
     bool target = false;
     for (Graphic* g : e.graphics) target = target || g->raycastTarget;
     if (!target) continue;
-    if (e.clip && (screen.x < e.clipRect.x || screen.y < e.clipRect.y || screen.x > e.clipRect.z ||
-                   screen.y > e.clipRect.w))
+    if (e.clip &&
+        (screen.x < e.clipRect.x || screen.y < e.clipRect.y || screen.x > e.clipRect.z || screen.y > e.clipRect.w))
       continue;
     glm::vec2 local;
     if (e.layout.ToLocal(screen, local) && e.layout.rect.Contains(local)) return e.object;
@@ -236,14 +238,16 @@ void CanvasSystem::PointerDown(int id, glm::vec2 screen) {
   p.pressed = true;
   d.rawPointerPress = hit;
   SceneObject* press = HandlerObject<IPointerDownHandler>(hit);
-  if (press) Execute<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-  else press = HandlerObject<IPointerClickHandler>(hit);
+  if (press)
+    Execute<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+  else
+    press = HandlerObject<IPointerClickHandler>(hit);
   d.pointerPress = press;
   SceneObject* drag = HandlerObject<IDragHandler>(hit);
   d.pointerDrag = drag;
   if (drag)
-    Execute<IInitializePotentialDragHandler>(drag,
-                                             [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+    Execute<IInitializePotentialDragHandler>(
+        drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
 }
 
 void CanvasSystem::PointerMove(int id, glm::vec2 screen) {

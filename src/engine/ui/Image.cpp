@@ -98,9 +98,12 @@ void Image::Paint(const UiPaintContext& ctx) {
   }
   UiRect quad = r;
   if (fill < 1.0f) {
-    if (fillMethod == "horizontal") quad.max.x = r.min.x + r.size().x * fill;
-    else if (fillMethod == "vertical") quad.max.y = r.min.y + r.size().y * fill;
-    else v.extra.x = fill;
+    if (fillMethod == "horizontal")
+      quad.max.x = r.min.x + r.size().x * fill;
+    else if (fillMethod == "vertical")
+      quad.max.y = r.min.y + r.size().y * fill;
+    else
+      v.extra.x = fill;
   }
   emit(quad, center, half, v);
 }

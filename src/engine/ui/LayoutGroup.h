@@ -18,7 +18,7 @@ class LayoutGroup : public Component {
  public:
   std::string direction = "vertical";  // or "horizontal"
   float spacing = 10.0f;
-  glm::vec4 padding{0.0f};  // left, right, top, bottom
+  glm::vec4 padding{0.0f};               // left, right, top, bottom
   std::string childAlignment = "start";  // across the line: "start", "center", "end"
   bool controlChildSize = true;
   bool fitContent = false;

@@ -24,10 +24,10 @@ struct PointerEventData {
   static constexpr int kMouse = -1;
 
   int pointerId = kMouse;
-  glm::vec2 position{0.0f};       // now, pixels
-  glm::vec2 delta{0.0f};          // since the previous event of this pointer, pixels
-  glm::vec2 pressPosition{0.0f};  // where the press began
-  glm::vec2 scrollDelta{0.0f};    // mouse wheel steps (scroll events)
+  glm::vec2 position{0.0f};          // now, pixels
+  glm::vec2 delta{0.0f};             // since the previous event of this pointer, pixels
+  glm::vec2 pressPosition{0.0f};     // where the press began
+  glm::vec2 scrollDelta{0.0f};       // mouse wheel steps (scroll events)
   Ref<SceneObject> pointerEnter;     // element under the pointer (the raycast hit)
   Ref<SceneObject> pointerPress;     // object that took the press (down handler, else click handler)
   Ref<SceneObject> rawPointerPress;  // element hit when the press began

@@ -28,8 +28,8 @@ struct UiElementInfo {
   glm::vec2 center{0.0f};  // screen pixels
   glm::vec2 min{0.0f};     // axis-aligned bounds, screen pixels
   glm::vec2 max{0.0f};
-  glm::vec2 size{0.0f};    // the element's own size, canvas units
-  float scaleFactor = 1;   // pixels per canvas unit
+  glm::vec2 size{0.0f};   // the element's own size, canvas units
+  float scaleFactor = 1;  // pixels per canvas unit
 };
 
 class PointerInput {

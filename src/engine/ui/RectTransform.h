@@ -57,7 +57,7 @@ class RectTransform : public Component {
 
   // The current layout, worked out from this element's parents now.
   UiLayout layout() const;
-  UiRect rect() const { return layout().rect; }           // canvas units, around the pivot
+  UiRect rect() const { return layout().rect; }            // canvas units, around the pivot
   glm::vec2 size() const { return layout().rect.size(); }  // canvas units
   UiRect screenRect() const { return layout().ScreenBounds(); }
   glm::vec2 screenCenter() const;

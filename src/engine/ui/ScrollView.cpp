@@ -74,12 +74,16 @@ glm::vec2 ScrollView::OffsetToBounds(const Bounds& b, glm::vec2 delta) const {
     float csize = cmax - cmin, vsize = vmax - vmin;
     if (csize <= vsize) {
       // Short content rests against the start: the top for lists, the left for rows.
-      if (axis == 1) offset[axis] = vmax - cmax;
-      else offset[axis] = vmin - cmin;
+      if (axis == 1)
+        offset[axis] = vmax - cmax;
+      else
+        offset[axis] = vmin - cmin;
       continue;
     }
-    if (cmin > vmin) offset[axis] = vmin - cmin;
-    else if (cmax < vmax) offset[axis] = vmax - cmax;
+    if (cmin > vmin)
+      offset[axis] = vmin - cmin;
+    else if (cmax < vmax)
+      offset[axis] = vmax - cmax;
   }
   return offset;
 }
@@ -139,7 +143,8 @@ void ScrollView::OnDrag(const PointerEventData& d) {
   glm::vec2 offset = OffsetToBounds(b, position - current);
   if (movementType == "elastic") {
     for (int axis = 0; axis < 2; ++axis)
-      if (offset[axis] != 0) position[axis] = position[axis] + offset[axis] - RubberDelta(offset[axis], b.view.size()[axis]);
+      if (offset[axis] != 0)
+        position[axis] = position[axis] + offset[axis] - RubberDelta(offset[axis], b.view.size()[axis]);
   } else if (movementType == "clamped") {
     position += offset;
   }
@@ -208,7 +213,8 @@ void ScrollView::OnLateFrame() {
   if (c->anchoredPosition != lastNotified_) {
     bool first = lastNotified_.x > 1e29f;
     lastNotified_ = c->anchoredPosition;
-    if (!first) onValueChanged.Invoke(MethodArg(vertical ? verticalNormalizedPosition() : horizontalNormalizedPosition()));
+    if (!first)
+      onValueChanged.Invoke(MethodArg(vertical ? verticalNormalizedPosition() : horizontalNormalizedPosition()));
   }
 }
 

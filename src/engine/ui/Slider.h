@@ -13,9 +13,7 @@ namespace engine {
 
 class RectTransform;
 
-class Slider : public Selectable,
-               public IInitializePotentialDragHandler,
-               public IDragHandler {
+class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
  public:
   float value = 0.0f;
   float minValue = 0.0f;

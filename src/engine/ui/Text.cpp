@@ -70,8 +70,8 @@ void Text::Paint(const UiPaintContext& ctx) {
   glm::vec2 px = l.PixelScale();
   UiShape shape = bold ? UiShape::TextBold : UiShape::TextRegular;
   // Outline width in distance-field units: canvas units to the font's bake pixels.
-  float outline = outlineWidth > 0 ? std::min(0.45f, outlineWidth / used * Font::kBakeSize * Font::kDistanceScale / 255.0f)
-                                   : 0.0f;
+  float outline =
+      outlineWidth > 0 ? std::min(0.45f, outlineWidth / used * Font::kBakeSize * Font::kDistanceScale / 255.0f) : 0.0f;
 
   auto emitGlyphs = [&](glm::vec2 offset, const glm::vec4& color, const glm::vec4& color2, float outlineUnits) {
     UiVertex v{};
@@ -90,7 +90,8 @@ void Text::Paint(const UiPaintContext& ctx) {
         corners[i] = l.ToScreen(lc[i] + offset);
         locals[i] = (lc[i] - mid) * px;
       }
-      glm::vec2 uvs[4] = {{g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+      glm::vec2 uvs[4] = {
+          {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
       v.halfSize = glm::abs(b - a) * 0.5f * px;
       ctx.list.AddQuad(corners, locals, v, uvs);
     }

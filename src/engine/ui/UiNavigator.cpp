@@ -129,8 +129,10 @@ void UiNavigator::Submit() {
     s = selected_.get();
     if (!s || !scope || Candidates().size() != 1 || scope->shownFrame() >= Time::frameCount()) return;
   }
-  if (auto* b = dynamic_cast<Button*>(s)) b->Press();
-  else if (auto* t = dynamic_cast<Toggle*>(s)) t->SetIsOn(!t->isOn);
+  if (auto* b = dynamic_cast<Button*>(s))
+    b->Press();
+  else if (auto* t = dynamic_cast<Toggle*>(s))
+    t->SetIsOn(!t->isOn);
 }
 
 void UiNavigator::Cancel() {
@@ -142,7 +144,8 @@ void UiNavigator::Cancel() {
 
 void UiNavigator::ScrollIntoView(Selectable& s) {
   ScrollView* view = nullptr;
-  for (SceneObject* o = s.object().parentObject(); o && !view; o = o->parentObject()) view = o->GetComponent<ScrollView>();
+  for (SceneObject* o = s.object().parentObject(); o && !view; o = o->parentObject())
+    view = o->GetComponent<ScrollView>();
   if (!view || !view->content || !view->vertical) return;
   RectTransform* viewport = view->viewRect();
   if (!viewport) return;
@@ -153,9 +156,12 @@ void UiNavigator::ScrollIntoView(Selectable& s) {
   if (range <= 0.0f) return;
   float margin = e.size().y * 0.25f;
   float n = view->verticalNormalizedPosition();
-  if (e.max.y + margin > v.max.y) n += (e.max.y + margin - v.max.y) / range;
-  else if (e.min.y - margin < v.min.y) n -= (v.min.y - (e.min.y - margin)) / range;
-  else return;
+  if (e.max.y + margin > v.max.y)
+    n += (e.max.y + margin - v.max.y) / range;
+  else if (e.min.y - margin < v.min.y)
+    n -= (v.min.y - (e.min.y - margin)) / range;
+  else
+    return;
   view->StopMovement();
   view->SetVerticalNormalizedPosition(std::clamp(n, 0.0f, 1.0f));
 }

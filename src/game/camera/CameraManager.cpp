@@ -32,9 +32,8 @@ void CameraManager::OnCreate() {
   // At creation rather than before the first frame: the game controller publishes the revive
   // from its own start step, which may come first.
   auto on = [this](const std::string& name, void (*handler)(CameraManager&)) {
-    GlobalEvents::AddEvent(name, Bound(this, [handler](CameraManager& m, engine::SceneObject*, const EventParam&) {
-                             handler(m);
-                           }));
+    GlobalEvents::AddEvent(
+        name, Bound(this, [handler](CameraManager& m, engine::SceneObject*, const EventParam&) { handler(m); }));
   };
   on(EventsRegister::EVENT_DEATH_IMPACT, [](CameraManager& m) {
     if (m.m_StateDrivenCamera) m.m_StateDrivenCamera->SetFollow(nullptr);

@@ -28,12 +28,13 @@ void AnimatorManager::Describe(engine::Fields& f) {
 
 void AnimatorManager::OnCreate() {
   m_Animator = GetComponent<engine::Animator>();
-  m_MaxAnimatorLayers = m_Animator ? static_cast<int>(engine::math::Clamp(
-                                         static_cast<float>(m_Animator->layerCount()), 1, LayersCount))
-                                   : 1;
+  m_MaxAnimatorLayers =
+      m_Animator ? static_cast<int>(engine::math::Clamp(static_cast<float>(m_Animator->layerCount()), 1, LayersCount))
+                 : 1;
   // The bus never forgets a registration; the handler must outlive nothing it points to.
   engine::Ref<AnimatorManager> self(this);
-  GlobalEvents::AddEvent(EventsRegister::EVENT_ENABLE_INPUT, GameAction([self](engine::SceneObject*, const EventParam&) {
+  GlobalEvents::AddEvent(EventsRegister::EVENT_ENABLE_INPUT,
+                         GameAction([self](engine::SceneObject*, const EventParam&) {
                            if (self) self->SetForwardParameter(0);
                          }));
 }

@@ -17,7 +17,8 @@ void CharacterTracer::AfterSimulate() {
   if (!character_ && (!searched_ || scene().objects().size() != objectCount_)) {
     searched_ = true;
     objectCount_ = scene().objects().size();
-    if (engine::SceneObject* player = scene().FindWithTag("Player")) character_ = player->GetComponent<ThirdPersonSystem>();
+    if (engine::SceneObject* player = scene().FindWithTag("Player"))
+      character_ = player->GetComponent<ThirdPersonSystem>();
   }
   if (ThirdPersonSystem* system = character_.get()) engine::Trace::Record(Describe(*system));
 }
@@ -29,8 +30,9 @@ std::string CharacterTracer::Describe(const ThirdPersonSystem& system) {
   std::string out = "\"player\": {\"pos\": " + engine::Trace::Vec3(p.x, p.y, p.z) +
                     ", \"vel\": " + engine::Trace::Vec3(v.x, v.y, v.z) +
                     ", \"ability\": " + (a ? engine::Trace::Quote(a->TypeName()) : std::string("null")) +
-                    ", \"grounded\": " + (system.IsGrounded ? "true" : "false") + ", \"rewind\": " +
-                    (system.m_CurrentRewindState == ERewindState::ALIVE ? "\"ALIVE\"" : "\"DEAD\"") + "}";
+                    ", \"grounded\": " + (system.IsGrounded ? "true" : "false") +
+                    ", \"rewind\": " + (system.m_CurrentRewindState == ERewindState::ALIVE ? "\"ALIVE\"" : "\"DEAD\"") +
+                    "}";
   return out;
 }
 

@@ -19,7 +19,8 @@ void ModifierManager::Describe(engine::Fields& f) {
 
 void ModifierManager::OnCreate() {
   m_System = GetComponent<ThirdPersonSystem>();
-  if (!m_System) engine::Log::Error("ModifierManager on \"" + object().name() + "\": the object has no ThirdPersonSystem");
+  if (!m_System)
+    engine::Log::Error("ModifierManager on \"" + object().name() + "\": the object has no ThirdPersonSystem");
   for (auto& m : m_Modifiers)
     if (Modifier* modifier = m.get()) modifier->Initialize(m_System);
 }

@@ -52,15 +52,11 @@ void ThirdPersonAbility::OnFrame() {
     case InputEnterType::ButtonDown:
       if (m_InputToEnter->WasPressed) m_InputStateSet = true;
       break;
-    case InputEnterType::ButtonPressing:
-      m_InputStateSet = m_InputToEnter->IsPressed;
-      break;
+    case InputEnterType::ButtonPressing: m_InputStateSet = m_InputToEnter->IsPressed; break;
     case InputEnterType::ButtonReleased:
       if (m_InputToEnter->WasReleased) m_InputStateSet = true;
       break;
-    case InputEnterType::Noone:
-      m_InputStateSet = true;
-      break;
+    case InputEnterType::Noone: m_InputStateSet = true; break;
   }
 }
 
@@ -71,8 +67,8 @@ void ThirdPersonAbility::OnPhysicsStep() {
     return;
   }
   if (Active) {
-    const bool finished = m_FinishOnAnimationEnd && m_AnimatorManager &&
-                          m_AnimatorManager->HasFinishedAnimation(m_CurrentStatePlaying);
+    const bool finished =
+        m_FinishOnAnimationEnd && m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(m_CurrentStatePlaying);
     if (!m_System->enabled() || finished) {
       m_System->ExitAbility(this);
       return;
@@ -127,7 +123,8 @@ bool ThirdPersonAbility::ResumeAfterRewind(const RewoundMove& move) {
 
 void ThirdPersonAbility::SetState(const std::string& newState, float transitionDuration) {
   if (newState == m_CurrentStatePlaying) return;
-  if (m_AnimatorManager) m_AnimatorManager->SetAnimatorState(newState, transitionDuration, AnimatorManager::BaseLayerIndex);
+  if (m_AnimatorManager)
+    m_AnimatorManager->SetAnimatorState(newState, transitionDuration, AnimatorManager::BaseLayerIndex);
   m_CurrentStatePlaying = newState;
 }
 

@@ -48,7 +48,7 @@ class ThirdPersonAbility : public engine::Component {
   bool Active = false;
   bool Blocked = false;
   std::string m_EnterState;
-  float m_TransitionDuration = 0.1f;  // seconds of every cross-fade this ability asks for
+  float m_TransitionDuration = 0.1f;                   // seconds of every cross-fade this ability asks for
   glm::vec3 m_RootMotionMultiplier{1.0f, 1.0f, 1.0f};  // per local axis
   bool m_FinishOnAnimationEnd = false;
   // The abilities this one may interrupt.

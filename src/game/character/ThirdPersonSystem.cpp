@@ -66,7 +66,8 @@ void ThirdPersonSystem::Describe(engine::Fields& f) {
   if (f.reading()) {
     f.Require(m_GroundCheckDistance > 0.05f, "m_GroundCheckDistance",
               "must be above 0.05 m (at or below it the ground check is off)");
-    f.Require(m_MaxAngleSlope > 0 && m_MaxAngleSlope <= 90, "m_MaxAngleSlope", "must be above 0 and at most 90 degrees");
+    f.Require(m_MaxAngleSlope > 0 && m_MaxAngleSlope <= 90, "m_MaxAngleSlope",
+              "must be above 0 and at most 90 degrees");
     f.Require(std::isfinite(m_GravityAcceleration), "m_GravityAcceleration", "must be a finite number");
   }
   f.Method("ExecuteAnimationEvent", [this](const engine::MethodArg& a) { ExecuteAnimationEvent(a.String()); });
@@ -86,8 +87,7 @@ void ThirdPersonSystem::OnCreate() {
   m_AnimatorManager = GetComponent<AnimatorManager>();
   // The character cannot work without these; say so once instead of failing later.
   auto require = [this](const void* part, const char* what) {
-    if (!part)
-      engine::Log::Error("ThirdPersonSystem on \"" + object().name() + "\": the object has no " + what);
+    if (!part) engine::Log::Error("ThirdPersonSystem on \"" + object().name() + "\": the object has no " + what);
   };
   require(m_Rigidbody, "Rigidbody");
   require(m_Animator, "Animator");
@@ -178,7 +178,8 @@ void ThirdPersonSystem::OnPhysicsStep() {
         m_GroundMotionOf = m_CurrentTarget.get();
         m_GroundMotionCount = 0;
       } else if (m_CurrentTarget) {
-        m_GroundShift[m_GroundMotionCount % kGroundMotionSteps] = glm::vec3(m_LastGroundShift.x, 0.0f, m_LastGroundShift.z);
+        m_GroundShift[m_GroundMotionCount % kGroundMotionSteps] =
+            glm::vec3(m_LastGroundShift.x, 0.0f, m_LastGroundShift.z);
         m_GroundTurn[m_GroundMotionCount % kGroundMotionSteps] = DeltaYAngle;
         if (++m_GroundMotionCount == 2 * kGroundMotionSteps) m_GroundMotionCount = kGroundMotionSteps;
       }
@@ -311,7 +312,8 @@ void ThirdPersonSystem::UpdatePositionOnMovableObject(engine::Transform* target)
     const float a = (math::SignedAngle(math::kForward, rn, math::kUp) + DeltaYAngle) * math::kDeg2Rad;
     const float sx = glm::dot(math::kForward, rn) > 0.0f ? 1.0f : -1.0f;
     const float sz = glm::dot(math::kRight, rn) > 0.0f ? -1.0f : 1.0f;
-    const glm::vec3 tangent = glm::vec3(sx * std::fabs(std::cos(a)), 0.0f, sz * std::fabs(std::sin(a))) * glm::length(r);
+    const glm::vec3 tangent =
+        glm::vec3(sx * std::fabs(std::cos(a)), 0.0f, sz * std::fabs(std::sin(a))) * glm::length(r);
     DeltaPos += tangent * (DeltaYAngle * math::kDeg2Rad);
   }
   // A jump of the ground (a teleport) is not followed.
@@ -337,8 +339,10 @@ void ThirdPersonSystem::OnAnimatorMove() {
   if (m_MovementAxis == MoveOnAxis::XY) delta.z = 0.0f;
   const glm::vec3 local = transform().InverseTransformDirection(delta) * multiplier;
   glm::vec3 velocity = transform().TransformDirection(local) / dt;
-  if (!useVertical) velocity.y = m_Rigidbody->velocity().y;
-  else if (IsGrounded && m_Rigidbody->useGravity()) velocity.y = std::max(velocity.y, LowestGroundedSpeed());
+  if (!useVertical)
+    velocity.y = m_Rigidbody->velocity().y;
+  else if (IsGrounded && m_Rigidbody->useGravity())
+    velocity.y = std::max(velocity.y, LowestGroundedSpeed());
   if (!IsGrounded && m_Rigidbody->useGravity()) velocity += m_InheritedVelocity;
   m_Rigidbody->SetVelocity(velocity);
   if (useRotation)
@@ -459,8 +463,7 @@ bool FreePath(const engine::Transform& t, const engine::CapsuleCollider* capsule
 bool ThirdPersonSystem::FreeOnMove(const glm::vec3& direction) const {
   // With the ground check's skin: a wall the character runs along does not block it.
   return FreePath(transform(), m_Capsule, m_Rigidbody, direction,
-                  m_Capsule ? std::max(0.05f, m_Capsule->radius() - kGroundSkin) : 0.0f, m_GroundMask,
-                  m_MaxAngleSlope);
+                  m_Capsule ? std::max(0.05f, m_Capsule->radius() - kGroundSkin) : 0.0f, m_GroundMask, m_MaxAngleSlope);
 }
 
 bool ThirdPersonSystem::NarrowFreeOnMove(const glm::vec3& direction) const {

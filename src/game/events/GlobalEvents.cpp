@@ -44,11 +44,16 @@ std::string EventParam::TraceText() const {
   return std::visit(
       [](auto&& v) -> std::string {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return "null";
-        else if constexpr (std::is_same_v<T, int>) return std::to_string(v);
-        else if constexpr (std::is_same_v<T, float>) return engine::Trace::Number(v);
-        else if constexpr (std::is_same_v<T, EGameState>) return std::to_string(static_cast<int>(v));
-        else return engine::Trace::Vec3(v.x, v.y, v.z);
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return "null";
+        else if constexpr (std::is_same_v<T, int>)
+          return std::to_string(v);
+        else if constexpr (std::is_same_v<T, float>)
+          return engine::Trace::Number(v);
+        else if constexpr (std::is_same_v<T, EGameState>)
+          return std::to_string(static_cast<int>(v));
+        else
+          return engine::Trace::Vec3(v.x, v.y, v.z);
       },
       value_);
 }

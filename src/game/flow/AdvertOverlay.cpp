@@ -55,8 +55,8 @@ void AdvertOverlay::OnFrame() {
   if (m_Title) m_Title->text = rewarded ? "Rewarded video" : "Advertisement";
   if (m_Countdown) {
     if (rewarded)
-      m_Countdown->text = s.completed || seconds == 0 ? "Reward earned! Close to go on"
-                                                      : "Reward in " + std::to_string(seconds) + " s";
+      m_Countdown->text =
+          s.completed || seconds == 0 ? "Reward earned! Close to go on" : "Reward in " + std::to_string(seconds) + " s";
     else
       m_Countdown->text = seconds > 0 ? "Closes in " + std::to_string(seconds) + " s" : "Close to go on";
   }

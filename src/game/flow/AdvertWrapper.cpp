@@ -47,8 +47,8 @@ std::string UnitId(const char* key, const char* fallback) {
 
 bool Pending(engine::AdvertProvider& p, int advert) {
   const engine::AdvertState s = p.state(advert);
-  return advert != 0 && (s == engine::AdvertState::Loading || s == engine::AdvertState::Loaded ||
-                         s == engine::AdvertState::Showing);
+  return advert != 0 &&
+         (s == engine::AdvertState::Loading || s == engine::AdvertState::Loaded || s == engine::AdvertState::Showing);
 }
 }  // namespace
 

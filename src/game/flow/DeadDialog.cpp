@@ -37,8 +37,7 @@ void DeadDialog::Describe(engine::Fields& f) {
 
 void DeadDialog::OnEnable() {
   if (animator) animator->Play("scale_down");
-  const bool lifeAvailable =
-      engine::Preferences::HasKey(KEY_LIVES) && engine::Preferences::GetInt(KEY_LIVES) > 0;
+  const bool lifeAvailable = engine::Preferences::HasKey(KEY_LIVES) && engine::Preferences::GetInt(KEY_LIVES) > 0;
   if (UseLife) UseLife->SetActive(lifeAvailable);
   if (AdParent) AdParent->SetActive(!lifeAvailable);
   askedTooEarly_ = false;

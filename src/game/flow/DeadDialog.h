@@ -17,7 +17,7 @@ class DeadDialog : public engine::Component {
  public:
   static inline const std::string KEY_LIVES = "LIVES";
 
-  engine::Ref<engine::Animation> animator;   // plays the pop-in "scale_down"
+  engine::Ref<engine::Animation> animator;    // plays the pop-in "scale_down"
   engine::Ref<engine::SceneObject> AdParent;  // the advert-revive buttons
   engine::Ref<engine::SceneObject> UseLife;   // the use-a-life button
   engine::Ref<engine::Text> m_AdStatus;       // a line under the advert button (optional)

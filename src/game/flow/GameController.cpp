@@ -114,19 +114,14 @@ void GameController::SwitchGameState(EGameState newState) {
       GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT);
       if (m_LevelOverviewer) m_LevelOverviewer->Initalize();
       break;
-    case EGameState::RUNNING:
-      GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT);
-      break;
+    case EGameState::RUNNING: GlobalEvents::ExecuteEvent(EventsRegister::EVENT_ENABLE_INPUT); break;
     case EGameState::PAUSED:
     case EGameState::GAME_OVER:
-    case EGameState::LEVEL_CLEARED:
-      GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT);
-      break;
+    case EGameState::LEVEL_CLEARED: GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DISABLE_INPUT); break;
     case EGameState::INITIALIZING:
     case EGameState::FADE_IN_OUT:
     case EGameState::COUNT_DOWN:
-    case EGameState::DEAD:
-      break;
+    case EGameState::DEAD: break;
   }
   GlobalEvents::ExecuteEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED, nullptr, EventParam(newState));
 }
@@ -157,7 +152,8 @@ void GameController::OnButtonNextChallenge() {
     Globals::currentLevelIndex = level + 1;
   } else {
     // After the last level: the final screen, or the level selection while there is none.
-    Globals::nextSceneName = engine::SceneFile::SceneExists(LevelLoader::kFinalScene) ? LevelLoader::kFinalScene : kLevelSelection;
+    Globals::nextSceneName =
+        engine::SceneFile::SceneExists(LevelLoader::kFinalScene) ? LevelLoader::kFinalScene : kLevelSelection;
   }
   ShowInterstitial();
   engine::SceneManager::LoadScene(kLoadingScene);

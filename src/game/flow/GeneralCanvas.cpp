@@ -65,8 +65,8 @@ void GeneralCanvas::OnCreate() {
                            c.pauseLerpState = 1;
                            c.OpenDialog(EDIALOG::PAUSE);
                          }));
-  GlobalEvents::AddEvent(EventsRegister::CLOSE_DIALOG,
-                         Bound(this, [](GeneralCanvas& c, engine::SceneObject*, const EventParam&) { c.CloseDialog(); }));
+  GlobalEvents::AddEvent(EventsRegister::CLOSE_DIALOG, Bound(this, [](GeneralCanvas& c, engine::SceneObject*,
+                                                                      const EventParam&) { c.CloseDialog(); }));
   GlobalEvents::AddEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED,
                          Bound(this, [](GeneralCanvas& c, engine::SceneObject*, const EventParam& p) {
                            if (p.Is<EGameState>()) c.OnStateChanged(static_cast<int>(p.Get<EGameState>()));
@@ -147,9 +147,7 @@ void GeneralCanvas::OnStateChanged(int state) {
       SetShown(m_SkipLevelButton.get(), false);
       if (m_Hud) m_Hud->SetActive(true);
       break;
-    case EGameState::PAUSED:
-      SetShown(m_PauseButton.get(), false);
-      break;
+    case EGameState::PAUSED: SetShown(m_PauseButton.get(), false); break;
     case EGameState::GAME_OVER:
       setDebug("CurrentState = Game Over");
       SetShown(m_PauseButton.get(), false);
@@ -161,8 +159,7 @@ void GeneralCanvas::OnStateChanged(int state) {
       SetFadeAlpha(0.6f);
       OpenDialog(EDIALOG::LEVEL_CLEARED);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

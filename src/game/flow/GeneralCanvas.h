@@ -34,7 +34,7 @@ class GeneralCanvas : public engine::Component {
     DOUBLE_JUMP_UNLOCKED = 4,
   };
 
-  int pauseLerpState = -1;  // -1 none, 1 easing down to 0 (pausing), 0 easing up to 1
+  int pauseLerpState = -1;       // -1 none, 1 easing down to 0 (pausing), 0 easing up to 1
   float pauseLerpSpeed = 0.01f;  // per rendered frame
   float lerpValue = 0.0f;
   std::vector<engine::Ref<engine::SceneObject>> dialogs;  // indexed by EDIALOG

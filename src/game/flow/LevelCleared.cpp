@@ -154,9 +154,7 @@ void LevelCleared::SwitchState(EState nextState) {
       if (damageCount) damageCount->text = std::to_string(Globals::gDamages);
       ShowRow(damageCountAnim.get());
       break;
-    case EState::ANIMATING_RATING_STAR:
-      ShowRow(ratingStarAnim.get());
-      break;
+    case EState::ANIMATING_RATING_STAR: ShowRow(ratingStarAnim.get()); break;
     case EState::WAITING_FOR_ACTION:
       if (buttonlayout) buttonlayout->SetActive(true);
       break;
@@ -164,11 +162,8 @@ void LevelCleared::SwitchState(EState nextState) {
     case EState::BREAK_2:
     case EState::BREAK_3:
     case EState::BREAK_4:
-    case EState::BREAK_5:
-      StartSequence(BreakTime());
-      break;
-    case EState::LOADING:
-      break;
+    case EState::BREAK_5: StartSequence(BreakTime()); break;
+    case EState::LOADING: break;
   }
 }
 

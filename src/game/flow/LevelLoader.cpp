@@ -117,8 +117,7 @@ void LevelLoader::OnFrame() {
   elapsed_ += dt;
   // While held back, the bar runs on to full over the time left instead of sitting at 0.9.
   float target = engine::SceneManager::LoadingProgress();
-  if (holding_ && target >= 0.9f)
-    target = std::min(1.0f, 0.9f + 0.1f * elapsed_ / std::max(m_MinimumShowTime, 0.001f));
+  if (holding_ && target >= 0.9f) target = std::min(1.0f, 0.9f + 0.1f * elapsed_ / std::max(m_MinimumShowTime, 0.001f));
   shownProgress_ += (target - shownProgress_) * std::min(1.0f, dt * 12.0f);
   if (m_ProgressFill) m_ProgressFill->fillAmount = shownProgress_;
   if (holding_ && elapsed_ >= m_MinimumShowTime) {

@@ -85,7 +85,8 @@ void LevelOverview::Initalize() {
     // Too few waypoints for a leg: there is nothing to show, so the tour is over at once
     // (and the level does not stay stuck in its overview). A tour of the gameplay view alone is a
     // level without a tour (the tutorial's), which is no fault.
-    if (m_Camera && n >= 3) m_Camera->transform().SetPositionAndRotation(m_Transforms[2]->position(), m_Transforms[2]->rotation());
+    if (m_Camera && n >= 3)
+      m_Camera->transform().SetPositionAndRotation(m_Transforms[2]->position(), m_Transforms[2]->rotation());
     if (!m_Camera || n < 3)
       engine::Log::Warning("LevelOverview on \"" + object().name() + "\": no waypoints to fly through");
     finished_ = true;
@@ -112,8 +113,7 @@ void LevelOverview::OnFrame() {
   engine::Transform* to = m_To.get();
   // The last leg is flown to its very end, so the hand-over to the gameplay camera is exact;
   // the others hand over to the next leg within 0.1 units, which keeps the flight smooth.
-  const bool flying = to && (lastLeg ? m_ElapsedTime < 1.0f
-                                     : glm::length2(cam.position() - to->position()) > 0.01f);
+  const bool flying = to && (lastLeg ? m_ElapsedTime < 1.0f : glm::length2(cam.position() - to->position()) > 0.01f);
   if (flying) {
     m_ElapsedTime = engine::math::Clamp01(m_ElapsedTime + m_Speed * engine::Time::deltaTime());
     cam.SetPositionAndRotation(engine::math::Lerp(m_FromPosition, to->position(), m_ElapsedTime),

@@ -24,15 +24,15 @@ class Transform;
 class LevelOverview : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Transform>> m_Transforms;  // taken at creation
-  int m_CurrentIndex = 2;                   // the waypoint the current leg flies to
-  engine::Ref<engine::SceneObject> m_Camera;  // the main camera (found at creation if not set)
-  engine::Ref<engine::Transform> m_To;      // end of the current leg
-  glm::vec3 m_FromPosition{0.0f};           // start of the current leg
+  int m_CurrentIndex = 2;                                    // the waypoint the current leg flies to
+  engine::Ref<engine::SceneObject> m_Camera;                 // the main camera (found at creation if not set)
+  engine::Ref<engine::Transform> m_To;                       // end of the current leg
+  glm::vec3 m_FromPosition{0.0f};                            // start of the current leg
   glm::quat m_FromRotation{1, 0, 0, 0};
-  float m_ConstantSpeed = 10.0f;            // world units per second
-  float m_Speed = 0.0f;                     // leg parameter per second
-  float m_ElapsedTime = 0.0f;               // leg parameter, 0 to 1
-  bool m_InterplationAllowed = false;       // the tour is running
+  float m_ConstantSpeed = 10.0f;       // world units per second
+  float m_Speed = 0.0f;                // leg parameter per second
+  float m_ElapsedTime = 0.0f;          // leg parameter, 0 to 1
+  bool m_InterplationAllowed = false;  // the tour is running
 
   void Initalize();
   void Stop();

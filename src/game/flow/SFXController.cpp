@@ -15,8 +15,8 @@ engine::Ref<SFXController> SFXController::mInstance;
 void SFXController::Describe(engine::Fields& f) {
   f("sfxs", sfxs);
   if (f.reading()) {
-    f.Require(sfxs.size() == 6, "sfxs", "needs one clip for each of the 6 interface sounds, has " +
-                                            std::to_string(sfxs.size()));
+    f.Require(sfxs.size() == 6, "sfxs",
+              "needs one clip for each of the 6 interface sounds, has " + std::to_string(sfxs.size()));
     for (size_t i = 0; i < sfxs.size(); ++i)
       f.Require(engine::AudioClip::Exists(sfxs[i]), "sfxs",
                 "entry " + std::to_string(i) + ": no generated sound named \"" + sfxs[i] + "\"");

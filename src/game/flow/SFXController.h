@@ -22,8 +22,8 @@ class SFXController : public engine::Component {
   static engine::Ref<SFXController> mInstance;
 
   // The clip of each ESFXID, in its order (the generated interface sounds by default).
-  std::vector<std::string> sfxs{"ui_button_forward", "ui_button_backward", "ui_scrolling",
-                                "ui_settings_dialog", "ui_slam", "ui_time_pick_up"};
+  std::vector<std::string> sfxs{"ui_button_forward", "ui_button_backward", "ui_scrolling", "ui_settings_dialog",
+                                "ui_slam",           "ui_time_pick_up"};
   engine::AudioSource* source = nullptr;  // on the same object, found at creation
 
   // `loop` is accepted for the callers' sake and not used: interface sounds play once.

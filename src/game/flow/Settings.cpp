@@ -17,9 +17,9 @@
 
 ENGINE_REGISTER_COMPONENT(Settings);
 
+using engine::Preferences;
 using Varnhal::ThirdPersonSystem::EventsRegister;
 using Varnhal::ThirdPersonSystem::GlobalEvents;
-using engine::Preferences;
 
 namespace {
 void ButtonSound() {

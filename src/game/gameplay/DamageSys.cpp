@@ -56,10 +56,12 @@ void DamageSys::OnStart() {
                          Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam& p) {
                            d.OnDeathImpact(p.Get<glm::vec3>(glm::vec3(0.0f)));
                          }));
-  GlobalEvents::AddEvent(EventsRegister::EVENT_DAMAGE_IMPACT,
-                         Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnDamageImpact(); }));
-  GlobalEvents::AddEvent(EventsRegister::ON_RAN_OUT_OF_TIME,
-                         Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnRanOutOfTime(); }));
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_DAMAGE_IMPACT,
+      Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnDamageImpact(); }));
+  GlobalEvents::AddEvent(
+      EventsRegister::ON_RAN_OUT_OF_TIME,
+      Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) { d.OnRanOutOfTime(); }));
   GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_REWIND_ENDED,
                          Bound(this, [](DamageSys& d, engine::SceneObject*, const EventParam&) {
                            // Played back but still dead: the body falls on from where the rewind left it.

@@ -49,16 +49,12 @@ void Health::OnCreate() {
   for (engine::Collider* c : object().GetComponentsInChildren<engine::Collider>(true)) allColliders.emplace_back(c);
   m_AudioManager = GetComponent<CharacterAudioManager>();
   m_CurrentHealth = m_MaxHealth;
-  GlobalEvents::AddEvent(EventLiterals::Damage, Bound(this, [](Health& h, engine::SceneObject* t, const EventParam& p) {
-                           h.Damage(t, p);
-                         }));
-  GlobalEvents::AddEvent(EventLiterals::Restart, Bound(this, [](Health& h, engine::SceneObject* t, const EventParam& p) {
-                           h.RespawnCharacter(t, p);
-                         }));
-  GlobalEvents::AddEvent(EventLiterals::RestoreHealth,
-                         Bound(this, [](Health& h, engine::SceneObject* t, const EventParam& p) {
-                           h.RestoreHealth(t, p);
-                         }));
+  GlobalEvents::AddEvent(EventLiterals::Damage,
+                         Bound(this, [](Health& h, engine::SceneObject* t, const EventParam& p) { h.Damage(t, p); }));
+  GlobalEvents::AddEvent(EventLiterals::Restart, Bound(this, [](Health& h, engine::SceneObject* t,
+                                                                const EventParam& p) { h.RespawnCharacter(t, p); }));
+  GlobalEvents::AddEvent(EventLiterals::RestoreHealth, Bound(this, [](Health& h, engine::SceneObject* t,
+                                                                      const EventParam& p) { h.RestoreHealth(t, p); }));
   DisableRagdoll();
 }
 

@@ -53,8 +53,7 @@ void ExtraTimePickup::OnCreate() {
   }
   if (!ParseSeconds(text->text, m_ExtraTime))
     engine::Log::Error("ExtraTimePickup on \"" + object().name() + "\": the text \"" + text->text +
-                       "\" of m_TextData is not a whole number of seconds; it gives " +
-                       std::to_string(m_ExtraTime));
+                       "\" of m_TextData is not a whole number of seconds; it gives " + std::to_string(m_ExtraTime));
 }
 
 void ExtraTimePickup::OnTriggerEnter(engine::Collider& other) {

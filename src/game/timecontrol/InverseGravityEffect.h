@@ -9,8 +9,8 @@
 
 class InverseGravityEffect : public engine::Component {
  public:
-  float m_UpWardSpeed = 0.0f;     // world units per second
-  float m_RotationSpeed = 0.0f;   // degrees per second
+  float m_UpWardSpeed = 0.0f;    // world units per second
+  float m_RotationSpeed = 0.0f;  // degrees per second
   glm::vec3 rotationAxis{0.0f, 1.0f, 0.0f};
 
   void Describe(engine::Fields& f) override;

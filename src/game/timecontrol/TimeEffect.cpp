@@ -65,12 +65,8 @@ void TimeEffect::SwitchToState(ETimeEffectState nextState) {
       object().SetActive(true);
       Play(0, false);
       break;
-    case ETimeEffectState::ACTIVE:
-      Play(1, true);
-      break;
-    case ETimeEffectState::DEACTIVATING:
-      Play(2, false);
-      break;
+    case ETimeEffectState::ACTIVE: Play(1, true); break;
+    case ETimeEffectState::DEACTIVATING: Play(2, false); break;
     case ETimeEffectState::NOT_ACTIVE:
       if (engine::AudioSource* audio = myAudioSource.get()) audio->Stop();
       object().SetActive(false);
@@ -92,7 +88,6 @@ void TimeEffect::OnFrame() {
       if (scaleFactor >= 1.0f) SwitchToState(ETimeEffectState::NOT_ACTIVE);
       break;
     case ETimeEffectState::ACTIVE:
-    case ETimeEffectState::NOT_ACTIVE:
-      break;
+    case ETimeEffectState::NOT_ACTIVE: break;
   }
 }

@@ -28,7 +28,7 @@ class TimeEffect : public engine::Component {
   float scaleFactor = 0.0f;  // progress of the current ramp, 0 to 1 and beyond
   engine::Ref<engine::AudioSource> myAudioSource;
   engine::Ref<engine::PostProcessVolume> _effect;  // the volume whose weight the ramp drives
-  std::vector<std::string> clipsToPlay;    // start, loop, end
+  std::vector<std::string> clipsToPlay;            // start, loop, end
 
   // NOT_ACTIVE, the object's own audio source and post-process volume (the ones set in the file
   // when the object has none), and the volume at weight 0. Called by the controller that owns

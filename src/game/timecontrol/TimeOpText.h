@@ -17,9 +17,9 @@ class TextMesh3D;
 
 class TimeOpText : public engine::Component {
  public:
-  float m_FloatSpeed = 2.0f;  // share of the run per second
-  float m_MaxHeight = 4.0f;   // world units risen over the run
-  float m_ElapsedTime = 0.0f; // 0 at the start of the run, past 1 at its end
+  float m_FloatSpeed = 2.0f;               // share of the run per second
+  float m_MaxHeight = 4.0f;                // world units risen over the run
+  float m_ElapsedTime = 0.0f;              // 0 at the start of the run, past 1 at its end
   engine::Ref<engine::TextMesh3D> m_Text;  // its own 3D text
   glm::vec4 m_Color{1.0f};
   glm::vec3 m_InitialPosition{0.0f};

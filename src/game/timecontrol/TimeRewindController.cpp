@@ -398,8 +398,7 @@ void TimeRewindController::Interpolate() {
     // Reading a transform may refresh its cached world pose, so it is done here and not on the
     // workers.
     currentPoses_.resize(count);
-    for (size_t i = 0; i < count; ++i)
-      currentPoses_[i] = {transforms_[i]->position(), transforms_[i]->rotation()};
+    for (size_t i = 0; i < count; ++i) currentPoses_[i] = {transforms_[i]->position(), transforms_[i]->rotation()};
   }
   finalStates.resize(count);
 
@@ -459,8 +458,7 @@ void TimeRewindController::ResumeObjects() {
   RewindMoment at;
   const double earlierTime = timeline_.time(static_cast<size_t>(to));
   at.span = from >= 0 ? static_cast<float>(timeline_.time(static_cast<size_t>(from)) - earlierTime) : 0.0f;
-  at.sinceEarlier =
-      bracketApplied_ ? std::clamp(static_cast<float>(appliedTime_ - earlierTime), 0.0f, at.span) : 0.0f;
+  at.sinceEarlier = bracketApplied_ ? std::clamp(static_cast<float>(appliedTime_ - earlierTime), 0.0f, at.span) : 0.0f;
   at.along = at.span > 0.0f ? at.sinceEarlier / at.span : 0.0f;
   const uint64_t earlierSerial = timeline_.serial(static_cast<size_t>(to));
 

@@ -64,13 +64,13 @@ class TimeRewindController : public engine::Component {
   std::string destructions;
   // Source of the rewind button (the input manager of the character); see ReadRewindInput.
   engine::Ref<Varnhal::ThirdPersonSystem::InputManager> m_InputManager;
-  float timelineLength = 10.0f;   // seconds of history kept
-  float recordInterval = 0.05f;   // seconds; samples are taken when more than this has built up
-  float intervalCounter = 0.0f;   // seconds since the last sample
-  float rewindSpeed = 1.0f;       // timeline seconds rewound per second of frame time
-  double currentTime = 0.0;       // the cursor, seconds of game time
-  int toIndex = 0;                // the earlier sample around the cursor
-  int fromIndex = -1;             // the later sample around the cursor
+  float timelineLength = 10.0f;  // seconds of history kept
+  float recordInterval = 0.05f;  // seconds; samples are taken when more than this has built up
+  float intervalCounter = 0.0f;  // seconds since the last sample
+  float rewindSpeed = 1.0f;      // timeline seconds rewound per second of frame time
+  double currentTime = 0.0;      // the cursor, seconds of game time
+  int toIndex = 0;               // the earlier sample around the cursor
+  int fromIndex = -1;            // the later sample around the cursor
   // Capacity in samples that the level's settings call for (a multiple of 10 per second of
   // window); the timeline itself is sized to what the window can actually hold.
   int unitRecordSize = 0;
@@ -151,8 +151,8 @@ class TimeRewindController : public engine::Component {
   std::vector<engine::Transform*> transforms_;
   std::vector<TimeRewindable*> m_MarkedForDestruction;
   RewindTimeline timeline_;
-  std::vector<engine::WorldPose> poses_;        // the interpolation's output, kept between frames
-  std::vector<engine::WorldPose> currentPoses_; // read before the interpolation when it needs them
+  std::vector<engine::WorldPose> poses_;         // the interpolation's output, kept between frames
+  std::vector<engine::WorldPose> currentPoses_;  // read before the interpolation when it needs them
   std::function<RewindInput()> inputSource_;
   bool releasedWhileFrozen_ = false;  // the button came up while a rewind was frozen by a pause
   bool bracketApplied_ = false;       // a frame of this rewind has put the world between two samples

@@ -155,8 +155,8 @@ class TimeRewindable : public engine::Component {
   // Replaces a non-finite part of the pose by the last finite one, and remembers a finite one.
   void KeepFinite(glm::vec3& position, glm::quat& rotation);
 
-  int m_Column = -1;  // column in the controller's timeline; -1 while not recorded
-  int m_Index = -1;   // place in the controller's list of objects
+  int m_Column = -1;            // column in the controller's timeline; -1 while not recorded
+  int m_Index = -1;             // place in the controller's list of objects
   int m_DetailColumn = -1;      // its detail column, once it records one
   uint64_t adoptedSerial_ = 0;  // rows of the timeline with a lower serial were taken before adoption
   // The last finite pose sampled: a broken transform (NaN, infinity) is never recorded, so a

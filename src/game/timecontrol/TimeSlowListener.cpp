@@ -31,14 +31,12 @@ void TimeSlowListener::OnStart() {
       }
   }
 
-  GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_SLOW_TRIGGERED,
-                         Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) {
-                           l.isSlow = true;
-                         }));
-  GlobalEvents::AddEvent(EventsRegister::EVENT_TIME_SLOW_ENDED,
-                         Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) {
-                           l.isSlow = false;
-                         }));
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_TIME_SLOW_TRIGGERED,
+      Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) { l.isSlow = true; }));
+  GlobalEvents::AddEvent(
+      EventsRegister::EVENT_TIME_SLOW_ENDED,
+      Bound(this, [](TimeSlowListener& l, engine::SceneObject*, const EventParam&) { l.isSlow = false; }));
 }
 
 void TimeSlowListener::OnPhysicsStep() {

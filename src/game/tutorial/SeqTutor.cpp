@@ -47,7 +47,9 @@ engine::Sequence SeqTutor::Play() {
     if (!data.empty()) box->exitTutorial = data.front().exit;
   }
   for (const TutorialData& entry : data) {
-    if (box) box->SwitchMessage(entry.header, entry.MessageForPlayer(), entry.shouldShowCloseButton, entry.RefIndexForPlayer());
+    if (box)
+      box->SwitchMessage(entry.header, entry.MessageForPlayer(), entry.shouldShowCloseButton,
+                         entry.RefIndexForPlayer());
     co_await engine::WaitSeconds(entry.delayTime);
   }
   cleared = true;

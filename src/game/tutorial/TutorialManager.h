@@ -22,7 +22,7 @@ class StateDrivenCamera;
 
 class TutorialManager : public engine::Component {
  public:
-  engine::Ref<engine::CameraBrain> brain;                     // on the main camera, found at creation
+  engine::Ref<engine::CameraBrain> brain;                      // on the main camera, found at creation
   engine::Ref<engine::StateDrivenCamera> m_StateDrivenCamera;  // found at creation
   glm::vec3 lastPosition{0.0f};                                // the respawn point
   engine::Ref<engine::SceneObject> Player;

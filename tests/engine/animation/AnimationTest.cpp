@@ -24,7 +24,9 @@ int g_opened = 0;
 
 class LidSound : public engine::Component {
  public:
-  void Describe(engine::Fields& f) override { f.Method("Opened", [](const engine::MethodArg&) { ++g_opened; }); }
+  void Describe(engine::Fields& f) override {
+    f.Method("Opened", [](const engine::MethodArg&) { ++g_opened; });
+  }
 };
 ENGINE_REGISTER_COMPONENT(LidSound);
 
@@ -92,10 +94,11 @@ TEST_F(AnimationTest, WrapModesLoopBounceAndHold) {
     float expected;
     bool playing;
   } cases[] = {
-      {"Spin", 3.0f, [](engine::Transform& t) { return t.localEulerAngles().y; }, 45, true},   // one second into its second cycle
-      {"Bob", 1.5f, [](engine::Transform& t) { return t.localPosition().y; }, 0.5f, true},     // on its way back
-      {"Bob", 2.25f, [](engine::Transform& t) { return t.localPosition().y; }, 0.25f, true},   // and out again
-      {"Hold", 3.0f, [](engine::Transform& t) { return t.localScale().z; }, 2.0f, true},       // held at its end
+      {"Spin", 3.0f, [](engine::Transform& t) { return t.localEulerAngles().y; }, 45,
+       true},  // one second into its second cycle
+      {"Bob", 1.5f, [](engine::Transform& t) { return t.localPosition().y; }, 0.5f, true},    // on its way back
+      {"Bob", 2.25f, [](engine::Transform& t) { return t.localPosition().y; }, 0.25f, true},  // and out again
+      {"Hold", 3.0f, [](engine::Transform& t) { return t.localScale().z; }, 2.0f, true},      // held at its end
   };
   for (const Case& c : cases) {
     anim->Stop();
@@ -150,7 +153,8 @@ TEST_F(AnimationTest, PropertiesThatDoNotExistAreReportedOnceAndBadFilesRefused)
   };
   for (const Case& c : bad) {
     const std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.components + "]}]}";
-    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); }, {c.message, "Thing"}))
+    EXPECT_TRUE(
+        testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); }, {c.message, "Thing"}))
         << c.components;
   }
 }

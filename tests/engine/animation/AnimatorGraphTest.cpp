@@ -10,7 +10,9 @@ namespace {
 using engine::AnimatorGraph;
 using engine::GraphError;
 
-std::shared_ptr<const AnimatorGraph> Parse(const std::string& text) { return AnimatorGraph::Parse(text, "bad.graph.json"); }
+std::shared_ptr<const AnimatorGraph> Parse(const std::string& text) {
+  return AnimatorGraph::Parse(text, "bad.graph.json");
+}
 
 TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
   const std::string clip = R"("clips": [{"name": "C", "length": 1}], )";
@@ -25,8 +27,8 @@ TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
        "layers[0].states[0].motion", "no clip named \"Nope\""},
       {"{" + clip + R"("layers": [{"name": "L", "states": [{"name": "S", "motion": "C", "speedParameter": "X"}]}]})",
        "layers[0].states[0].speedParameter", "no parameter named \"X\""},
-      {"{" + clip + R"("layers": [{"name": "L", "states": [{"name": "S"}, {"name": "S"}]}]})", "layers[0].states[1].name",
-       "two states"},
+      {"{" + clip + R"("layers": [{"name": "L", "states": [{"name": "S"}, {"name": "S"}]}]})",
+       "layers[0].states[1].name", "two states"},
       {"{" + clip + R"("layers": [{"name": "L", "states": [{"name": "S", "moton": "C"}]}]})",
        "layers[0].states[0].moton", "unknown field"},
       {"{" + clip + R"("layers": [{"name": "L", "states": [{"name": "S", "transitions": [{"to": "S"}]}]}]})",
@@ -49,12 +51,14 @@ TEST(AnimatorGraphTest, BadGraphsAreRefusedWithOneMessageNamingFileAndField) {
        "without folders"},
       {R"({"clips": [{"name": "C", "length": 1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
        "clips[0].length", "number out of range for a float"},
-      {"{" + clip + R"("parameters": [{"name": "F", "default": 1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+      {"{" + clip +
+           R"("parameters": [{"name": "F", "default": 1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
        "parameters[0].default", "expected a finite number"},
       {R"({"clips": [{"name": "C", "length": 1e400}]})", "bad.graph.json", "the number 1e400 is too big"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(testing_support::Refused<GraphError>([&] { Parse(c.text); }, {"bad.graph.json", c.field, c.message})) << c.text;
+    EXPECT_TRUE(testing_support::Refused<GraphError>([&] { Parse(c.text); }, {"bad.graph.json", c.field, c.message}))
+        << c.text;
   }
 }
 

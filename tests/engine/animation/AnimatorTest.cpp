@@ -30,10 +30,14 @@ class AnimProbe : public engine::Component {
  public:
   void Describe(engine::Fields& f) override {
     f.Method("Hit", [](const engine::MethodArg& a) {
-      if (auto* s = std::get_if<std::string>(&a.value)) g_log.push_back("hit " + *s);
-      else if (auto* i = std::get_if<int>(&a.value)) g_log.push_back("hit int " + std::to_string(*i));
-      else if (auto* x = std::get_if<float>(&a.value)) g_log.push_back("hit float " + std::to_string(*x));
-      else g_log.push_back("hit");
+      if (auto* s = std::get_if<std::string>(&a.value))
+        g_log.push_back("hit " + *s);
+      else if (auto* i = std::get_if<int>(&a.value))
+        g_log.push_back("hit int " + std::to_string(*i));
+      else if (auto* x = std::get_if<float>(&a.value))
+        g_log.push_back("hit float " + std::to_string(*x));
+      else
+        g_log.push_back("hit");
     });
   }
   void OnPhysicsStep() override { g_log.push_back("step"); }
@@ -52,7 +56,9 @@ class MoveProbe : public engine::Component, public engine::RootMotionHandler {
 };
 ENGINE_REGISTER_COMPONENT(MoveProbe);
 
-std::shared_ptr<const AnimatorGraph> Graph(const std::string& text) { return AnimatorGraph::Parse(text, "test.graph.json"); }
+std::shared_ptr<const AnimatorGraph> Graph(const std::string& text) {
+  return AnimatorGraph::Parse(text, "test.graph.json");
+}
 
 // Two loops of one second: A walks along +x, B along +z, each at 1 m/s.
 const char* kTwoWalks = R"({
@@ -212,7 +218,7 @@ TEST_F(AnimatorTest, ARootMotionHandlerTakesTheMotionOtherwiseTheAnimatorMovesTh
   ExpectVec(obj.transform().position(), {0, 0, 0});  // the handler decides
   handler.SetEnabled(false);
   anim.Update(0.1f);
-  EXPECT_EQ(handler.deltas.size(), 1u);                // disabled: not called,
+  EXPECT_EQ(handler.deltas.size(), 1u);              // disabled: not called,
   ExpectVec(obj.transform().position(), {0, 0, 0});  // and still its motion
 
   auto& other = world.scene().CreateObject("Prop");
@@ -271,7 +277,8 @@ TEST_F(AnimatorTest, EventsFireOncePerPassAcrossLoopsAndNotFromStatesOfNoWeight)
 }
 
 TEST_F(AnimatorTest, DampedFloatWritesAreCriticallyDampedAndPlainWritesAreImmediate) {
-  anim.SetGraph(Graph(R"({"parameters": [{"name": "Forward"}, {"name": "On", "type": "bool"}, {"name": "N", "type": "int"}],
+  anim.SetGraph(
+      Graph(R"({"parameters": [{"name": "Forward"}, {"name": "On", "type": "bool"}, {"name": "N", "type": "int"}],
                           "layers": [{"name": "L", "states": [{"name": "Idle"}]}]})"));
   float expected = 0, velocity = 0, previous = 0;
   for (int i = 0; i < 25; ++i) {
@@ -482,8 +489,8 @@ TEST(AnimatorFileTest, SceneFilesNameTheGraphAndABadOneIsRefusedNamingTheField) 
   auto& copy = world.scene().Instantiate(*world.scene().Find("Hero"));
   EXPECT_EQ(copy.GetComponent<Animator>()->graph(), a->graph());
 
-  for (const char* bad : {R"({"type": "Animator", "graph": "no_such_graph"})",
-                          R"({"type": "Animator", "updateMode": "Sometimes"})"}) {
+  for (const char* bad :
+       {R"({"type": "Animator", "graph": "no_such_graph"})", R"({"type": "Animator", "updateMode": "Sometimes"})"}) {
     try {
       world.LoadText(std::string(R"({"objects": [{"name": "Villain", "components": [)") + bad + "]}]}", "bad");
       ADD_FAILURE() << bad;

@@ -198,7 +198,8 @@ TEST_F(AudioSourceTest, ASpatialSourceFadesWithDistanceAndPansToItsSide) {
   struct Case {
     glm::vec3 at;
     float gain, pan;
-  } cases[] = {{{0, 0, 0.5f}, 1.0f, 0.0f}, {{4, 0, 0}, 0.25f, 1.0f}, {{-10, 0, 0}, 0.1f, -1.0f}, {{0, 0, 30}, 0.0f, 0.0f}};
+  } cases[] = {
+      {{0, 0, 0.5f}, 1.0f, 0.0f}, {{4, 0, 0}, 0.25f, 1.0f}, {{-10, 0, 0}, 0.1f, -1.0f}, {{0, 0, 30}, 0.0f, 0.0f}};
   for (const Case& c : cases) {
     s.transform().SetPosition(c.at);
     world.Step();
@@ -213,8 +214,10 @@ TEST_F(AudioSourceTest, WithoutASoundDeviceTheGameGoesOnSilentAfterOneWarning) {
   setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
   engine::LogCapture log;
   std::unique_ptr<engine::AudioDevice> device = engine::AudioDevice::Open();
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->audible());
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
@@ -257,11 +260,23 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
   };
   auto header = [](uint16_t format, uint16_t channels, uint16_t bits) {
     std::string b = "RIFF____WAVEfmt ";
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i)); };
-    auto put16 = [&](uint16_t v) { b += static_cast<char>(v); b += static_cast<char>(v >> 8); };
-    put32(16); put16(format); put16(channels); put32(44100); put32(44100 * channels * bits / 8);
-    put16(static_cast<uint16_t>(channels * bits / 8)); put16(bits);
-    b += "data"; put32(4); b += std::string(4, '\0');
+    auto put32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+    };
+    auto put16 = [&](uint16_t v) {
+      b += static_cast<char>(v);
+      b += static_cast<char>(v >> 8);
+    };
+    put32(16);
+    put16(format);
+    put16(channels);
+    put32(44100);
+    put32(44100 * channels * bits / 8);
+    put16(static_cast<uint16_t>(channels * bits / 8));
+    put16(bits);
+    b += "data";
+    put32(4);
+    b += std::string(4, '\0');
     return b;
   };
   const Case cases[] = {
@@ -273,8 +288,8 @@ TEST(AudioClipTest, DamagedOrMissingFilesAreRefusedWithTheFileNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(testing_support::Refused<std::runtime_error>([&] { engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav"); },
-                                                          {"/sounds/x.wav", c.message}));
+    EXPECT_TRUE(testing_support::Refused<std::runtime_error>(
+        [&] { engine::AudioClip::FromWav(c.bytes, "x", "/sounds/x.wav"); }, {"/sounds/x.wav", c.message}));
   }
   engine::LogCapture log;
   testing_support::ExpectLoggedError missing("no_such_sound.wav");

@@ -40,10 +40,8 @@ TEST_F(CameraBrainTest, AChangeOfPriorityBlendsAlongTheBlendCurve) {
     float x;
   } cases[] = {
       {CameraBlendStyle::EaseInOut, 1.0f, 0.5, 5.0f},  // halfway at half time
-      {CameraBlendStyle::EaseInOut, 1.0f, 0.25, 8.4375f},
-      {CameraBlendStyle::Linear, 1.0f, 0.25, 7.5f},
-      {CameraBlendStyle::EaseInOut, 1.0f, 1.0, 0.0f},
-      {CameraBlendStyle::Cut, 1.0f, 1.0 / 60, 0.0f},
+      {CameraBlendStyle::EaseInOut, 1.0f, 0.25, 8.4375f}, {CameraBlendStyle::Linear, 1.0f, 0.25, 7.5f},
+      {CameraBlendStyle::EaseInOut, 1.0f, 1.0, 0.0f},     {CameraBlendStyle::Cut, 1.0f, 1.0 / 60, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.style));

@@ -19,7 +19,8 @@ struct CameraRig {
 
   CameraRig()
       : main(world.scene().CreateObject("Main Camera")),
-        brain((main.SetTag("MainCamera"), main.AddComponent<engine::Camera>(), main.AddComponent<engine::CameraBrain>())),
+        brain(
+            (main.SetTag("MainCamera"), main.AddComponent<engine::Camera>(), main.AddComponent<engine::CameraBrain>())),
         target(world.scene().CreateObject("Target")) {}
 
   template <class T>

@@ -39,8 +39,8 @@ TEST_F(StateDrivenCameraTest, TheAnimationStatePicksTheChild) {
     const char* state;
     VirtualCamera* expected;
   } cases[] = {
-      {"", &idle},           {"Grounded.Idle", &idle},   {"Air.Jump", &air},  {"Air", &air},
-      {"Airborne", &idle},   {"Climb.Shimmy", &climb},   {"Climb.Hang Idle", &hang},
+      {"", &idle},         {"Grounded.Idle", &idle}, {"Air.Jump", &air},         {"Air", &air},
+      {"Airborne", &idle}, {"Climb.Shimmy", &climb}, {"Climb.Hang Idle", &hang},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);

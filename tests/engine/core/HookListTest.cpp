@@ -121,7 +121,7 @@ TEST_F(HookListTest, FindingComponentsByTypeFollowsTheSceneAsItChanges) {
     return out;
   };
   EXPECT_EQ(names(false), (std::vector<std::string>{"B"}));  // the index is made here
-  a.AddComponent<TickerChild>();                               // a subclass counts, in scene order
+  a.AddComponent<TickerChild>();                             // a subclass counts, in scene order
   EXPECT_EQ(names(false), (std::vector<std::string>{"A", "B"}));
   a.SetActive(false);
   EXPECT_EQ(names(false), (std::vector<std::string>{"B"}));

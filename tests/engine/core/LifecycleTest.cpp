@@ -49,8 +49,8 @@ TEST_F(LifecycleTest, HigherPriorityIsCreatedFirstAndEveryCreationPrecedesEveryS
     {"name": "Bus", "components": [{"type": "HookRecorder", "priority": 1000}]},
     {"name": "B", "components": [{"type": "HookRecorder"}]}]})");
   world.Step();
-  std::vector<std::string> expected{"Bus.create", "Bus.enable", "A.create", "A.enable", "B.create", "B.enable",
-                                    "Bus.start",  "A.start",    "B.start"};
+  std::vector<std::string> expected{"Bus.create", "Bus.enable", "A.create", "A.enable", "B.create",
+                                    "B.enable",   "Bus.start",  "A.start",  "B.start"};
   ASSERT_GE(g_log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
 }

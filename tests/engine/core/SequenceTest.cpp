@@ -45,7 +45,7 @@ TEST(SequenceTest, WaitsResumeInTheRightFrames) {
   auto& r = world.scene().CreateObject("R").AddComponent<Runner>();
   r.StartSequence(r.Outer());
   EXPECT_EQ(r.log, std::vector<std::string>{"start 0"});  // runs at once up to its first wait
-  world.Step();  // frame 0
+  world.Step();                                           // frame 0
   EXPECT_EQ(r.log.size(), 1u);
   world.Step();  // frame 1
   EXPECT_EQ(r.log.back(), "inner start");

@@ -64,15 +64,14 @@ TEST_F(GamepadTest, ButtonsSticksAndTriggersDriveTheNamedInputs) {
   EXPECT_TRUE(engine::Input::GetButtonUp("Jump"));
 
   struct Case {
-    float x, y;         // SDL stick values, y down
-    float h, v;         // expected Horizontal and Vertical (dead zone 0.2, rescaled beyond it)
+    float x, y;  // SDL stick values, y down
+    float h, v;  // expected Horizontal and Vertical (dead zone 0.2, rescaled beyond it)
   };
   const Case cases[] = {
-      {0.15f, 0.0f, 0.0f, 0.0f},      // inside the dead zone
-      {0.1f, -0.15f, 0.0f, 0.0f},     // a small diagonal is inside too
-      {1.0f, 0.0f, 1.0f, 0.0f},
-      {0.6f, 0.0f, 0.5f, 0.0f},       // (0.6 - 0.2) / 0.8
-      {0.0f, -1.0f, 0.0f, 1.0f},      // stick pushed up moves forward
+      {0.15f, 0.0f, 0.0f, 0.0f},                             // inside the dead zone
+      {0.1f, -0.15f, 0.0f, 0.0f},                            // a small diagonal is inside too
+      {1.0f, 0.0f, 1.0f, 0.0f},   {0.6f, 0.0f, 0.5f, 0.0f},  // (0.6 - 0.2) / 0.8
+      {0.0f, -1.0f, 0.0f, 1.0f},                             // stick pushed up moves forward
       {-0.6f, 0.0f, -0.5f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -161,10 +160,10 @@ TEST_F(DeviceEventTest, KeysMouseAndFingersReachKeysButtonsAxesAndPointers) {
   EXPECT_TRUE(engine::Input::GetKeyDown("T"));
   EXPECT_TRUE(engine::Input::GetButtonDown("TimeRewind"));
   EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
-  EXPECT_TRUE(engine::Input::GetButton("Fire"));  // the map's left mouse button
-  EXPECT_NEAR(engine::Input::GetAxis("Mouse X"), 1.0f, 1e-6f);   // 10 pixels x 0.1
-  EXPECT_NEAR(engine::Input::GetAxis("Mouse Y"), 0.4f, 1e-6f);   // 4 pixels up
-  Send(repeat);  // key repeats are not presses
+  EXPECT_TRUE(engine::Input::GetButton("Fire"));                // the map's left mouse button
+  EXPECT_NEAR(engine::Input::GetAxis("Mouse X"), 1.0f, 1e-6f);  // 10 pixels x 0.1
+  EXPECT_NEAR(engine::Input::GetAxis("Mouse Y"), 0.4f, 1e-6f);  // 4 pixels up
+  Send(repeat);                                                 // key repeats are not presses
   world.Step();
   EXPECT_FALSE(engine::Input::GetKeyDown("T"));
   EXPECT_TRUE(engine::Input::GetKey("T"));

@@ -78,7 +78,9 @@ TEST(InputMapTest, BadMapsAreRefusedNamingFileAndField) {
       {R"({"version": 2, "buttons": {}, "axes": {}})", "map.json: version: only version 1 is known"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(testing_support::Refused<engine::InputMapError>([&] { InputMap::Parse(c.text, "map.json"); }, {c.message})) << c.text;
+    EXPECT_TRUE(
+        testing_support::Refused<engine::InputMapError>([&] { InputMap::Parse(c.text, "map.json"); }, {c.message}))
+        << c.text;
   }
 }
 

@@ -108,12 +108,15 @@ TEST(InputScriptTest, BadScriptsAreRefusedWithTheActionAndWhatIsWrong) {
       {"[{\"frame\": 0, \"press\": \"Jump\"},\n {\"frame\": 1, \"axis\": \"Horizontal\", \"value\": 1e400}]",
        "run.json: line 2: the number 1e400 is too big"},
       {R"([{"frame": 0, "axis": "Horizontal", "value": 1e39}])", "action [0] at line 1: \"value\" is out of range"},
-      {R"([{"frame": 18446744073709551615, "press": "Jump"}])", "action [0] at line 1: \"frame\" must be a whole number"},
-      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 18446744073709551615}])", "\"pointer\" must be a pointer id"},
+      {R"([{"frame": 18446744073709551615, "press": "Jump"}])",
+       "action [0] at line 1: \"frame\" must be a whole number"},
+      {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 18446744073709551615}])",
+       "\"pointer\" must be a pointer id"},
       {R"([{"frame": 0, "pointer_down_at": [0, 0], "pointer": 4294967296}])", "\"pointer\" must be a pointer id"},
       {R"([{"frame": 0, "drag": "Joystick", "by": [1, 2], "frames": 4294967297}])", "\"drag\" needs \"frames\""},
-      {R"([{"frame": 0, "drag": "Joystick", "by": [1e300, 2], "frames": 3}])", "\"by\" is at most 1000000 reference pixels"},
-      {"[" + std::string(1000, '[') , "run.json: line 1: nested deeper than 100 levels"},
+      {R"([{"frame": 0, "drag": "Joystick", "by": [1e300, 2], "frames": 3}])",
+       "\"by\" is at most 1000000 reference pixels"},
+      {"[" + std::string(1000, '['), "run.json: line 1: nested deeper than 100 levels"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(testing_support::Refused<engine::InputScriptError>([&] { Parse(c.text); }, {c.message})) << c.text;
@@ -173,13 +176,12 @@ TEST_F(ScriptPlayTest, PointerActionsReachTheCanvasAtTheirFrames) {
   EXPECT_EQ(engine::Input::touchCount(), 1);  // the drag's pointer, held
   EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
   world.Step(6);
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{
-                              "1 down 1000 100,50", "1 up 1000 100,50",
-                              // 15 x 30 reference pixels at scale 2, +y up on a y-down screen
-                              "2 down 1000 200,600", "3 move 1000 210,580", "4 move 1000 220,560",
-                              "5 move 1000 230,540",
-                              "6 up 1000 230,540",  // time 0.1 s is the start of frame 6
-                              "7 down 1000 640,180", "7 up 1000 640,180"}));
+  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"1 down 1000 100,50", "1 up 1000 100,50",
+                                                    // 15 x 30 reference pixels at scale 2, +y up on a y-down screen
+                                                    "2 down 1000 200,600", "3 move 1000 210,580", "4 move 1000 220,560",
+                                                    "5 move 1000 230,540",
+                                                    "6 up 1000 230,540",  // time 0.1 s is the start of frame 6
+                                                    "7 down 1000 640,180", "7 up 1000 640,180"}));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no active canvas element \"Missing\""));
   EXPECT_TRUE(world.input->scriptFinished());
 }

@@ -119,8 +119,8 @@ TEST_F(GameRun, BadInputFilesStopTheRunBeforeItStarts) {
 TEST_F(GameRun, AnUnknownElementIsLookedForSafelyInDamagedSceneFiles) {
   // Looking for the element in the other scene files meets files nested far too deep, numbers
   // too big for a double and a folder named like a scene: the script is refused all the same.
-  Write(assets.file("scenes/deep.json"), R"({"objects": [{"name": "PauseButton", "x": )" + std::string(200000, '[') +
-                                             std::string(200000, ']') + "}]}");
+  Write(assets.file("scenes/deep.json"),
+        R"({"objects": [{"name": "PauseButton", "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}]}");
   Write(assets.file("scenes/huge.json"), R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})");
   fs::create_directories(assets.file("scenes/folder.json"));
   Write(work.file("script.json"), R"([{"frame": 0, "tap": "PauseButtn"}])");

@@ -20,11 +20,13 @@ TEST_F(PhysicsTest, BadShapesAndMassesInAFileAreRefusedNamingFileObjectAndField)
     const char* expected;
   };
   const Case cases[] = {
-      {R"({"type": "BoxCollider", "size": [1, 0, 1]})", "component BoxCollider, field \"size\": every edge must be above 0"},
+      {R"({"type": "BoxCollider", "size": [1, 0, 1]})",
+       "component BoxCollider, field \"size\": every edge must be above 0"},
       {R"({"type": "SphereCollider", "radius": -1})", "component SphereCollider, field \"radius\""},
       {R"({"type": "CapsuleCollider", "height": 0})", "component CapsuleCollider, field \"height\""},
       {R"({"type": "CapsuleCollider", "direction": 3})", "component CapsuleCollider, field \"direction\""},
-      {R"({"type": "Rigidbody", "mass": 0})", "component Rigidbody, field \"mass\": a dynamic body needs a mass above 0"},
+      {R"({"type": "Rigidbody", "mass": 0})",
+       "component Rigidbody, field \"mass\": a dynamic body needs a mass above 0"},
       {R"({"type": "Rigidbody", "constraints": 3})", "component Rigidbody, field \"constraints\""},
       {R"({"type": "BoxCollider", "material": {"name": "Slippery"}})",
        "field \"material.name\": unknown physics material \"Slippery\""},
@@ -49,7 +51,8 @@ TEST_F(PhysicsTest, BadValuesAtRunTimeAreRefusedAndTheOldOnesKept) {
   auto& capsule = Object("Hero", {0, 0, 0}).AddComponent<engine::CapsuleCollider>();
   auto& box = Box("Crate", {5, 0, 0}, glm::vec3(1));
   engine::LogCapture log;
-  testing_support::ExpectLoggedError capsuleRefused("CapsuleCollider on \"Hero\": refused"), boxRefused("BoxCollider on \"Crate\": refused");
+  testing_support::ExpectLoggedError capsuleRefused("CapsuleCollider on \"Hero\": refused"),
+      boxRefused("BoxCollider on \"Crate\": refused");
   capsule.SetRadius(0);
   capsule.SetHeight(-2);
   capsule.SetDirection(5);
@@ -107,8 +110,8 @@ TEST_F(CapsuleBodyTest, ResizingTheCapsuleKeepsTheBodyAndItsContacts) {
   StepPhysicsSeconds(0.5f);
   EXPECT_EQ(log->events, (Events{"CollisionEnter Ground"}));  // no exit, no second enter
   EXPECT_EQ(body->GetComponent<engine::Rigidbody>(), body);
-  EXPECT_GT(body->transform().position().x, 0.5f);            // it kept moving
-  EXPECT_NEAR(body->transform().position().y, 0, 0.02f);      // and standing
+  EXPECT_GT(body->transform().position().x, 0.5f);        // it kept moving
+  EXPECT_NEAR(body->transform().position().y, 0, 0.02f);  // and standing
   EXPECT_NEAR(TopOfHero(), 0.4f, 0.02f);
 }
 
@@ -176,8 +179,11 @@ TEST(PhysicsMaterialTest, CombineModesFollowThePriorityOfTheTwoSurfaces) {
     C a, b;
     float expected;  // for 0.2 and 0.6
   };
-  const Case cases[] = {{C::Average, C::Average, 0.4f}, {C::Average, C::Minimum, 0.2f}, {C::Maximum, C::Minimum, 0.6f},
-                        {C::Multiply, C::Average, 0.12f}, {C::Multiply, C::Maximum, 0.6f}};
+  const Case cases[] = {{C::Average, C::Average, 0.4f},
+                        {C::Average, C::Minimum, 0.2f},
+                        {C::Maximum, C::Minimum, 0.6f},
+                        {C::Multiply, C::Average, 0.12f},
+                        {C::Multiply, C::Maximum, 0.6f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(engine::PhysicsMaterial::Combine(0.2f, c.a, 0.6f, c.b), c.expected, 1e-6);
     EXPECT_NEAR(engine::PhysicsMaterial::Combine(0.6f, c.b, 0.2f, c.a), c.expected, 1e-6);
@@ -276,13 +282,15 @@ TEST_F(PhysicsTest, MeshCollidersMoveWithDynamicBodiesOnlyWhenConvex) {
     return Body(o);
   };
   engine::LogCapture log;
-  testing_support::ExpectLoggedError nonConvex("MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody");
+  testing_support::ExpectLoggedError nonConvex(
+      "MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody");
   auto& hull = make("Hull", 0, true);
   auto& solid = make("Solid", 5, false);
   StepPhysicsSeconds(2);
   EXPECT_NEAR(hull.transform().position().y, 0.5f, 0.03f);  // landed on its hull
   EXPECT_LT(solid.transform().position().y, -5);            // nothing to land on
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                           "MeshCollider on \"Solid\": a non-convex mesh cannot move with a dynamic Rigidbody"));
   // Kinematic, the triangle mesh is used.
   solid.SetKinematic(true);
   solid.transform().SetPosition({5, 0.5f, 0});
@@ -305,7 +313,8 @@ TEST_F(PhysicsTest, BoundsAreTheWorldBoxAroundTheShapeTurnedAndScaled) {
   EXPECT_NEAR(glm::distance(lo, glm::vec3(0, 1.75f, 1)), 0.0f, 1e-4f);
   EXPECT_NEAR(glm::distance(hi, glm::vec3(2, 2.25f, 5)), 0.0f, 1e-4f);
   // A quarter turn about up swaps the box's width and depth; scale doubles its height.
-  engine::BoxCollider& turned = Box("Turned", {0, 0, 0}, {2, 0.5f, 4}, 0, engine::math::AngleAxis(90, engine::math::kUp));
+  engine::BoxCollider& turned =
+      Box("Turned", {0, 0, 0}, {2, 0.5f, 4}, 0, engine::math::AngleAxis(90, engine::math::kUp));
   turned.transform().SetLocalScale({1, 2, 1});
   turned.GetBounds(lo, hi);
   EXPECT_NEAR(glm::distance(lo, glm::vec3(-2, -0.5f, -1)), 0.0f, 1e-4f);

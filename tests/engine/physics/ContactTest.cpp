@@ -50,17 +50,25 @@ TEST_F(TriggerTest, LeavingTheWorldWhileInsideEndsWithAnExit) {
     Events gateGets, ballGets;  // from the leaving on
   };
   const Case cases[] = {
-      {"ball deactivated", [](TriggerTest& t) { t.ball->object().SetActive(false); },
-       [](TriggerTest& t) { t.ball->object().SetActive(true); }, {"TriggerExit Ball", "TriggerEnter Ball"},
+      {"ball deactivated",
+       [](TriggerTest& t) { t.ball->object().SetActive(false); },
+       [](TriggerTest& t) { t.ball->object().SetActive(true); },
+       {"TriggerExit Ball", "TriggerEnter Ball"},
        {"TriggerEnter Gate"}},
-      {"ball's collider disabled", [](TriggerTest& t) { t.ball->GetComponent<engine::Collider>()->SetEnabled(false); },
+      {"ball's collider disabled",
+       [](TriggerTest& t) { t.ball->GetComponent<engine::Collider>()->SetEnabled(false); },
        [](TriggerTest& t) { t.ball->GetComponent<engine::Collider>()->SetEnabled(true); },
-       {"TriggerExit Ball", "TriggerEnter Ball"}, {"TriggerExit Gate", "TriggerEnter Gate"}},
+       {"TriggerExit Ball", "TriggerEnter Ball"},
+       {"TriggerExit Gate", "TriggerEnter Gate"}},
       {"ball's body disabled: the collider becomes static and a static pair reports nothing",
-       [](TriggerTest& t) { t.ball->SetEnabled(false); }, [](TriggerTest& t) { t.ball->SetEnabled(true); },
-       {"TriggerExit Ball", "TriggerEnter Ball"}, {"TriggerExit Gate", "TriggerEnter Gate"}},
-      {"gate deactivated", [](TriggerTest& t) { t.gate->object().SetActive(false); },
-       [](TriggerTest& t) { t.gate->object().SetActive(true); }, {"TriggerEnter Ball"},
+       [](TriggerTest& t) { t.ball->SetEnabled(false); },
+       [](TriggerTest& t) { t.ball->SetEnabled(true); },
+       {"TriggerExit Ball", "TriggerEnter Ball"},
+       {"TriggerExit Gate", "TriggerEnter Gate"}},
+      {"gate deactivated",
+       [](TriggerTest& t) { t.gate->object().SetActive(false); },
+       [](TriggerTest& t) { t.gate->object().SetActive(true); },
+       {"TriggerEnter Ball"},
        {"TriggerExit Gate", "TriggerEnter Gate"}},
   };
   for (const Case& c : cases) {
@@ -240,7 +248,8 @@ TEST_F(PhysicsTest, IgnoredLayersAndIgnoredPairsPassThroughEachOther) {
 
 TEST_F(PhysicsTest, TheProjectListsLayerPairsThatDoNotCollide) {
   engine::LogCapture capture;
-  testing_support::ExpectLoggedError unknownLayer("field \"collisionMatrix.ignore[2]\": unknown layer"), notAPair("field \"collisionMatrix.ignore[3]\"");
+  testing_support::ExpectLoggedError unknownLayer("field \"collisionMatrix.ignore[2]\": unknown layer"),
+      notAPair("field \"collisionMatrix.ignore[3]\"");
   engine::Project::LoadFromText(R"({"layers": {"14": "Ground", "15": "Player"},
       "collisionMatrix": {"ignore": [["Player", "Ground"], [3, 4], ["Player", "Nowhere"], [1]]}})",
                                 "project.json");
@@ -248,7 +257,8 @@ TEST_F(PhysicsTest, TheProjectListsLayerPairsThatDoNotCollide) {
   EXPECT_TRUE(physics().GetIgnoreLayerCollision(14, 15));
   EXPECT_TRUE(physics().GetIgnoreLayerCollision(4, 3));
   EXPECT_FALSE(physics().GetIgnoreLayerCollision(14, 14));
-  EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "field \"collisionMatrix.ignore[2]\": unknown layer \"Nowhere\""));
+  EXPECT_TRUE(
+      capture.Contains(engine::LogLevel::Error, "field \"collisionMatrix.ignore[2]\": unknown layer \"Nowhere\""));
   EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "field \"collisionMatrix.ignore[3]\": expected a pair"));
   engine::Project::Load();  // back to the real settings
 }

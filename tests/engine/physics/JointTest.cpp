@@ -49,7 +49,7 @@ TEST_F(PhysicsTest, AHingeTurnsAboutItsAxisOnlyAndHoldsItsLimits) {
   for (int i = 0; i < 150; ++i) {
     StepPhysics(1);
     widest = std::max(widest, std::fabs(Swing(rb, {0, 0, 1})));
-    ASSERT_LT(std::fabs(rb.transform().rotation().x), 0.02f);  // no turning about x
+    ASSERT_LT(std::fabs(rb.transform().rotation().x), 0.02f);                            // no turning about x
     ASSERT_NEAR(glm::length(rb.transform().position() - glm::vec3(0, 5, 0)), 0, 0.03f);  // stays on its pin
   }
   EXPECT_GT(widest, 28);  // the limit was reached

@@ -31,7 +31,7 @@ namespace physics_test {
 class EventLog : public engine::Component {
  public:
   std::vector<std::string> events;
-  std::vector<float> times;  // physics-clock time of each event
+  std::vector<float> times;          // physics-clock time of each event
   engine::Collision lastCollision;   // pointers valid only during the step it came from
   engine::Collision enterCollision;  // the last enter
   int stays = 0;
@@ -49,7 +49,9 @@ class EventLog : public engine::Component {
     lastCollision = c;
     ++stays;
   }
-  void OnCollisionExit(const engine::Collision& c) override { Note("CollisionExit", c.object ? c.object->name() : "?"); }
+  void OnCollisionExit(const engine::Collision& c) override {
+    Note("CollisionExit", c.object ? c.object->name() : "?");
+  }
   void Clear() {
     events.clear();
     times.clear();
@@ -85,7 +87,8 @@ class PhysicsTest : public ::testing::Test {
     box.SetSize(size);
     return box;
   }
-  engine::BoxCollider& Trigger(const std::string& name, const glm::vec3& position, const glm::vec3& size, int layer = 0) {
+  engine::BoxCollider& Trigger(const std::string& name, const glm::vec3& position, const glm::vec3& size,
+                               int layer = 0) {
     auto& box = Box(name, position, size, layer);
     box.isTrigger = true;
     return box;
@@ -100,7 +103,8 @@ class PhysicsTest : public ::testing::Test {
     auto& box = Box(name, position, size, layer);
     return Body(box.object(), mass);
   }
-  engine::Rigidbody& DynamicSphere(const std::string& name, const glm::vec3& position, float radius, float mass = 1.0f) {
+  engine::Rigidbody& DynamicSphere(const std::string& name, const glm::vec3& position, float radius,
+                                   float mass = 1.0f) {
     auto& o = Object(name, position);
     o.AddComponent<engine::SphereCollider>().SetRadius(radius);
     return Body(o, mass);

@@ -40,11 +40,19 @@ std::vector<std::pair<std::string, float>> Names(const std::vector<RaycastHit>& 
 }
 
 const std::vector<CastCase> kRayCases = {
-    {"everything", {0, 0, 0}, 100, -1, QueryTriggers::Collide,
+    {"everything",
+     {0, 0, 0},
+     100,
+     -1,
+     QueryTriggers::Collide,
      {{"Trigger", 2.5f}, {"Near", 4.5f}, {"Middle", 9.5f}, {"Far", 14.5f}}},
     {"triggers ignored", {0, 0, 0}, 100, -1, QueryTriggers::Ignore, {{"Near", 4.5f}, {"Middle", 9.5f}, {"Far", 14.5f}}},
     {"ground only", {0, 0, 0}, 100, 1 << kGround, QueryTriggers::Collide, {{"Middle", 9.5f}}},
-    {"ground and props", {0, 0, 0}, 100, (1 << kGround) | (1 << kProps), QueryTriggers::Collide,
+    {"ground and props",
+     {0, 0, 0},
+     100,
+     (1 << kGround) | (1 << kProps),
+     QueryTriggers::Collide,
      {{"Middle", 9.5f}, {"Far", 14.5f}}},
     {"short reach", {0, 0, 0}, 4, -1, QueryTriggers::Collide, {{"Trigger", 2.5f}}},
     {"starting inside a box", {0, 0, 5}, 100, -1, QueryTriggers::Ignore, {{"Middle", 4.5f}, {"Far", 9.5f}}},
@@ -91,7 +99,8 @@ TEST_F(RowTest, ShapeCastsStopWhereTheShapeTouches) {
     SCOPED_TRACE(label);
     RaycastHit nearest;
     auto all = cast(100, -1, QueryTriggers::Ignore, &nearest);
-    EXPECT_EQ(Names(all), (std::vector<std::pair<std::string, float>>{{"Near", 4.0f}, {"Middle", 9.0f}, {"Far", 14.0f}}));
+    EXPECT_EQ(Names(all),
+              (std::vector<std::pair<std::string, float>>{{"Near", 4.0f}, {"Middle", 9.0f}, {"Far", 14.0f}}));
     ASSERT_TRUE(nearest.collider);
     EXPECT_EQ(nearest.collider->object().name(), "Near");
     EXPECT_NEAR(nearest.distance, 4.0f, 0.01f);
@@ -162,7 +171,8 @@ TEST_F(PhysicsTest, ADownwardSphereCastReadsTheSlopeAngleFromTheNormal) {
     float z = 5, surface = z * std::tan(degrees * engine::math::kDeg2Rad);
     RaycastHit hit;
     // The ground check: from a metre above the feet, the capsule's radius, reach of distance + 2.
-    ASSERT_TRUE(Physics::SphereCast({0, surface + 1, z}, 0.3f, {0, -1, 0}, hit, 2.35f, 1 << kGround, QueryTriggers::Ignore));
+    ASSERT_TRUE(
+        Physics::SphereCast({0, surface + 1, z}, 0.3f, {0, -1, 0}, hit, 2.35f, 1 << kGround, QueryTriggers::Ignore));
     EXPECT_NEAR(hit.normal.y, std::cos(degrees * engine::math::kDeg2Rad), 0.01f);
     EXPECT_EQ(hit.normal.y > cos45, degrees < 45);
     EXPECT_NEAR(hit.normal.z, -std::sin(degrees * engine::math::kDeg2Rad), 0.01f);  // the slope faces back down it

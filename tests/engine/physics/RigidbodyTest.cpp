@@ -31,7 +31,7 @@ TEST_F(PhysicsTest, ABodyDroppedFromTenMetresLandsWhenFreeFallSays) {
   EXPECT_EQ(log.events.front(), "CollisionEnter Ground");
   EXPECT_NEAR(log.times.front(), fall, kStep + 1e-4f);
   StepPhysicsSeconds(1);
-  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);  // at rest on the ground
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);               // at rest on the ground
   EXPECT_NEAR(log.lastCollision.contacts.front().normal.y, 1.0f, 1e-3);  // the ground pushes up
   EXPECT_NEAR(log.lastCollision.impulse.y, 9.81f * kStep, 0.05f);        // holding its weight
 }
@@ -194,7 +194,9 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatStandsOnItAndTriggersSeeItPass)
 class Turntable : public engine::Component {
  public:
   engine::Rigidbody* body = nullptr;
-  void OnPhysicsStep() override { body->MoveRotation(body->rotation() * engine::math::AngleAxis(90 * kStep, {0, 1, 0})); }
+  void OnPhysicsStep() override {
+    body->MoveRotation(body->rotation() * engine::math::AngleAxis(90 * kStep, {0, 1, 0}));
+  }
 };
 
 TEST_F(PhysicsTest, MoveRotationTurnsAKinematicBodyAndWhatStandsOnIt) {
@@ -205,7 +207,8 @@ TEST_F(PhysicsTest, MoveRotationTurnsAKinematicBodyAndWhatStandsOnIt) {
   glm::vec3 from = crate.transform().position();
   table.object().AddComponent<Turntable>().body = &table;
   StepPhysicsSeconds(1);
-  EXPECT_NEAR(engine::math::SignedAngle({1, 0, 0}, table.transform().rotation() * glm::vec3(1, 0, 0), {0, 1, 0}), 90, 1.0f);
+  EXPECT_NEAR(engine::math::SignedAngle({1, 0, 0}, table.transform().rotation() * glm::vec3(1, 0, 0), {0, 1, 0}), 90,
+              1.0f);
   EXPECT_NEAR(table.angularVelocity().y, engine::math::kPi / 2, 0.01f);
   glm::vec3 to = crate.transform().position();
   from.y = to.y = 0;
@@ -294,7 +297,7 @@ TEST_F(PhysicsTest, ACompoundBodySharesItsMassByVolume) {
   auto& rb = Body(root, 9);
   root.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(1));  // 1 m³ at the root
   auto& end = Object("End", {3, 20, 0}, engine::math::kIdentity, 0, &root.transform());
-  end.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(2));   // 8 m³ three metres along x
+  end.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(2));  // 8 m³ three metres along x
   StepPhysics(1);
   EXPECT_NEAR(rb.worldCenterOfMass().x, 3 * 8 / 9.0f, 1e-4);
   EXPECT_NEAR(rb.transform().position().x, 0, 1e-5);  // the object stays where it is

@@ -25,8 +25,7 @@ TEST(GraphicsQualityTest, TheScreensPixelsChooseUntilThePlayerDoes) {
       {1920, 1080, Level::Medium},  // a 1080p screen
       {1080, 2400, Level::Low},     // a 3x Android phone
       {1170, 2532, Level::Low},     // a 3x phone
-      {3840, 2160, Level::Low},
-      {0, 0, Level::High},
+      {3840, 2160, Level::Low},    {0, 0, Level::High},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GraphicsQuality::ForScreen(c.width, c.height), c.level) << c.width << "x" << c.height;

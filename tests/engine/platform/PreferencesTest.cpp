@@ -134,7 +134,8 @@ TEST_F(PreferencesTest, AFileThatIsNotPreferencesAtAllIsSetAsideAndTheGameStarts
     const char* text;
     const char* reason;  // what the logged error says about the file
   };
-  const std::string deep = std::string(R"({"version": 1, "ints": )") + std::string(5000, '[') + std::string(5000, ']') + "}";
+  const std::string deep =
+      std::string(R"({"version": 1, "ints": )") + std::string(5000, '[') + std::string(5000, ']') + "}";
   const Case cases[] = {
       {"{\"version\": 1, \"ints\": {\"LIVES\": 2", "not valid JSON"},
       {"\x01\x02garbage", "not valid JSON"},
@@ -305,7 +306,8 @@ TEST_F(PreferencesTest, ALinkedFileIsSavedThroughAndTheLinkStays) {
   ASSERT_TRUE(Preferences::Save());
   EXPECT_TRUE(fs::is_symlink(main)) << "the link is not replaced by a file";
   EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(target))["ints"]["LEVEL_2"].num(), 1);
-  EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(main + ".bak"))["ints"].size(), 1u) << "the backup beside the link";
+  EXPECT_EQ(testing_support::JsonValue::Parse(ReadText(main + ".bak"))["ints"].size(), 1u)
+      << "the backup beside the link";
   EXPECT_FALSE(fs::exists(elsewhere.file("retrograde.json.tmp")));
 
   // A link to a file not made yet makes it; a loop of links is refused and left as it is.
@@ -347,8 +349,10 @@ TEST_F(PreferencesTest, OnlyRegularFilesAreReadReplacedOrSetAside) {
     SCOPED_TRACE(kind);
     TempDir here;
     const std::string main = here.file("preferences.json");
-    if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(main.c_str(), 0644), 0);
-    else fs::create_directory(main);
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(::mkfifo(main.c_str(), 0644), 0);
+    else
+      fs::create_directory(main);
     WriteText(main + ".bak", R"({"version": 1, "ints": {"LIVES": 1}, "floats": {}})");
     {
       testing_support::ExpectLoggedError notAFile("preferences file " + main + " is not a regular file");

@@ -73,9 +73,11 @@ TEST_F(SimulatedAdvertProviderTest, TheKnobsChangeWhatTheNetworkDoes) {
   const Case cases[] = {
       {"closed early", [](SimulatedAdvertProvider::Knobs& k) { k.closeEarlyAfter = 0.4f; }, {"opened", "closed"}},
       {"fails to show", [](SimulatedAdvertProvider::Knobs& k) { k.failToShow = true; }, {"failed to show"}},
-      {"reward after the close", [](SimulatedAdvertProvider::Knobs& k) { k.rewardAfterClose = true; },
+      {"reward after the close",
+       [](SimulatedAdvertProvider::Knobs& k) { k.rewardAfterClose = true; },
        {"opened", "completed", "closed", "rewarded"}},
-      {"reward twice", [](SimulatedAdvertProvider::Knobs& k) { k.duplicateReward = true; },
+      {"reward twice",
+       [](SimulatedAdvertProvider::Knobs& k) { k.duplicateReward = true; },
        {"opened", "completed", "rewarded", "rewarded", "closed"}},
   };
   for (const Case& c : cases) {

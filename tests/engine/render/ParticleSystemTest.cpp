@@ -15,8 +15,8 @@ using engine::ParticleSystem;
 using testing_support::TestWorld;
 
 ParticleSystem& Load(TestWorld& world, const std::string& fields) {
-  world.LoadText(R"({"objects": [{"name": "Fx", "position": [0, 1, 0], "components": [{"type": "ParticleSystem", )" + fields +
-                 "}]}]}");
+  world.LoadText(R"({"objects": [{"name": "Fx", "position": [0, 1, 0], "components": [{"type": "ParticleSystem", )" +
+                 fields + "}]}]}");
   return *world.scene().Find("Fx")->GetComponent<ParticleSystem>();
 }
 
@@ -115,7 +115,8 @@ TEST(ParticleSystemTest, WorldParticlesStayBehindAMovingEmitterLocalOnesGoWithIt
   TestWorld world;
   for (const char* space : {"world", "local"}) {
     auto& ps = Load(world, std::string(R"("playOnAwake": false, "speed": [0, 0], "lifetime": [5, 5], "shape": "point",
-      "simulationSpace": ")") + space + "\"");
+      "simulationSpace": ")") + space +
+                               "\"");
     world.Step();
     ps.Emit(1);
     world.scene().Find("Fx")->transform().SetPosition({10, 1, 0});

@@ -22,10 +22,10 @@ TEST(PrimitiveMeshTest, EveryShapeHasItsSizeAndFacesOutward) {
     glm::vec3 extent;  // expected bounds, full size
   } cases[] = {
       {"box", {2, 3, 4}, {2, 3, 4}},
-      {"sphere", {1.5f, 9, 9}, {1.5f, 1.5f, 1.5f}},      // a sphere's size is its diameter x
+      {"sphere", {1.5f, 9, 9}, {1.5f, 1.5f, 1.5f}},  // a sphere's size is its diameter x
       {"cylinder", {1, 2, 9}, {1, 2, 1}},
       {"capsule", {1, 4, 9}, {1, 4, 1}},
-      {"capsule", {2, 1, 9}, {2, 2, 2}},                 // shorter than wide: a sphere
+      {"capsule", {2, 1, 9}, {2, 2, 2}},  // shorter than wide: a sphere
       {"plane", {6, 9, 3}, {6, 0, 3}},
       {"wedge", {2, 1, 3}, {2, 1, 3}},
   };
@@ -77,14 +77,15 @@ TEST(PrimitiveMeshTest, BadMeshFieldsAreRefusedNamingTheField) {
     const char* field;
   } cases[] = {
       {R"({"type": "MeshRenderer", "mesh": "teapot"})", "mesh"},
-      {R"({"type": "MeshRenderer", "mesh": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3]})", "triangles"},
+      {R"({"type": "MeshRenderer", "mesh": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3]})",
+       "triangles"},
       {R"({"type": "MeshRenderer", "mesh": "mesh", "vertices": [[0,0,0],[1,0,0]], "triangles": [0, 1]})", "triangles"},
       {R"({"type": "MeshRenderer", "pattern": "stripes"})", "pattern"},
   };
   for (const Case& c : cases) {
     std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.component + "]}]}";
-    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); },
-                                                             {"bad.json", c.field}))
+    EXPECT_TRUE(
+        testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "bad"); }, {"bad.json", c.field}))
         << c.component;
   }
 }

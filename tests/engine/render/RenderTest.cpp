@@ -36,12 +36,12 @@ bool DisplayRequired() {
   return r && *r && std::string(r) != "0";
 }
 
-#define REQUIRE_DISPLAY()                                                        \
-  do {                                                                           \
-    if (!HaveDisplay()) {                                                        \
+#define REQUIRE_DISPLAY()                                                                      \
+  do {                                                                                         \
+    if (!HaveDisplay()) {                                                                      \
       if (DisplayRequired()) FAIL() << "RETRO_REQUIRE_DISPLAY is set but there is no display"; \
-      GTEST_SKIP() << "no display";                                              \
-    }                                                                            \
+      GTEST_SKIP() << "no display";                                                            \
+    }                                                                                          \
   } while (0)
 
 // A drawn frame, read back; coordinates as on screen (origin bottom-left).
@@ -247,10 +247,15 @@ TEST_F(RenderTest, DebugLinesAndTheScreenshotFile) {
 TEST(ScreenshotCommandTest, TheGameWritesItsLastFrameAndAHeadlessRunRefuses) {
   testing_support::TempDir dir;
   using testing_support::RunGame;
-  EXPECT_EQ(RunGame(dir, {"--headless", "--scene", "showcase", "--frames", "2", "--screenshot", dir.file("a.png")}).status, 2);
+  EXPECT_EQ(
+      RunGame(dir, {"--headless", "--scene", "showcase", "--frames", "2", "--screenshot", dir.file("a.png")}).status,
+      2);
   EXPECT_FALSE(std::ifstream(dir.file("a.png")).good());
   REQUIRE_DISPLAY();
-  EXPECT_EQ(RunGame(dir, {"--scene", "showcase", "--frames", "3", "--data-dir", dir.path(), "--screenshot", dir.file("b.png")}).status, 0);
+  EXPECT_EQ(RunGame(dir, {"--scene", "showcase", "--frames", "3", "--data-dir", dir.path(), "--screenshot",
+                          dir.file("b.png")})
+                .status,
+            0);
   std::ifstream png(dir.file("b.png"), std::ios::binary);
   ASSERT_TRUE(png.good());
   char sig[4] = {};

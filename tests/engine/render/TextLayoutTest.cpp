@@ -69,7 +69,11 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInTheBox) {
 TEST_F(TextLayoutTest, Utf8CharactersAreOneGlyphEachAndBadBytesDoNotBreakLayout) {
   TextLayoutOptions o;
   EXPECT_EQ(font->Layout("né", o).glyphs.size(), 2u);
-  EXPECT_EQ(font->Layout("a\xff\xfe" "b", o).glyphs.size(), 4u);  // two replacement marks between
+  EXPECT_EQ(font->Layout("a\xff\xfe"
+                         "b",
+                         o)
+                .glyphs.size(),
+            4u);  // two replacement marks between
   size_t i = 0;
   EXPECT_EQ(Font::NextCodepoint("\xe2\x82\xac", i), 0x20ACu);  // the euro sign
   EXPECT_EQ(i, 3u);

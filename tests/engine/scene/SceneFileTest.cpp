@@ -103,11 +103,14 @@ TEST(SceneFileTest, BadFilesAreRefusedWithOneMessageNamingFileObjectAndField) {
        "bad.json: object \"X\", component Probe, field \"cuont\": unknown field"},
       {"wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "three"}]}]})",
        "bad.json: object \"X\", component Probe, field \"count\": expected a whole number"},
-      {"dangling reference", R"({"objects": [{"id": "x", "name": "X", "components": [{"type": "Probe", "other": "ghost"}]}]})",
+      {"dangling reference",
+       R"({"objects": [{"id": "x", "name": "X", "components": [{"type": "Probe", "other": "ghost"}]}]})",
        "bad.json: object \"X\" (id \"x\"), component Probe, field \"other\": no object or component with id \"ghost\""},
-      {"reference of the wrong kind", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "y"}]}, {"id": "y", "name": "Y"}]})",
+      {"reference of the wrong kind",
+       R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "y"}]}, {"id": "y", "name": "Y"}]})",
        "field \"peer\": does not name an object with a Probe"},
-      {"bad list element", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peers": ["y", 3]}]}, {"id": "y", "name": "Y", "components": [{"type": "Probe"}]}]})",
+      {"bad list element",
+       R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peers": ["y", 3]}]}, {"id": "y", "name": "Y", "components": [{"type": "Probe"}]}]})",
        "field \"peers[1]\": no object or component with id \"3\""},
       {"failed check", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": -1}]}]})",
        "field \"speed\": must not be negative"},
@@ -122,7 +125,8 @@ TEST(SceneFileTest, BadFilesAreRefusedWithOneMessageNamingFileObjectAndField) {
        "bad.json: object \"X\", field \"postion\": unknown field"},
       {"bad position", R"({"objects": [{"name": "X", "position": [0, 0]}]})",
        "field \"position\": expected a list of 3 numbers"},
-      {"unknown template", R"({"objects": [{"template": "no_such_template"}]})", "unknown template \"no_such_template\""},
+      {"unknown template", R"({"objects": [{"template": "no_such_template"}]})",
+       "unknown template \"no_such_template\""},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -366,8 +370,8 @@ TEST(SceneFileTest, TemplateInstancesTakeOverridesAndScopedIds) {
   auto* brain = first->GetComponent<Probe>();
   EXPECT_EQ(brain->count, 1);
   ASSERT_TRUE(brain->peer);
-  EXPECT_EQ(brain->peer->label, "changed");                      // the template's own "part"
-  EXPECT_EQ(brain->peer->other.get(), &brain->peer->object());   // inner ids win over the scene's
+  EXPECT_EQ(brain->peer->label, "changed");                     // the template's own "part"
+  EXPECT_EQ(brain->peer->other.get(), &brain->peer->object());  // inner ids win over the scene's
   auto* user = scene.Find("User")->GetComponent<Probe>();
   EXPECT_EQ(user->other.get(), first);
   EXPECT_EQ(user->peer->label, "part");

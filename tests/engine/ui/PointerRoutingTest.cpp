@@ -36,7 +36,9 @@ class PointerProbe : public engine::Component,
  public:
   std::vector<std::string> events;
   glm::vec2 lastDelta{0.0f};
-  void OnPointerDown(const engine::PointerEventData& d) override { events.push_back("down" + std::to_string(d.pointerId)); }
+  void OnPointerDown(const engine::PointerEventData& d) override {
+    events.push_back("down" + std::to_string(d.pointerId));
+  }
   void OnDrag(const engine::PointerEventData& d) override {
     events.push_back("drag" + std::to_string(d.pointerId));
     lastDelta = d.delta;

@@ -45,8 +45,8 @@ TEST_F(UiLayoutTest, CanvasScaleFollowsTheScreenBlendedBetweenWidthAndHeight) {
       {{1920, 1080}, 0.5f, 1.0f},
       {{960, 540}, 0.0f, 0.5f},
       {{3840, 2160}, 1.0f, 2.0f},
-      {{1920, 540}, 0.0f, 1.0f},   // matching the width ignores the height
-      {{1920, 540}, 1.0f, 0.5f},   // and the other way round
+      {{1920, 540}, 0.0f, 1.0f},             // matching the width ignores the height
+      {{1920, 540}, 1.0f, 0.5f},             // and the other way round
       {{1920, 540}, 0.5f, std::sqrt(0.5f)},  // halfway on a log scale
   };
   for (const Case& c : cases)

@@ -59,8 +59,8 @@ TEST_F(UiNavigatorTest, DirectionsMoveToTheNearestUsableWidgetThatWay) {
   struct Step {
     glm::vec2 dir;
     const char* to;
-  } steps[] = {{{1, 0}, "B12"}, {{0, -1}, "B22"},
-               {{-1, 0}, "B22"} /* a slider takes left and right */, {{0, 1}, "B12"}, {{-1, 0}, "B11"}, {{0, -1}, "B21"},
+  } steps[] = {{{1, 0}, "B12"}, {{0, -1}, "B22"}, {{-1, 0}, "B22"} /* a slider takes left and right */,
+               {{0, 1}, "B12"}, {{-1, 0}, "B11"}, {{0, -1}, "B21"},
                {{0, -1}, "B21"} /* nothing below */};
   for (const Step& s : steps) {
     nav->Move(s.dir);
@@ -74,7 +74,8 @@ TEST_F(UiNavigatorTest, DirectionsMoveToTheNearestUsableWidgetThatWay) {
 
 TEST_F(UiNavigatorTest, SubmitPressesTogglesAndArrowsMoveASlider) {
   int clicks = 0;
-  world.scene().Find("B12")->GetComponent<engine::Button>()->onClick.AddListener([&](const engine::MethodArg&) { ++clicks; });
+  world.scene().Find("B12")->GetComponent<engine::Button>()->onClick.AddListener(
+      [&](const engine::MethodArg&) { ++clicks; });
   nav->Select(world.scene().Find("B12")->GetComponent<engine::Selectable>());
   nav->Submit();
   EXPECT_EQ(clicks, 1);

@@ -66,7 +66,8 @@ TEST_F(CameraManagerTest, ARewindWithoutADeathOnlyTogglesTheBrain) {
 }
 
 TEST_F(CameraManagerTest, RestartAndReviveTakeTheCharacterBack) {
-  for (const std::string* event : {&EventsRegister::ON_RESTART_LEVEL, &EventsRegister::REVIVE_PLAYER_ON_SPAWN_POSITION}) {
+  for (const std::string* event :
+       {&EventsRegister::ON_RESTART_LEVEL, &EventsRegister::REVIVE_PLAYER_ON_SPAWN_POSITION}) {
     SCOPED_TRACE(*event);
     GlobalEvents::ExecuteEvent(EventsRegister::EVENT_DEATH_IMPACT);
     ASSERT_EQ(follow(), nullptr);

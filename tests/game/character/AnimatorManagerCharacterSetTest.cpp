@@ -29,31 +29,71 @@ struct Needed {
 };
 const Needed kStates[] = {
     // Locomotion, falling, jumps, strafe, roll, crouch, crawl, slide.
-    {"Grounded", ""}, {"Air.Falling", ""}, {"Air.Hard Landing", ""}, {"Air.Jump", ""}, {"Air.JumpInPlace", ""},
-    {"Air.DoubleJump", ""}, {"Strafe", ""}, {"Roll", ""}, {"Crouch", ""}, {"Stand to Crawl", ""}, {"Crawl", ""},
-    {"Crawl To Stand", ""}, {"Slide", ""},
+    {"Grounded", ""},
+    {"Air.Falling", ""},
+    {"Air.Hard Landing", ""},
+    {"Air.Jump", ""},
+    {"Air.JumpInPlace", ""},
+    {"Air.DoubleJump", ""},
+    {"Strafe", ""},
+    {"Roll", ""},
+    {"Crouch", ""},
+    {"Stand to Crawl", ""},
+    {"Crawl", ""},
+    {"Crawl To Stand", ""},
+    {"Slide", ""},
     // Ledges.
-    {"Climb.Brace From Down", "Brace"}, {"Climb.Brace From Top", "Brace"}, {"Climb.Begin Hang", "Hang"},
-    {"Climb Up.Brace Climb Up", "Brace"}, {"Climb Up.Hang Climb Up", "Hang"}, {"Climb Up.Hop Up Start", "Brace"},
-    {"Climb Up.Hop Up End", "Brace"}, {"Climb Down.Brace Drop", "Brace"}, {"Climb Down.Hang Drop", "Hang"},
-    {"Climb Down.Look Back", "Brace"}, {"Climb Down.Jump Back Start", "Brace"}, {"Climb.Braced Idle", "Brace"},
-    {"Climb.Hang Idle", "Hang"}, {"Climb.Hang to Braced", "Brace"}, {"Climb.Braced to Hang", "Hang"},
-    {"Climb Right.Braced Shimmy", "Brace"}, {"Climb Left.Braced Shimmy", "Brace"},
-    {"Climb Right.Braced Fast Shimmy", "Brace"}, {"Climb Left.Braced Fast Shimmy", "Brace"},
-    {"Climb Right.Shimmy", "Hang"}, {"Climb Left.Shimmy", "Hang"},
-    {"Climb Right.Brace Corner Out", "Brace"}, {"Climb Left.Brace Corner Out", "Brace"},
-    {"Climb Right.Brace Corner In", "Brace"}, {"Climb Left.Brace Corner In", "Brace"},
-    {"Climb Right.Hang Corner Out", "Hang"}, {"Climb Left.Hang Corner Out", "Hang"},
-    {"Climb Right.Hang Corner In", "Hang"}, {"Climb Left.Hang Corner In", "Hang"},
-    {"Climb Right.Look Side", "Brace"}, {"Climb Left.Look Side", "Brace"},
-    {"Climb Right.Hop Start", "Brace"}, {"Climb Left.Hop Start", "Brace"},
-    {"Climb Right.Hop End", "Brace"}, {"Climb Left.Hop End", "Brace"},
+    {"Climb.Brace From Down", "Brace"},
+    {"Climb.Brace From Top", "Brace"},
+    {"Climb.Begin Hang", "Hang"},
+    {"Climb Up.Brace Climb Up", "Brace"},
+    {"Climb Up.Hang Climb Up", "Hang"},
+    {"Climb Up.Hop Up Start", "Brace"},
+    {"Climb Up.Hop Up End", "Brace"},
+    {"Climb Down.Brace Drop", "Brace"},
+    {"Climb Down.Hang Drop", "Hang"},
+    {"Climb Down.Look Back", "Brace"},
+    {"Climb Down.Jump Back Start", "Brace"},
+    {"Climb.Braced Idle", "Brace"},
+    {"Climb.Hang Idle", "Hang"},
+    {"Climb.Hang to Braced", "Brace"},
+    {"Climb.Braced to Hang", "Hang"},
+    {"Climb Right.Braced Shimmy", "Brace"},
+    {"Climb Left.Braced Shimmy", "Brace"},
+    {"Climb Right.Braced Fast Shimmy", "Brace"},
+    {"Climb Left.Braced Fast Shimmy", "Brace"},
+    {"Climb Right.Shimmy", "Hang"},
+    {"Climb Left.Shimmy", "Hang"},
+    {"Climb Right.Brace Corner Out", "Brace"},
+    {"Climb Left.Brace Corner Out", "Brace"},
+    {"Climb Right.Brace Corner In", "Brace"},
+    {"Climb Left.Brace Corner In", "Brace"},
+    {"Climb Right.Hang Corner Out", "Hang"},
+    {"Climb Left.Hang Corner Out", "Hang"},
+    {"Climb Right.Hang Corner In", "Hang"},
+    {"Climb Left.Hang Corner In", "Hang"},
+    {"Climb Right.Look Side", "Brace"},
+    {"Climb Left.Look Side", "Brace"},
+    {"Climb Right.Hop Start", "Brace"},
+    {"Climb Left.Hop Start", "Brace"},
+    {"Climb Right.Hop End", "Brace"},
+    {"Climb Left.Hop End", "Brace"},
     // Climb-jump air states.
-    {"Climb Right.Hop Air", ""}, {"Climb Left.Hop Air", ""}, {"Climb Up.Hop Up Air", ""},
-    {"Climb Down.Jump Back End", ""}, {"Air.Jump To Hang", ""}, {"Air.Jump To Lower", ""},
+    {"Climb Right.Hop Air", ""},
+    {"Climb Left.Hop Air", ""},
+    {"Climb Up.Hop Up Air", ""},
+    {"Climb Down.Jump Back End", ""},
+    {"Air.Jump To Hang", ""},
+    {"Air.Jump To Lower", ""},
     // Drop to ledge, wall run, vault, step up, lower climb, ladder, wall climb.
-    {"Climb.Drop to Ledge Bellow", ""}, {"Wall Run Left", ""}, {"Wall Run Right", ""}, {"Climb.Vault", ""},
-    {"Climb.Step Up", ""}, {"Climb.Lower Climb", ""}, {"Climb.Ladder", ""}, {"Climb.Wall", ""},
+    {"Climb.Drop to Ledge Bellow", ""},
+    {"Wall Run Left", ""},
+    {"Wall Run Right", ""},
+    {"Climb.Vault", ""},
+    {"Climb.Step Up", ""},
+    {"Climb.Lower Climb", ""},
+    {"Climb.Ladder", ""},
+    {"Climb.Wall", ""},
 };
 const char* kFloats[] = {"Forward", "Turn", "Vertical", "Horizontal", "Animation Multiplier", "LeftFoot"};
 
@@ -133,7 +173,8 @@ TEST_F(CharacterSetTest, TheGraphHoldsEveryStateAndParameterTheAbilitiesUse) {
   auto& manager = character->AddComponent<Varnhal::ThirdPersonSystem::AnimatorManager>();
   EXPECT_EQ(manager.m_MaxAnimatorLayers, 4);
   // Every bone of the figure is found, and the clips pose every one that moves.
-  for (int b = 0; b < engine::kHumanBoneCount; ++b) EXPECT_NE(anim->GetBoneTransform(static_cast<HumanBone>(b)), nullptr);
+  for (int b = 0; b < engine::kHumanBoneCount; ++b)
+    EXPECT_NE(anim->GetBoneTransform(static_cast<HumanBone>(b)), nullptr);
 }
 
 TEST_F(CharacterSetTest, GroundedWalksAndRunsAtTheirSpeedsAlongTheFacing) {

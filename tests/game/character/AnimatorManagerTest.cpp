@@ -24,8 +24,9 @@ std::string GraphText(int layers) {
     "parameters": [{"name": "Forward"}, {"name": "Turn"}, {"name": "Vertical"}, {"name": "Horizontal"},
                    {"name": "Animation Multiplier", "default": 1}], "layers": [)";
   for (int i = 0; i < layers; ++i)
-    text += std::string(i ? ", " : "") + R"({"name": "Layer )" + std::to_string(i) +
-            R"(", "states": [{"name": "Idle", "motion": "Cycle"}, {"name": "Air.Land", "motion": "Once"}, {"name": "Loop", "motion": "Cycle"}]})";
+    text +=
+        std::string(i ? ", " : "") + R"({"name": "Layer )" + std::to_string(i) +
+        R"(", "states": [{"name": "Idle", "motion": "Cycle"}, {"name": "Air.Land", "motion": "Once"}, {"name": "Loop", "motion": "Cycle"}]})";
   return text + "]}";
 }
 
@@ -98,14 +99,10 @@ TEST_F(AnimatorManagerTest, AStateHasFinishedAtNinetyPercentAndALoopOnlyWhenLoop
     const char* asked;
     bool includeLoop, finished;
   } cases[] = {
-      {"Air.Land", 0.89f, "Air.Land", false, false},
-      {"Air.Land", 0.9f, "Air.Land", false, true},
-      {"Air.Land", 1.7f, "Air.Land", false, true},
-      {"Air.Land", 0.95f, "Idle", false, false},  // another state
-      {"Loop", 2.95f, "Loop", false, false},
-      {"Loop", 2.95f, "Loop", true, true},
-      {"Loop", 2.85f, "Loop", true, false},
-      {"Air.Land", 0.9f, "Air.Land", true, true},
+      {"Air.Land", 0.89f, "Air.Land", false, false}, {"Air.Land", 0.9f, "Air.Land", false, true},
+      {"Air.Land", 1.7f, "Air.Land", false, true},   {"Air.Land", 0.95f, "Idle", false, false},  // another state
+      {"Loop", 2.95f, "Loop", false, false},         {"Loop", 2.95f, "Loop", true, true},
+      {"Loop", 2.85f, "Loop", true, false},          {"Air.Land", 0.9f, "Air.Land", true, true},
   };
   for (const Case& c : cases) {
     animator->Play(c.state, 0, c.time);

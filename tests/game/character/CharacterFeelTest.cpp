@@ -133,11 +133,12 @@ TEST_F(CharacterFeelTest, AJumpFromAMovingPlatformKeepsThePlatformsVelocity) {
 // steps it has moved one frame's worth or two. The speed the character would take into the air
 // is the mover's own at every step, not half as much again or twice it.
 TEST_F(CharacterFeelTest, GroundMovedOnceAFrameGivesItsOwnSpeedAtEveryStep) {
-  Load(R"({"id": "from", "name": "From", "position": [-30, 0.25, 0]}, {"id": "to", "name": "To", "position": [30, 0.25, 0]},
+  Load(
+      R"({"id": "from", "name": "From", "position": [-30, 0.25, 0]}, {"id": "to", "name": "To", "position": [30, 0.25, 0]},
           {"name": "Platform", "layer": 14, "position": [0, 0.25, 0], "components": [
            {"type": "BoxCollider", "size": [8, 0.5, 8]},
            {"type": "BiDirMovement", "m_StartPoint": "from", "m_EndPoint": "to", "m_Speed": 3}]})",
-       {0, 0.5f, 0});
+      {0, 0.5f, 0});
   world.frameDt = 1.0 / 60.0;
   StepSeconds(0.5);
   ASSERT_TRUE(system->IsGrounded);

@@ -55,7 +55,8 @@ class CharacterWorld : public ::testing::Test {
     std::string text = R"({"objects": [
       {"name": "Events", "components": [{"type": "GlobalEvents"}]},)";
     if (plainCamera)
-      text += R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},)";
+      text +=
+          R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},)";
     text += R"(
       {"name": "Floor", "layer": 14, "position": [0, -0.5, 0],
        "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},)";
@@ -93,9 +94,7 @@ class CharacterWorld : public ::testing::Test {
   void Steps(int n) { world.Step(n); }
   void StepSeconds(double s) { world.StepSeconds(s); }
   // Steps until `done` holds (true) or `seconds` pass (false).
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    return world.StepUntil(done, seconds);
-  }
+  bool StepUntil(const std::function<bool()>& done, double seconds) { return world.StepUntil(done, seconds); }
   // The stick, from the next frame on: x is world x, y world z.
   void Stick(float x, float y) {
     world.input->SetAxis("Horizontal", x);

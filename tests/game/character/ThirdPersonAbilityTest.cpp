@@ -78,8 +78,8 @@ class ThirdPersonAbilityTest : public ::testing::Test {
         {"type": "CapsuleCollider", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0], "material": {"name": "Frictionless"}},
         {"type": "Animator", "graph": "character", "updateMode": "AnimatePhysics"},
         {"type": "AnimatorManager"}, {"type": "InputManager"}, {"type": "ThirdPersonSystem"},
-        )" + probe + R"(Air.Falling"}, )" +
-                   probe + R"(Air.Jump"}, )" + probe + R"(Grounded"}]}]})");
+        )" + probe +
+                   R"(Air.Falling"}, )" + probe + R"(Air.Jump"}, )" + probe + R"(Grounded"}]}]})");
     engine::SceneObject* p = world.scene().Find("P");
     system = p->GetComponent<ThirdPersonSystem>();
     input = p->GetComponent<InputManager>();
@@ -199,7 +199,8 @@ TEST_F(ThirdPersonAbilityTest, TheLatchCarriesAButtonEdgeFromItsFrameToTheNextPh
   }
 }
 
-TEST_F(ThirdPersonAbilityTest, WithNoButtonNeededTheAbilityIsAskedEveryStepButWithoutAButtonRecordOnlyForcedEntryWorks) {
+TEST_F(ThirdPersonAbilityTest,
+       WithNoButtonNeededTheAbilityIsAskedEveryStepButWithoutAButtonRecordOnlyForcedEntryWorks) {
   Load();
   const int asked = a->tryEnterCalls;
   world.Step(5);

@@ -50,9 +50,9 @@ TEST(LevelClearedTest, ClearingLevelOneRevealsEveryRowInOrderSavesTheUnlockAndLe
   world.Load("level_1");
   world.StepSeconds(1.0);
   const std::vector<std::string> states = Reveal(world);
-  const std::vector<std::string> expected{"ANIMATING_CLEAR_TIME", "BREAK_1", "ANIMATING_TIME_SAVED", "BREAK_2",
-                                          "ANIMATING_REWIND_USAGE", "BREAK_3", "ANIMATING_DAMAGE", "BREAK_4",
-                                          "ANIMATING_RATING_STAR", "BREAK_5", "WAITING_FOR_ACTION"};
+  const std::vector<std::string> expected{"ANIMATING_CLEAR_TIME",   "BREAK_1", "ANIMATING_TIME_SAVED", "BREAK_2",
+                                          "ANIMATING_REWIND_USAGE", "BREAK_3", "ANIMATING_DAMAGE",     "BREAK_4",
+                                          "ANIMATING_RATING_STAR",  "BREAK_5", "WAITING_FOR_ACTION"};
   EXPECT_EQ(states, expected);
   EXPECT_EQ(world.Count(EventsRegister::ON_ANIMATION_END), 5) << "each row reported its end";
   EXPECT_EQ(world.state(), EGameState::LEVEL_CLEARED);

@@ -56,7 +56,7 @@ class LevelOverviewTest : public ::testing::Test {
 TEST_F(LevelOverviewTest, TheTourFliesEveryLegAtConstantSpeedAndEndsAtTheGameplayPose) {
   const glm::vec3 startPos = cam->position();
   const glm::quat startRot = cam->rotation();
-  ASSERT_EQ(tour->m_Transforms.size(), 6u);  // the object, the container and four waypoints
+  ASSERT_EQ(tour->m_Transforms.size(), 6u);           // the object, the container and four waypoints
   EXPECT_EQ(glm::distance(At("D"), startPos), 0.0f);  // D took the camera's pose at load
 
   tour->Initalize();
@@ -75,8 +75,9 @@ TEST_F(LevelOverviewTest, TheTourFliesEveryLegAtConstantSpeedAndEndsAtTheGamepla
     const float moved = glm::distance(cam->position(), last);
     path += moved;
     // Constant speed, except where one leg hands over to the next (within 0.1 of a waypoint).
-    const bool nearWaypoint = glm::distance(cam->position(), At("B")) < 0.2f || glm::distance(cam->position(), At("C")) < 0.2f ||
-                              glm::distance(last, At("B")) < 0.2f || glm::distance(last, At("C")) < 0.2f;
+    const bool nearWaypoint = glm::distance(cam->position(), At("B")) < 0.2f ||
+                              glm::distance(cam->position(), At("C")) < 0.2f || glm::distance(last, At("B")) < 0.2f ||
+                              glm::distance(last, At("C")) < 0.2f;
     if (moved > 0 && !nearWaypoint && tour->m_ElapsedTime < 1.0f) {
       EXPECT_NEAR(moved, perFrame, 1e-3f) << frames;
     }
@@ -85,7 +86,8 @@ TEST_F(LevelOverviewTest, TheTourFliesEveryLegAtConstantSpeedAndEndsAtTheGamepla
   }
   ASSERT_EQ(finishedEvents, 1);
   EXPECT_EQ(legOf, (std::vector<int>{3, 4, 5}));  // A to B, B to C, C to D
-  const double route = glm::distance(At("A"), At("B")) + glm::distance(At("B"), At("C")) + glm::distance(At("C"), startPos);
+  const double route =
+      glm::distance(At("A"), At("B")) + glm::distance(At("B"), At("C")) + glm::distance(At("C"), startPos);
   EXPECT_NEAR(path, route, 0.5);
   EXPECT_NEAR(frames * world.frameDt, route / tour->m_ConstantSpeed, 0.1);
   // It ends exactly where the gameplay camera starts, looking the same way.

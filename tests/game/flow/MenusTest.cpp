@@ -36,7 +36,10 @@ using engine::Preferences;
 
 class MenusTest : public ::testing::Test {
  protected:
-  void SetUp() override { browser = &static_cast<engine::RecordingBrowser&>(engine::SystemBrowser::SetBackend(std::make_unique<engine::RecordingBrowser>())); }
+  void SetUp() override {
+    browser = &static_cast<engine::RecordingBrowser&>(
+        engine::SystemBrowser::SetBackend(std::make_unique<engine::RecordingBrowser>()));
+  }
   void TearDown() override { engine::SystemBrowser::SetBackend(nullptr); }
 
   engine::SceneObject& Find(const std::string& name) {
@@ -59,8 +62,8 @@ class MenusTest : public ::testing::Test {
   // The level selection with its last button made to open `level` instead, a level the game does
   // not ship.
   void LoadMenuWithLastButtonOpening(int level) {
-    nlohmann::json scene =
-        nlohmann::json::parse(testing_support::ReadText(std::string(RETRO_SOURCE_ASSETS) + "/scenes/LevelSelection.json"));
+    nlohmann::json scene = nlohmann::json::parse(
+        testing_support::ReadText(std::string(RETRO_SOURCE_ASSETS) + "/scenes/LevelSelection.json"));
     std::function<void(nlohmann::json&)> visit = [&](nlohmann::json& o) {
       if (o.value("name", "") == "Level8Button")
         for (auto& c : o["components"])
@@ -105,8 +108,8 @@ TEST_F(MenusTest, ALevelButtonOpensOnceThePreviousLevelIsClearedAndALockedOneIsG
     int level;
     bool unlocked;
   } keys[] = {
-      {"", 0, true}, {"", 1, true},  // nothing comes before the tutorial and the first level
-      {"", 2, false}, {"LEVEL_1", 2, true}, {"LEVEL_2", 2, false},  // level 2 opens exactly with the level-1 key
+      {"", 0, true},         {"", 1, true},  // nothing comes before the tutorial and the first level
+      {"", 2, false},        {"LEVEL_1", 2, true}, {"LEVEL_2", 2, false},  // level 2 opens exactly with the level-1 key
       {"LEVEL_1", 4, false}, {"LEVEL_3", 4, true},
   };
   for (const Case& c : keys) {
@@ -123,15 +126,18 @@ TEST_F(MenusTest, ALevelButtonOpensOnceThePreviousLevelIsClearedAndALockedOneIsG
     SCOPED_TRACE(std::string(c.stored) + " level " + std::to_string(c.level));
     Preferences::DeleteAll();
     if (*c.stored) Preferences::SetInt(c.stored, 1);
-    if (c.level == 11) LoadMenuWithLastButtonOpening(11);
-    else LoadMenu();
+    if (c.level == 11)
+      LoadMenuWithLastButtonOpening(11);
+    else
+      LoadMenu();
     engine::SceneObject& button = Find(c.level == 11 ? "Level8Button" : "Level" + std::to_string(c.level) + "Button");
     EXPECT_EQ(button.GetComponent<engine::Button>()->IsInteractable(), c.unlocked);
     // The button's own image and its texts as the scene file has them, at half brightness when
     // locked (alpha untouched); the lock shows on a locked button only.
     const float k = c.unlocked ? 1.0f : 0.5f;
     std::map<std::string, glm::vec4> colours;
-    for (engine::Graphic* g : button.GetComponentsInChildren<engine::Graphic>(true)) colours[g->object().name()] = g->color;
+    for (engine::Graphic* g : button.GetComponentsInChildren<engine::Graphic>(true))
+      colours[g->object().name()] = g->color;
     EXPECT_NEAR(colours[button.name()].r, 0.13f * k, 1e-4);
     EXPECT_NEAR(colours["Name"].g, 0.98f * k, 1e-4);
     EXPECT_NEAR(colours["LockIcon"].b, 1.0f * k, 1e-4);
@@ -309,10 +315,12 @@ TEST_F(MenusTest, PagesOpenOnlyFromTheAllowedHttpsAddresses) {
   for (const std::string& url : browser->opened) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
   EXPECT_NE(browser->opened[2].find("store"), std::string::npos);
 
-  testing_support::ExpectLoggedError refused("browser: refused to open"), unnamed("no address for the page \"nowhere\"");
-  for (const char* url : {"http://store.example.com/apps/retrograde", "https://elsewhere.example.org/",
-                          "file:///etc/passwd", "https://store.example.com/apps/retrograde\" && rm -rf ~",
-                          "The pages the game opens in the system browser; only these https addresses are ever opened."})
+  testing_support::ExpectLoggedError refused("browser: refused to open"),
+      unnamed("no address for the page \"nowhere\"");
+  for (const char* url :
+       {"http://store.example.com/apps/retrograde", "https://elsewhere.example.org/", "file:///etc/passwd",
+        "https://store.example.com/apps/retrograde\" && rm -rf ~",
+        "The pages the game opens in the system browser; only these https addresses are ever opened."})
     EXPECT_FALSE(engine::SystemBrowser::OpenURL(url)) << url;
   EXPECT_FALSE(engine::SystemBrowser::OpenPage("nowhere"));
   EXPECT_EQ(browser->opened.size(), 3u);

@@ -77,7 +77,8 @@ TEST_F(SFXControllerTest, AClipListThatDoesNotCoverEverySoundIsRefused) {
     SCOPED_TRACE(list);
     try {
       world.LoadText(std::string(R"({"objects": [{"name": "Sounds", "components": [{"type": "AudioSource"},
-          {"type": "SFXController", "sfxs": )") + list + "}]}]}",
+          {"type": "SFXController", "sfxs": )") +
+                         list + "}]}]}",
                      "broken");
       ADD_FAILURE() << "accepted";
     } catch (const engine::SceneError& e) {

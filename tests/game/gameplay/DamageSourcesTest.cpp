@@ -134,8 +134,9 @@ class HealthTest : public DamageSourcesTest {
   Health* health = nullptr;
   int hurtCalls = 0, dieCalls = 0, changes = 0;
   void LoadHealth(float maxHealth = 100) {
-    Load(R"({"id": "hero", "name": "Hero", "components": [{"type": "BoxCollider"}, {"type": "Health", "m_MaxHealth": )" +
-         std::to_string(maxHealth) + R"(}], "children": [{"name": "Arm", "components": [{"type": "BoxCollider"}]}]},
+    Load(
+        R"({"id": "hero", "name": "Hero", "components": [{"type": "BoxCollider"}, {"type": "Health", "m_MaxHealth": )" +
+        std::to_string(maxHealth) + R"(}], "children": [{"name": "Arm", "components": [{"type": "BoxCollider"}]}]},
             {"id": "bar", "name": "Bar", "components": [{"type": "Image"}]},
             {"name": "Hud", "components": [{"type": "HealthBarUIManager", "m_Character": "hero", "m_HealhtBarImage": "bar"}]})");
     health = Get<Health>("Hero");

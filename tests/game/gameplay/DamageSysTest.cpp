@@ -46,8 +46,9 @@ class DamageSysTest : public CharacterWorld {
     damage = character->GetComponent<DamageSys>();
     controller = world.scene().FindObjectOfType<TimeRewindController>();
     rewindButton.Attach(*controller);
-    GlobalEvents::AddEvent(EventsRegister::PLAYER_IS_DEAD,
-                           [this](engine::SceneObject*, const EventParam&) { declared.push_back(engine::Time::time()); });
+    GlobalEvents::AddEvent(EventsRegister::PLAYER_IS_DEAD, [this](engine::SceneObject*, const EventParam&) {
+      declared.push_back(engine::Time::time());
+    });
     GlobalEvents::ExecuteEvent(EventsRegister::GAME_CONTROLLER_STATE_CHANGED, nullptr, EventParam(EGameState::RUNNING));
     world.Step();
   }

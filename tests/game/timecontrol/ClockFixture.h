@@ -83,7 +83,9 @@ class ClockFixture : public ::testing::Test {
   }
 
   engine::SceneObject& Find(const char* name) { return *world.scene().Find(name); }
-  void SetGameState(EGameState state) { Bus::ExecuteEvent(Events::GAME_CONTROLLER_STATE_CHANGED, nullptr, Param(state)); }
+  void SetGameState(EGameState state) {
+    Bus::ExecuteEvent(Events::GAME_CONTROLLER_STATE_CHANGED, nullptr, Param(state));
+  }
   void Damage(const Param& units) { Bus::ExecuteEvent(Events::EVENT_DAMAGE_IMPACT, nullptr, units); }
 
   // Moves an object along x to `x` in steps of 0.25 m, a frame each, as a body walking.
@@ -101,8 +103,7 @@ class ClockFixture : public ::testing::Test {
   std::vector<engine::SceneObject*> Marks() {
     std::vector<engine::SceneObject*> out;
     for (auto& o : world.scene().objects())
-      if (!o->destroyed() && o->parentObject() && o->parentObject()->name() == "Pool")
-        out.push_back(o.get());
+      if (!o->destroyed() && o->parentObject() && o->parentObject()->name() == "Pool") out.push_back(o.get());
     return out;
   }
 };

@@ -181,7 +181,8 @@ TEST_F(CountdownTimerTest, AReviveResumesTheSavedTimeOrTopsUpALowOne) {
     std::string level = clock_test::kClockLevel;
     // The controller comes first, so the revive reaches the clock before the clock's start step.
     const std::string bus = R"({"type": "GlobalEvents"}]},)";
-    level.insert(level.find(bus) + bus.size(), R"({"name": "GameController", "components": [{"type": "GameController"}]},)");
+    level.insert(level.find(bus) + bus.size(),
+                 R"({"name": "GameController", "components": [{"type": "GameController"}]},)");
     world.LoadText(level, "clock_level");
     clock = world.scene().FindObjectOfType<CountdownTimer>();
     world.Step();

@@ -34,7 +34,7 @@ class FullCopyTimeline {
 
   float timelineLength;
   std::vector<double> timeStamps;  // seconds of game time
-  std::vector<Buffers> buffers;  // one per object, in the objects' order
+  std::vector<Buffers> buffers;    // one per object, in the objects' order
   int toIndex = 0;
   int fromIndex = -1;
   std::vector<int> finalStates;

@@ -52,8 +52,10 @@ class RewindFixture : public ::testing::Test {
   void SetUp() override {
     Globals::gRewindUsage = 0;  // the statistics component would reset it at level start
     engine::Preferences::SetInt(Globals::TIME_REWIND_ENABLED, 1);
-    Bus::AddEvent(Events::EVENT_TIME_REWIND_TRIGGERED, [this](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam&) { ++triggered; });
-    Bus::AddEvent(Events::EVENT_TIME_REWIND_ENDED, [this](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam&) { ++ended; });
+    Bus::AddEvent(Events::EVENT_TIME_REWIND_TRIGGERED,
+                  [this](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam&) { ++triggered; });
+    Bus::AddEvent(Events::EVENT_TIME_REWIND_ENDED,
+                  [this](engine::SceneObject*, const Varnhal::ThirdPersonSystem::EventParam&) { ++ended; });
   }
 
   engine::Scene& scene() { return world.scene(); }

@@ -34,7 +34,6 @@
 #include "support/JsonReader.h"
 #include <algorithm>
 
-
 namespace {
 
 using testing_support::JsonValue;
@@ -185,9 +184,10 @@ TEST(RewindLabRunTest, TheHoldTScriptRewindsTheLabOnceItIsUnlocked) {
   for (bool unlocked : {true, false}) {
     SCOPED_TRACE(unlocked ? "unlocked" : "locked");
     TempDir dir;
-    const int status = RunGame(dir, {"--headless", "--scene", "rewind_lab", "--skip-overview", "--seconds", "4.5",
-                                     "--data-dir", DataDir(dir, unlocked), "--input-script", kScript, "--trace",
-                                     dir.file("t.jsonl")}).status;
+    const int status =
+        RunGame(dir, {"--headless", "--scene", "rewind_lab", "--skip-overview", "--seconds", "4.5", "--data-dir",
+                      DataDir(dir, unlocked), "--input-script", kScript, "--trace", dir.file("t.jsonl")})
+            .status;
     ASSERT_EQ(status, 0) << ReadText(dir.file("stderr.txt"));
     const std::vector<std::string> want =
         unlocked ? std::vector<std::string>{"EVENT_TIME_REWIND_TRIGGERED", "EVENT_TIME_REWIND_ENDED"}
@@ -243,9 +243,10 @@ TEST(RewindLabRunTest, TheRunEndsOnTheRewindLook) {
   float sky[2];
   for (int rewound = 0; rewound < 2; ++rewound) {
     TempDir dir;
-    std::vector<std::string> args{"--scene", "rewind_lab", "--skip-overview", "--frame-dt", "0.1", "--frames", "43",
-                                  "--data-dir", DataDir(dir, true), "--trace", dir.file("t.jsonl"),
-                                  "--screenshot", dir.file("shot.png")};
+    std::vector<std::string> args{
+        "--scene",           "rewind_lab",   "--skip-overview",   "--frame-dt",       "0.1",
+        "--frames",          "43",           "--data-dir",        DataDir(dir, true), "--trace",
+        dir.file("t.jsonl"), "--screenshot", dir.file("shot.png")};
     if (rewound) args.insert(args.end(), {"--input-script", kScript});
     ASSERT_EQ(RunGame(dir, args).status, 0) << ReadText(dir.file("stderr.txt"));
     if (rewound) {

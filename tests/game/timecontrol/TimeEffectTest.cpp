@@ -98,9 +98,10 @@ TEST(TimeEffectLookTest, ClipListsThatAreNotThreeGeneratedSoundsAreRefused) {
   for (const char* clips : cases) {
     SCOPED_TRACE(clips);
     try {
-      world.LoadText(std::string(R"({"objects": [{"name": "Fx", "components": [{"type": "TimeEffect", "clipsToPlay": )") +
-                         clips + "}]}]}",
-                     "badfx");
+      world.LoadText(
+          std::string(R"({"objects": [{"name": "Fx", "components": [{"type": "TimeEffect", "clipsToPlay": )") + clips +
+              "}]}]}",
+          "badfx");
       ADD_FAILURE() << "accepted";
     } catch (const engine::SceneError& e) {
       EXPECT_NE(std::string(e.what()).find("clipsToPlay"), std::string::npos) << e.what();

@@ -165,10 +165,8 @@ TEST_F(RewindFixture, LockedRewindOrAStateOtherThanRunningNeverRecordsOrStarts) 
     EGameState state;
   };
   const Case cases[] = {
-      {"locked", false, 0, EGameState::RUNNING},
-      {"stored as 0", true, 0, EGameState::RUNNING},
-      {"paused", true, 1, EGameState::PAUSED},
-      {"overview", true, 1, EGameState::LEVEL_OVERVIEW},
+      {"locked", false, 0, EGameState::RUNNING},     {"stored as 0", true, 0, EGameState::RUNNING},
+      {"paused", true, 1, EGameState::PAUSED},       {"overview", true, 1, EGameState::LEVEL_OVERVIEW},
       {"game over", true, 1, EGameState::GAME_OVER},
   };
   for (const Case& c : cases) {
@@ -400,8 +398,8 @@ TEST_F(RewindFixture, EveryRewindFrameHandsBackTheEarlierSamplesStateFromTheLast
   // then four between each earlier pair.
   Press();
   world.Step(4);
-  EXPECT_EQ(calls, (std::vector<std::string>{"B=22", "A=12", "B=22", "A=12", "B=22", "A=12", "B=21", "A=11",
-                                             "B=21", "A=11"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"B=22", "A=12", "B=22", "A=12", "B=22", "A=12", "B=21", "A=11", "B=21", "A=11"}));
   EXPECT_TRUE(silent.restored.empty());
   EXPECT_FLOAT_EQ(clock.remaining, 11.0f) << "11.7 s recorded comes back as 11 s";
   world.Step(4);
@@ -799,10 +797,12 @@ TEST(RewindLevelFile, SettingsComeFromTheFileAndABadOneIsRefusedNamingTheField) 
   EXPECT_EQ(controller->objects()[0]->type, ERewindableType::RUN_TIME);
 
   for (const char* bad : {R"("recordInterval": 0)", R"("timelineLength": -1)", R"("rewindSpeed": 0)"}) {
-    std::string text = std::string(R"({"objects": [{"name": "Rewind", "components": [{"type": "TimeRewindController", )") +
-                       bad + "}]}]}";
+    std::string text =
+        std::string(R"({"objects": [{"name": "Rewind", "components": [{"type": "TimeRewindController", )") + bad +
+        "}]}]}";
     const std::string field = std::string(bad).substr(1, std::string(bad).find('"', 1) - 1);
-    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "broken_level"); }, {field, "broken_level"}))
+    EXPECT_TRUE(testing_support::Refused<engine::SceneError>([&] { world.LoadText(text, "broken_level"); },
+                                                             {field, "broken_level"}))
         << bad;
   }
 }

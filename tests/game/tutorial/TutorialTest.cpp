@@ -46,9 +46,7 @@ class TutorialTest : public ::testing::Test {
     input = player->GetComponent<InputManager>();
     ASSERT_TRUE(box && manager && player && input);
   }
-  SeqTutor& Station(const std::string& id) {
-    return *world.scene().Find("Station " + id)->GetComponent<SeqTutor>();
-  }
+  SeqTutor& Station(const std::string& id) { return *world.scene().Find("Station " + id)->GetComponent<SeqTutor>(); }
   void PutPlayer(glm::vec3 p) {
     player->transform().SetPosition(p);
     player->GetComponent<engine::Rigidbody>()->SetVelocity(glm::vec3(0));
@@ -169,7 +167,8 @@ TEST_F(TutorialTest, TheExitMessageAndTheSkipButtonEndTheTutorialForGood) {
     }
     EXPECT_FALSE(Globals::s_IsTutorialActive);
     EXPECT_EQ(Globals::nextSceneName, "LevelSelection");
-    EXPECT_NE(testing_support::ReadText(engine::Preferences::FilePath()).find("\"SKIP_TUTORIAL\": 1"), std::string::npos);
+    EXPECT_NE(testing_support::ReadText(engine::Preferences::FilePath()).find("\"SKIP_TUTORIAL\": 1"),
+              std::string::npos);
     world.Step(3);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "LevelSelection");
   }

@@ -71,7 +71,8 @@ void DoubleJumpAbility::OnFrame() {
 bool DoubleJumpAbility::TryEnterAbility() {
   // Armed by a wall run, the second jump is there during it and in the fall that follows it.
   const ThirdPersonAbility* active = m_System->ActiveAbility();
-  const bool afterWallRun = IsWallRun(active) || (dynamic_cast<const FallAbility*>(active) && IsWallRun(m_System->LastAbility.get()));
+  const bool afterWallRun =
+      IsWallRun(active) || (dynamic_cast<const FallAbility*>(active) && IsWallRun(m_System->LastAbility.get()));
   if (!(IsJump(active) || afterWallRun) || !canDoubleJump) return false;
   if (!engine::Preferences::HasKey(Globals::DOUBLE_JUMP_ENABLED) ||
       engine::Preferences::GetInt(Globals::DOUBLE_JUMP_ENABLED) != 1)

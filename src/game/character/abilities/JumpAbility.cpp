@@ -118,8 +118,8 @@ void JumpAbility::AddVelocityToJump() {
   m_LaunchVerticalSpeed += engine::Physics::gravity().y * engine::Time::fixedDeltaTime();
   glm::vec3 current = body->velocity();
   current.y = std::min(current.y, std::max(m_LaunchVerticalSpeed, 0.0f));
-  glm::vec3 v = m_System->WithoutPushIntoSteepSurfaces(transform().forward() * m_MaxHorSpeed +
-                                                      m_System->m_InheritedVelocity);
+  glm::vec3 v =
+      m_System->WithoutPushIntoSteepSurfaces(transform().forward() * m_MaxHorSpeed + m_System->m_InheritedVelocity);
   v.y = current.y;
   // Against a wall the character drops along it instead of pressing into it.
   body->SetVelocity(FreeOnMove(v) ? v : m_System->WithoutPushIntoSteepSurfaces(current));

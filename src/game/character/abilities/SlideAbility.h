@@ -18,11 +18,11 @@ namespace Varnhal::ThirdPersonSystem {
 
 class SlideAbility : public ThirdPersonAbility {
  public:
-  float m_SlideAngle = 30.0f;           // degrees: steeper slide ground makes the character slide
-  float m_GroundCheckDistance = 1.0f;   // metres of the slide-ground probe
-  float m_CapsuleHeight = 0.5f;         // metres, while sliding
-  float m_SlideVelocityClamp = 3.0f;    // m/s
-  float m_SteerWeight = 0.01f;          // metres the stick moves the character sideways per frame
+  float m_SlideAngle = 30.0f;          // degrees: steeper slide ground makes the character slide
+  float m_GroundCheckDistance = 1.0f;  // metres of the slide-ground probe
+  float m_CapsuleHeight = 0.5f;        // metres, while sliding
+  float m_SlideVelocityClamp = 3.0f;   // m/s
+  float m_SteerWeight = 0.01f;         // metres the stick moves the character sideways per frame
   engine::Ref<engine::ParticleSystem> m_SlideDirt;
   int32_t m_SlideLayerMask = 0;  // the layer "Slide", looked up at every entry test
 

@@ -179,7 +179,8 @@ bool ClimbJump::IsPointFreeToGrab(const glm::vec3& point, const glm::vec3& launc
       hit.collider.get() != coll)
     return false;
   const glm::vec3 a(launchOrigin.x, point.y, launchOrigin.z);
-  if (Physics::CheckCapsule(a, a - glm::vec3(0, 1, 0), 0.3f, LayerMaskManager::IgnoreOnlyPlayer, QueryTriggers::Ignore)) {
+  if (Physics::CheckCapsule(a, a - glm::vec3(0, 1, 0), 0.3f, LayerMaskManager::IgnoreOnlyPlayer,
+                            QueryTriggers::Ignore)) {
     if (m_JumpType == ClimbJumpType::Back) return true;
     // Hanging there: the point is free when the body has room in front of it.
     const glm::vec3 b = point - transform().forward();
@@ -258,8 +259,8 @@ bool ClimbJump::IsLaunchDataOnlyWay(const LaunchData& data, const glm::vec3& dir
   const float height = CapsuleHeight();
   // No room to land there standing. The character's own body is not in the way.
   return Physics::CheckCapsule(data.target + math::kUp * (2.1f * R),
-                               data.target + math::kUp * (height - 2.0f * R) + math::Normalized(direction) * R, 2.0f * R,
-                               LayerMaskManager::IgnoreOnlyPlayer, QueryTriggers::Ignore);
+                               data.target + math::kUp * (height - 2.0f * R) + math::Normalized(direction) * R,
+                               2.0f * R, LayerMaskManager::IgnoreOnlyPlayer, QueryTriggers::Ignore);
 }
 
 LaunchData ClimbJump::GetLaunchHopUp(const glm::vec3& topHitPoint, const glm::vec3& GrabPosition) const {
@@ -441,7 +442,8 @@ void ClimbJump::OnEnterAbility() {
   const auto it = statesDuration.find(m_CurrentStatePlaying);
   if (it != statesDuration.end() && it->second > 0.0f && m_JumpTimeToTarget > 0.0f)
     multiplier = it->second / m_JumpTimeToTarget;
-  if (m_AnimatorManager) m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_AnimationMultiplierParameter, multiplier);
+  if (m_AnimatorManager)
+    m_AnimatorManager->SetFloatParameter(m_AnimatorManager->m_AnimationMultiplierParameter, multiplier);
   m_FinishOnAnimationEnd = true;
 }
 

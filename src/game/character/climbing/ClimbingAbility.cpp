@@ -169,9 +169,12 @@ void ClimbingAbility::WallOnFeet() {
   RaycastHit hit;
   const bool a = Physics::SphereCast(b + side, radius, d, hit, reach, mask, QueryTriggers::Ignore);
   const bool c = Physics::SphereCast(b - side, radius, d, hit, reach, mask, QueryTriggers::Ignore);
-  if (a && c) bWallOnFoot = true;
-  else if (!a && !c) bWallOnFoot = false;
-  else if (engine::Time::fixedTime() - AbilityEnterFixedTime < 0.1f) bWallOnFoot = false;
+  if (a && c)
+    bWallOnFoot = true;
+  else if (!a && !c)
+    bWallOnFoot = false;
+  else if (engine::Time::fixedTime() - AbilityEnterFixedTime < 0.1f)
+    bWallOnFoot = false;
 }
 
 bool ClimbingAbility::TryEnterAbility() {
@@ -253,8 +256,10 @@ void ClimbingAbility::FixedUpdateAbility() {
 
   engine::Animator* animator = m_System ? m_System->m_Animator : nullptr;
   if (m_ClimbIK) {
-    if (m_CurrentStatePlaying == m_LookBackState) m_ClimbIK->SetApplyRightHandIK(false);
-    else if (animator && !animator->IsInTransition(AnimatorManager::BaseLayerIndex)) m_ClimbIK->SetApplyRightHandIK(true);
+    if (m_CurrentStatePlaying == m_LookBackState)
+      m_ClimbIK->SetApplyRightHandIK(false);
+    else if (animator && !animator->IsInTransition(AnimatorManager::BaseLayerIndex))
+      m_ClimbIK->SetApplyRightHandIK(true);
   }
   if (m_CurrentStatePlaying == startState && m_AnimatorManager &&
       (m_AnimatorManager->HasFinishedAnimation(startState, AnimatorManager::BaseLayerIndex, false) ||
@@ -267,8 +272,10 @@ void ClimbingAbility::FixedUpdateAbility() {
     timeWithoutFoundLedge = 0.0f;
     if (animator) {
       const engine::AnimatorStateInfo playing = animator->GetCurrentAnimatorStateInfo(AnimatorManager::BaseLayerIndex);
-      if (bWallOnFoot && playing.IsTag("Hang")) ChangeClimbType(ClimbType::Braced);
-      else if (!bWallOnFoot && playing.IsTag("Brace")) ChangeClimbType(ClimbType::Hang);
+      if (bWallOnFoot && playing.IsTag("Hang"))
+        ChangeClimbType(ClimbType::Braced);
+      else if (!bWallOnFoot && playing.IsTag("Brace"))
+        ChangeClimbType(ClimbType::Hang);
     }
     m_CurrentLedgeTransform = topHit.transform.get();
     if (m_System && !m_System->IsSequencePlaying) {
@@ -368,15 +375,19 @@ void ClimbingAbility::SetAnimationsStates() {
   const float x = move.x, y = move.y;
   if (CanClimbSide(x, true)) {
     if (m_SideAdjustment) return;
-    if (y < -0.85f && std::fabs(x) < 0.3f && bWallOnFoot) SetState(m_LookBackState);
-    else if (std::fabs(x) < 0.2f) SetState(IdleState());
+    if (y < -0.85f && std::fabs(x) < 0.3f && bWallOnFoot)
+      SetState(m_LookBackState);
+    else if (std::fabs(x) < 0.2f)
+      SetState(IdleState());
     else if (std::fabs(y) < 0.5f)
       SetState(GetSideState(bWallOnFoot ? (m_MoveMultiplier > 1.5f ? m_BraceFastShimmyState : m_BraceShimmyState)
                                         : m_FreehangShimmyState));
     return;
   }
-  if (!bWallOnFoot) SetState(m_HangIdleState);
-  else SetState(GetSideState(m_LookSideState));
+  if (!bWallOnFoot)
+    SetState(m_HangIdleState);
+  else
+    SetState(GetSideState(m_LookSideState));
 }
 
 bool ClimbingAbility::CanClimbSide(float hordirection, bool canTurn) {
@@ -509,8 +520,9 @@ engine::Sequence ClimbingAbility::CornerOutSequence(float direction) {
                             (bWallOnFoot ? m_BraceCornerOutState : m_HangCornerOutState);
   SetState(state);
   const double start = engine::Time::time();
-  while (!(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
-         engine::Time::time() - start < kSequenceLimit)
+  while (
+      !(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
+      engine::Time::time() - start < kSequenceLimit)
     co_await engine::NextFrame();
   SetState(IdleState());
   m_SideAdjustment = false;
@@ -615,8 +627,9 @@ engine::Sequence ClimbingAbility::ChangeClimbTypeSequence(ClimbType target) {
     }
     co_await engine::NextFrame();
   }
-  while (!(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
-         engine::Time::time() - start < kSequenceLimit)
+  while (
+      !(m_AnimatorManager && m_AnimatorManager->HasFinishedAnimation(state, AnimatorManager::BaseLayerIndex, false)) &&
+      engine::Time::time() - start < kSequenceLimit)
     co_await engine::NextFrame();
   if (toHang && m_ClimbIK) m_ClimbIK->SetOnHang(true);
   co_await engine::WaitSeconds(engine::Time::fixedDeltaTime());

@@ -19,7 +19,10 @@ struct JumpParameters {
 
   JumpParameters() = default;
   JumpParameters(std::string state, float minJump, float maxJump, float speed)
-      : m_AnimationState(std::move(state)), m_MinJumpHeight(minJump), m_MaxJumpHeight(maxJump), HorizontalSpeed(speed) {}
+      : m_AnimationState(std::move(state)),
+        m_MinJumpHeight(minJump),
+        m_MaxJumpHeight(maxJump),
+        HorizontalSpeed(speed) {}
 
   // The launch speed that rises m_MaxJumpHeight under the world's gravity; 0 when gravity does
   // not pull down.

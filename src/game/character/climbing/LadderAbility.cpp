@@ -98,8 +98,10 @@ LadderAbility::LadderCastResult LadderAbility::FoundLadder() {
   Physics::OverlapBox(hands, GrabPosition(), half, t.rotation(), m_LadderMask, QueryTriggers::Collide);
   Physics::OverlapBox(feet, t.position() - math::kUp * half.y, half, t.rotation(), m_LadderMask,
                       QueryTriggers::Collide);
-  if (!hands.empty()) m_CurrentLadderCollider = hands.front();
-  else if (!feet.empty()) m_CurrentLadderCollider = feet.front();
+  if (!hands.empty())
+    m_CurrentLadderCollider = hands.front();
+  else if (!feet.empty())
+    m_CurrentLadderCollider = feet.front();
   if (!hands.empty() && !feet.empty()) return LadderCastResult::Both;
   if (!hands.empty()) return LadderCastResult::Top;
   if (!feet.empty()) return LadderCastResult::Bottom;
@@ -166,7 +168,8 @@ void LadderAbility::FixedUpdateAbility() {
   CurrentCastResult = FoundLadder();
   if (CurrentCastResult == LadderCastResult::Both && m_CurrentLadderCollider) {
     t.SetPosition(TargetPosition());
-    t.SetRotation(math::Lerp(t.rotation(), GetRotationFromDirection(m_CurrentLadderCollider->transform().forward()), 0.2f));
+    t.SetRotation(
+        math::Lerp(t.rotation(), GetRotationFromDirection(m_CurrentLadderCollider->transform().forward()), 0.2f));
   }
 }
 
@@ -243,8 +246,7 @@ void LadderAbility::OnExitAbility() {
                               GrabPosition() + t.forward() * m_OffsetFromLadder, m_UseLaunchMath);
       ResetLadder();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

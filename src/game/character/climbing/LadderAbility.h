@@ -44,9 +44,9 @@ class LadderAbility : public ThirdPersonAbility {
   std::string m_HopLeftStart = "Climb Left.Hop Start";
   bool m_UseLaunchMath = true;
   int32_t m_LadderMask = Layers::Mask(Layers::Ladder);
-  float m_OffsetFromLadder = 0.35f;                 // metres in front of the face
-  glm::vec3 m_BoxCastSize{1.2f, 0.75f, 1.2f};       // full size of each probe box
-  float transitionTimeToPosition = 0.05f;           // seconds of the entry glide
+  float m_OffsetFromLadder = 0.35f;            // metres in front of the face
+  glm::vec3 m_BoxCastSize{1.2f, 0.75f, 1.2f};  // full size of each probe box
+  float transitionTimeToPosition = 0.05f;      // seconds of the entry glide
   bool updatingPosition = false;
   glm::vec3 EnterTargetPosition{0.0f};
   float deltaPos = 0.0f;  // m/s

@@ -178,7 +178,8 @@ bool ThirdPersonAbstractClimbing::HasFoundLedgeFrom(RaycastHit& capsuleHit, bool
     bool any = false;
     glm::vec3 first(0.0f), last(0.0f);
     for (int j = 0; j < samples; ++j) {
-      const glm::vec3 p = hit.point + right * (static_cast<float>(j) * step - 1.5f * R) + hit.normal * characterOffset.z;
+      const glm::vec3 p =
+          hit.point + right * (static_cast<float>(j) * step - 1.5f * R) + hit.normal * characterOffset.z;
       RaycastHit s;
       if (!Physics::CapsuleCast(p + math::kUp * 0.5f, p - math::kUp * 0.5f, 0.02f, -hit.normal, s,
                                 1.5f * characterOffset.z, m_ClimbableMask, QueryTriggers::Collide))

@@ -119,8 +119,10 @@ bool WallClimb::FoundWall(RaycastHit& lower, RaycastHit& upper) {
     }
   }
 
-  lowerFound = Physics::Raycast(lowerOrigin, d, lower, m_MaxDistanceToFindWall, m_ClimbableMask, QueryTriggers::Collide);
-  upperFound = Physics::Raycast(upperOrigin, d, upper, m_MaxDistanceToFindWall, m_ClimbableMask, QueryTriggers::Collide);
+  lowerFound =
+      Physics::Raycast(lowerOrigin, d, lower, m_MaxDistanceToFindWall, m_ClimbableMask, QueryTriggers::Collide);
+  upperFound =
+      Physics::Raycast(upperOrigin, d, upper, m_MaxDistanceToFindWall, m_ClimbableMask, QueryTriggers::Collide);
   if (lowerFound) {
     engine::Transform& ref = *wallReference;
     ref.SetPosition(lower.point);
@@ -129,8 +131,10 @@ bool WallClimb::FoundWall(RaycastHit& lower, RaycastHit& upper) {
     if (glm::length(n) > 1e-4f) ref.SetRotation(math::LookRotation(glm::normalize(n)));
     const glm::vec3 side = ref.right() * 0.5f;
     RaycastHit a, b;
-    const bool hitA = Physics::Raycast(lowerOrigin + side, d, a, Physics::kInfinity, m_ClimbableMask, QueryTriggers::Collide);
-    const bool hitB = Physics::Raycast(lowerOrigin - side, d, b, Physics::kInfinity, m_ClimbableMask, QueryTriggers::Collide);
+    const bool hitA =
+        Physics::Raycast(lowerOrigin + side, d, a, Physics::kInfinity, m_ClimbableMask, QueryTriggers::Collide);
+    const bool hitB =
+        Physics::Raycast(lowerOrigin - side, d, b, Physics::kInfinity, m_ClimbableMask, QueryTriggers::Collide);
     if (!hitA || !hitB || glm::dot(a.normal, lower.normal) < 0.75f || glm::dot(b.normal, lower.normal) < 0.75f)
       return false;
   }

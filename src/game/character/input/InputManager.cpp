@@ -72,8 +72,10 @@ void InputManager::OnCreate() {
   engine::Input::SetCursorVisible(false);
 
   if (!m_Camera) {
-    if (engine::Camera* main = engine::Camera::main()) m_Camera = &main->transform();
-    else engine::Log::Error("There is no Camera in the scene. Please add a camera!");
+    if (engine::Camera* main = engine::Camera::main())
+      m_Camera = &main->transform();
+    else
+      engine::Log::Error("There is no Camera in the scene. Please add a camera!");
   }
 
   m_FreeLookCameras.clear();

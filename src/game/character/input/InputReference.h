@@ -27,7 +27,6 @@ enum class InputReference : int {
 
 }  // namespace Varnhal::ThirdPersonSystem
 
-ENGINE_ENUM_NAMES(Varnhal::ThirdPersonSystem::InputReference, {0, "Jump"}, {1, "Roll"}, {2, "Walk"},
-                  {3, "TimeSlow"}, {4, "TimeRewind"}, {5, "Drop"}, {6, "Interact"}, {7, "Toggle"},
-                  {8, "RightWeapon"}, {9, "LeftWeapon"}, {10, "Zoom"}, {11, "Fire"}, {12, "Reload"},
-                  {13, "Action01"}, {14, "Action02"}, {15, "Action03"});
+ENGINE_ENUM_NAMES(Varnhal::ThirdPersonSystem::InputReference, {0, "Jump"}, {1, "Roll"}, {2, "Walk"}, {3, "TimeSlow"},
+                  {4, "TimeRewind"}, {5, "Drop"}, {6, "Interact"}, {7, "Toggle"}, {8, "RightWeapon"}, {9, "LeftWeapon"},
+                  {10, "Zoom"}, {11, "Fire"}, {12, "Reload"}, {13, "Action01"}, {14, "Action02"}, {15, "Action03"});

@@ -21,8 +21,10 @@ void ZoomRequester::OnStart() {
 void ZoomRequester::OnFrame() {
   // A rewind plays the character back: nothing it asks for counts then.
   if (!m_System || Globals::s_Rewinding) return;
-  if (m_Button && m_Button->IsPressed) m_System->TryZoom();
-  else m_System->isZomming = false;
+  if (m_Button && m_Button->IsPressed)
+    m_System->TryZoom();
+  else
+    m_System->isZomming = false;
 }
 
 }  // namespace Varnhal::ThirdPersonSystem

@@ -22,9 +22,7 @@ void ApplyImpulse::Describe(engine::Fields& f) {
   f.Method("Poke", [this](const engine::MethodArg&) { Poke(); });
 }
 
-void ApplyImpulse::OnCreate() {
-  rng_ = static_cast<uint32_t>(std::hash<std::string>{}(object().name())) | 1u;
-}
+void ApplyImpulse::OnCreate() { rng_ = static_cast<uint32_t>(std::hash<std::string>{}(object().name())) | 1u; }
 
 void ApplyImpulse::Poke() {
   auto* body = GetComponent<engine::Rigidbody>();
@@ -52,8 +50,8 @@ bool ApplyImpulse::PointerHitsMe(glm::vec2 topLeft) const {
   cam->ScreenPointToRay(screen, origin, direction);
   engine::RaycastHit hit;
   if (!engine::Physics::Raycast(origin, direction, hit, 500.0f)) return false;
-  return hit.collider && (&hit.collider->object() == &object() ||
-                          hit.collider->object().GetComponentInParent<ApplyImpulse>() == this);
+  return hit.collider &&
+         (&hit.collider->object() == &object() || hit.collider->object().GetComponentInParent<ApplyImpulse>() == this);
 }
 
 void ApplyImpulse::OnFrame() {

@@ -5,9 +5,9 @@
 // is fired, from where, and how it is set up is the kind's own Fire.
 //
 // Its rewind state is whether the character is in its volume (after a rewind, whether it was
-// there at that moment, until physics has seen the restored poses and CharacterStays says), its detail its draw, its count of shots and the time since its
-// last shot: a rewind that ends between two shots fires the next when it was fired then, drawn as
-// it was, with the copy of the pool it was.
+// there at that moment, until physics has seen the restored poses and CharacterStays says), its detail its draw, its
+// count of shots and the time since its last shot: a rewind that ends between two shots fires the next when it was
+// fired then, drawn as it was, with the copy of the pool it was.
 #pragma once
 
 #include <cstdint>

@@ -24,8 +24,8 @@ class Transform;
 class Spikes : public TimeRewindable, public ITriggerBasedTrap {
  public:
   ESpikesState m_CurrentState = ESpikesState::IDLE;
-  float m_MoveSpeed = 2.0f;   // units per second
-  float m_ChargeTime = 0.4f;  // seconds
+  float m_MoveSpeed = 2.0f;                   // units per second
+  float m_ChargeTime = 0.4f;                  // seconds
   engine::Ref<engine::AudioSource> m_Effect;  // the attack sound, the object's own source
   glm::vec3 m_Origin{0.0f};
   engine::Ref<engine::Transform> m_EndPosition;

@@ -26,5 +26,6 @@ void Tornado::OnCreate() {
 void Tornado::OnStateChanged(EControllerState newState) {
   const float sign = newState == EControllerState::REWINDING ? -1.0f : 1.0f;
   for (size_t i = 0; i < kLayers; ++i)
-    if (engine::Material* m = allLayers[i]) m->SetVector("_NoiseSpeed", glm::vec4(0.0f, sign * noiseSpeeds[i], 0.0f, 0.0f));
+    if (engine::Material* m = allLayers[i])
+      m->SetVector("_NoiseSpeed", glm::vec4(0.0f, sign * noiseSpeeds[i], 0.0f, 0.0f));
 }

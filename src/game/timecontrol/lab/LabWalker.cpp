@@ -41,8 +41,8 @@ void LabWalker::OnPhysicsStep() {
   }
   const glm::vec3 direction = to / distance;
   position += direction * std::min(distance, speed * dt);
-  const glm::quat facing = engine::math::RotateTowards(transform().rotation(), engine::math::LookRotation(direction),
-                                                       turnSpeed * dt);
+  const glm::quat facing =
+      engine::math::RotateTowards(transform().rotation(), engine::math::LookRotation(direction), turnSpeed * dt);
   engine::Rigidbody* body = body_.get();
   if (body && body->isKinematic()) {
     body->MovePosition(position);

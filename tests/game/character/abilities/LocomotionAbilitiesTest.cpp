@@ -270,7 +270,9 @@ class DoubleJumpTest : public LocomotionAbilitiesTest {
     Steps(1);
     return ActiveName() == "DoubleJumpAbility";
   }
-  void Land() { EXPECT_TRUE(StepUntil([&] { return ActiveName() == "FreeLocomotion"; }, 3.0)); }
+  void Land() {
+    EXPECT_TRUE(StepUntil([&] { return ActiveName() == "FreeLocomotion"; }, 3.0));
+  }
 };
 
 TEST_F(DoubleJumpTest, NeedsTheUnlock) {

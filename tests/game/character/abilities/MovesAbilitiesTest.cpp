@@ -311,10 +311,11 @@ class SlideTest : public MovesAbilitiesTest {
   // origin; the character placed on it there, at rest.
   void LoadOnRamp(float angle, int layer = 22, float yaw = 90) {
     const float depth = 3.0f / std::tan(angle * math::kDeg2Rad);
-    Load(R"({"name": "Ramp", "layer": )" + std::to_string(layer) +
-             R"(, "position": [0, 1.5, 0], "rotation": [0, -90, 0], "components": [{"type": "MeshCollider", "shape": "wedge", "size": [4, 3, )" +
-             Num(depth) + "]}]}",
-         {0, 1.55f, 0}, R"("rotation": [0, )" + Num(yaw) + ", 0]");
+    Load(
+        R"({"name": "Ramp", "layer": )" + std::to_string(layer) +
+            R"(, "position": [0, 1.5, 0], "rotation": [0, -90, 0], "components": [{"type": "MeshCollider", "shape": "wedge", "size": [4, 3, )" +
+            Num(depth) + "]}]}",
+        {0, 1.55f, 0}, R"("rotation": [0, )" + Num(yaw) + ", 0]");
     Ability<FallAbility>()->m_WaterLevel = -100;
   }
 };

@@ -101,8 +101,8 @@ TEST_F(ClimbJumpOnCharacter, AFixedSideHopFliesForItsOwnTimeWithoutTurningAndAnU
   Steps(2);
   ASSERT_EQ(ActiveName(), "ClimbJump");
   EXPECT_EQ(jump->m_CurrentStatePlaying, "Climb Right.Hop Air");
-  EXPECT_FLOAT_EQ(character->GetComponent<Varnhal::ThirdPersonSystem::AnimatorManager>()->GetAnimationMultiplierParameter(),
-                  1.0f);
+  EXPECT_FLOAT_EQ(
+      character->GetComponent<Varnhal::ThirdPersonSystem::AnimatorManager>()->GetAnimationMultiplierParameter(), 1.0f);
 }
 
 TEST_F(ClimbJumpOnCharacter, TheSameTurnWrittenAsTheNegatedQuaternionStillCountsAsNoTurn) {
@@ -116,9 +116,10 @@ TEST_F(ClimbJumpOnCharacter, TheSameTurnWrittenAsTheNegatedQuaternionStillCounts
 }
 
 TEST_F(ClimbJumpOnCharacter, TheSurfaceStoodOnAndTheLedgeJustLeftAreNeverTargets) {
-  Load(R"({"name": "Stand", "layer": 18, "position": [0, 0.25, 0], "components": [{"type": "BoxCollider", "size": [2, 0.5, 2]}]},
+  Load(
+      R"({"name": "Stand", "layer": 18, "position": [0, 0.25, 0], "components": [{"type": "BoxCollider", "size": [2, 0.5, 2]}]},
           {"name": "Ledge", "layer": 18, "position": [0, 2.05, 4], "components": [{"type": "BoxCollider", "size": [4, 0.3, 0.3]}]})",
-       glm::vec3(0, 0.5f, 0));
+      glm::vec3(0, 0.5f, 0));
   jump = Ability<ClimbJump>();
   Steps(10);
   ASSERT_TRUE(system->IsGrounded);
@@ -141,7 +142,8 @@ TEST_F(ClimbJumpOnCharacter, TheSurfaceStoodOnAndTheLedgeJustLeftAreNeverTargets
 }
 
 TEST_F(ClimbJumpOnCharacter, JumpingWithoutStickInputNeverStartsAClimbJump) {
-  Load(R"({"name": "Ledge", "layer": 18, "position": [0, 2.05, 3], "components": [{"type": "BoxCollider", "size": [4, 0.3, 2]}]})");
+  Load(
+      R"({"name": "Ledge", "layer": 18, "position": [0, 2.05, 3], "components": [{"type": "BoxCollider", "size": [4, 0.3, 2]}]})");
   jump = Ability<ClimbJump>();
   Press("Jump");
   Steps(2);

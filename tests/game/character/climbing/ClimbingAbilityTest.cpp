@@ -23,12 +23,14 @@ using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 // character, `width` wide around x = 0, top at 2.2 m.
 std::string Wall(float width = 4) {
   const std::string w = std::to_string(width);
-  return R"({"name": "Wall", "layer": 14, "position": [0, 0.95, 2], "components": [{"type": "BoxCollider", "size": [)" + w +
+  return R"({"name": "Wall", "layer": 14, "position": [0, 0.95, 2], "components": [{"type": "BoxCollider", "size": [)" +
+         w +
          R"(, 1.9, 2]}]},
-      {"name": "Ledge", "layer": 18, "position": [0, 2.05, 1.15], "components": [{"type": "BoxCollider", "size": [)" + w +
+      {"name": "Ledge", "layer": 18, "position": [0, 2.05, 1.15], "components": [{"type": "BoxCollider", "size": [)" +
+         w +
          R"(, 0.3, 0.3]}]},
-      {"name": "Top", "layer": 14, "position": [0, 2.05, 2.15], "components": [{"type": "BoxCollider", "size": [)" + w +
-         R"(, 0.3, 1.7]}]})";
+      {"name": "Top", "layer": 14, "position": [0, 2.05, 2.15], "components": [{"type": "BoxCollider", "size": [)" +
+         w + R"(, 0.3, 1.7]}]})";
 }
 
 class ClimbingAbilityTest : public character_test::CharacterWorld {
@@ -85,7 +87,8 @@ TEST_F(ClimbingAbilityTest, WithoutAClimbJumpASideHopAtTheLedgesEndLetsGoAndTheC
 
 TEST_F(ClimbingAbilityTest, ALedgeThePlainJumpReachesWithRoomOnTopIsLeftToThePlainJump) {
   // A block 1.2 m high and deep enough to stand on.
-  Load(R"({"name": "Block", "layer": 18, "position": [0, 0.6, 3], "components": [{"type": "BoxCollider", "size": [4, 1.2, 2]}]})");
+  Load(
+      R"({"name": "Block", "layer": 18, "position": [0, 0.6, 3], "components": [{"type": "BoxCollider", "size": [4, 1.2, 2]}]})");
   Stick(0, 1);
   StepSeconds(0.2);
   Press("Jump");
@@ -180,7 +183,8 @@ TEST(ClimbingFields, BadValuesInAFileAreRefusedNamingTheField) {
       {R"({"type": "ClimbingAbility", "m_PositioningSmoothnessTime": -1})", "field \"m_PositioningSmoothnessTime\""},
       {R"({"type": "ClimbJump", "HopUpParameters": {"m_MinJumpHeight": 2, "m_MaxJumpHeight": 1}})",
        "field \"HopUpParameters.m_MaxJumpHeight\""},
-      {R"({"type": "ClimbJump", "JumpBackParameters": {"clipDuration": 0}})", "field \"JumpBackParameters.clipDuration\""},
+      {R"({"type": "ClimbJump", "JumpBackParameters": {"clipDuration": 0}})",
+       "field \"JumpBackParameters.clipDuration\""},
       {R"({"type": "ClimbJump", "m_Resolution": 0})", "field \"m_Resolution\""},
       {R"({"type": "ClimbingAbility", "m_Iterations": 100000})", "field \"m_Iterations\""},
   };

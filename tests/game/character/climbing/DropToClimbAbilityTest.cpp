@@ -17,7 +17,8 @@ using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 
 std::string Floor3m(const std::string& stripRotation) {
   return R"({"name": "Wall", "layer": 14, "position": [0, 1.35, 3], "components": [{"type": "BoxCollider", "size": [4, 2.7, 4]}]},
-            {"name": "Strip", "layer": 18, "position": [0, 2.85, 1.15], "rotation": )" + stripRotation +
+            {"name": "Strip", "layer": 18, "position": [0, 2.85, 1.15], "rotation": )" +
+         stripRotation +
          R"(, "components": [{"type": "BoxCollider", "size": [4, 0.3, 0.3]}]},
             {"name": "Top", "layer": 14, "position": [0, 2.85, 3.15], "components": [{"type": "BoxCollider", "size": [4, 0.3, 3.7]}]})";
 }

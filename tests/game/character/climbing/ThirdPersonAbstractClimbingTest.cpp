@@ -14,8 +14,8 @@ namespace {
 using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 
 // A ledge block (layer 18) whose face looks at the character along -z at z = 1, top at `top`.
-std::string Ledge(const std::string& name, float top, float width = 3, float x = 0, const std::string& rotation = "[0, 0, 0]",
-                  float depth = 1) {
+std::string Ledge(const std::string& name, float top, float width = 3, float x = 0,
+                  const std::string& rotation = "[0, 0, 0]", float depth = 1) {
   return R"({"name": ")" + name + R"(", "layer": 18, "position": [)" + std::to_string(x) + ", " +
          std::to_string(top - 0.15f) + ", " + std::to_string(1 + depth / 2) + R"(], "rotation": )" + rotation +
          R"(, "components": [{"type": "BoxCollider", "size": [)" + std::to_string(width) + ", 0.3, " +
@@ -56,8 +56,9 @@ TEST_F(LedgeSearch, AFaceInFrontWithAWalkableTopIsFoundAndPlacesTheCharacterBelo
 }
 
 TEST_F(LedgeSearch, OfTwoStackedLedgesInTheBandTheLowerTopWins) {
-  Build(Ledge("Upper", 2.45f, 3, 0, "[0, 0, 0]", 0.8f) + "," +
-        R"({"name": "Lower", "layer": 18, "position": [0, 2.05, 1.15], "components": [{"type": "BoxCollider", "size": [3, 0.3, 0.3]}]})");
+  Build(
+      Ledge("Upper", 2.45f, 3, 0, "[0, 0, 0]", 0.8f) + "," +
+      R"({"name": "Lower", "layer": 18, "position": [0, 2.05, 1.15], "components": [{"type": "BoxCollider", "size": [3, 0.3, 0.3]}]})");
   // The upper block stands 0.2 m further back; both faces are in the band.
   world.scene().Find("Upper")->transform().SetPosition({0, 2.3f, 1.6f});
   EXPECT_EQ(Found(), "Lower");
@@ -84,16 +85,18 @@ TEST_F(LedgeSearch, NarrowFacesAndSteepTopsAreNotLedges) {
 }
 
 TEST_F(LedgeSearch, ALedgeTouchingALadderIsIgnored) {
-  Build(Ledge("Ledge", 2.2f) + "," +
-        R"({"name": "Ladder", "layer": 20, "position": [0, 1.9, 0.97], "components": [{"type": "BoxCollider", "size": [3, 0.8, 0.06]}]})");
+  Build(
+      Ledge("Ledge", 2.2f) + "," +
+      R"({"name": "Ladder", "layer": 20, "position": [0, 1.9, 0.97], "components": [{"type": "BoxCollider", "size": [3, 0.8, 0.06]}]})");
   EXPECT_FALSE(climbing->HasFoundLedge(hit, true));
   world.scene().Find("Ladder")->transform().SetPosition({0, 1.9f, 0.8f});
   EXPECT_TRUE(climbing->HasFoundLedge(hit, true)) << "15 cm away it is no longer in the way";
 }
 
 TEST_F(LedgeSearch, SomethingOnTheTopLeavesNoRoomToClimbUp) {
-  Build(Ledge("Ledge", 2.2f) +
-        R"(, {"name": "Crate", "layer": 0, "position": [0, 2.7, 1.5], "components": [{"type": "BoxCollider", "size": [3, 1, 1]}]})");
+  Build(
+      Ledge("Ledge", 2.2f) +
+      R"(, {"name": "Crate", "layer": 0, "position": [0, 2.7, 1.5], "components": [{"type": "BoxCollider", "size": [3, 1, 1]}]})");
   ASSERT_EQ(Found(), "Ledge");
   EXPECT_FALSE(climbing->FreeAboveLedge());
 }
@@ -102,8 +105,9 @@ TEST_F(LedgeSearch, ThePosturesProbesTurnWithTheCharacter) {
   // A wide ledge over a wall only 0.3 m wide: the feet, 0.25 m either side, find no wall under them.
   for (float yaw : {0.0f, 90.0f}) {
     SCOPED_TRACE(yaw);
-    Build(Ledge("Ledge", 2.2f) +
-          R"(, {"name": "Post", "layer": 14, "position": [0, 0.95, 1.5], "components": [{"type": "BoxCollider", "size": [0.3, 1.9, 1]}]})");
+    Build(
+        Ledge("Ledge", 2.2f) +
+        R"(, {"name": "Post", "layer": 14, "position": [0, 0.95, 1.5], "components": [{"type": "BoxCollider", "size": [0.3, 1.9, 1]}]})");
     if (yaw != 0) {
       // The same fixture turned a quarter: it faces the character along -x.
       for (const char* n : {"Ledge", "Post"}) {

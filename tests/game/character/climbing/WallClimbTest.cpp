@@ -18,7 +18,8 @@ using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 // Two 2 m panels meeting at x = 0, the right one turned by `bend` degrees away from the character.
 std::string BentWall(float bend) {
   return R"({"name": "Left Panel", "layer": 26, "position": [-1, 2, 1.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]},
-            {"name": "Pivot", "position": [0, 0, 1], "rotation": [0, )" + std::to_string(-bend) + R"(, 0], "children": [
+            {"name": "Pivot", "position": [0, 0, 1], "rotation": [0, )" +
+         std::to_string(-bend) + R"(, 0], "children": [
               {"name": "Right Panel", "layer": 26, "position": [1, 2, 0.25], "components": [{"type": "BoxCollider", "size": [2, 4, 0.5]}]}]})";
 }
 
@@ -118,9 +119,10 @@ TEST_F(WallClimbing, TheEntryGlideEndsInItsTimeAndAnExitDuringItLetsTheCharacter
 
 TEST_F(WallClimbing, AtTheTopWithNoRoomAboveOnlyAJumpLeavesAsAHopUp) {
   // A 3 m wall with a slab 0.4 m over its top.
-  Load(R"({"name": "Wall", "layer": 26, "position": [0, 1.5, 1.5], "components": [{"type": "BoxCollider", "size": [4, 3, 1]}]},
+  Load(
+      R"({"name": "Wall", "layer": 26, "position": [0, 1.5, 1.5], "components": [{"type": "BoxCollider", "size": [4, 3, 1]}]},
           {"name": "Slab", "layer": 14, "position": [0, 3.5, 2.0], "components": [{"type": "BoxCollider", "size": [4, 0.2, 2]}]})",
-       {0, 1.0f, 0.4f});
+      {0, 1.0f, 0.4f});
   auto* wall = Ability<WallClimb>();
   ASSERT_TRUE(StepUntil([&] { return wall->Active; }, 0.5));
   Stick(0, 1);

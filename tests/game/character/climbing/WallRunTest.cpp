@@ -20,8 +20,8 @@ using namespace Varnhal::ThirdPersonSystem::ClimbingSystem;
 std::string Wall(float gap, float length = 4, float z = 0, float yaw = 0) {
   const float x = gap < 0 ? gap - 0.25f : gap + 0.25f;
   return R"({"name": "Wall", "layer": 25, "position": [)" + std::to_string(x) + ", 1.5, " + std::to_string(z) +
-         R"(], "rotation": [0, )" + std::to_string(yaw) + R"(, 0], "components": [{"type": "BoxCollider", "size": [0.5, 3, )" +
-         std::to_string(length) + "]}]}";
+         R"(], "rotation": [0, )" + std::to_string(yaw) +
+         R"(, 0], "components": [{"type": "BoxCollider", "size": [0.5, 3, )" + std::to_string(length) + "]}]}";
 }
 
 class WallRunTest : public character_test::CharacterWorld {
@@ -53,8 +53,8 @@ TEST_F(WallRunTest, TakesAFlatWallBesideARisingCharacterTheLeftOneFirst) {
       {"rising too slowly", Wall(-0.6f), 0.5f, false, WallDirection::Left},
       {"beyond the probes' reach", Wall(-1.5f), 3, false, WallDirection::Left},
       {"a wall ending beside the character", Wall(-0.6f, 0.6f, 0.5f), 3, false, WallDirection::Left},
-      {"a wall bending 45 degrees half a metre behind", Wall(-0.6f, 0.8f, 0.1f) + "," + Wall(-0.6f, 2.0f, -1.3f, -45), 3,
-       false, WallDirection::Left},
+      {"a wall bending 45 degrees half a metre behind", Wall(-0.6f, 0.8f, 0.1f) + "," + Wall(-0.6f, 2.0f, -1.3f, -45),
+       3, false, WallDirection::Left},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,9 +98,17 @@ TEST_F(WallRunTest, AfterASideHopOnlyAWallAheadCountsOnTheSideAwayFromTheHop) {
       {"a hop up", ahead, ClimbJumpType::Up, false, WallDirection::Left},
       {"a hop beside a wall on the left", Wall(-0.6f), ClimbJumpType::Right, false, WallDirection::Left},
       // Still facing the ledge's wall, with the wall ahead of the flight ending where the character is.
-      {"a hop to the right at a wall ending beside the character", Wall(0.3f, 2, -1), ClimbJumpType::Right, true,
-       WallDirection::Left, {6, 3, 0}},
-      {"a hop to the left away from that wall", Wall(0.3f, 2, -1), ClimbJumpType::Left, false, WallDirection::Left,
+      {"a hop to the right at a wall ending beside the character",
+       Wall(0.3f, 2, -1),
+       ClimbJumpType::Right,
+       true,
+       WallDirection::Left,
+       {6, 3, 0}},
+      {"a hop to the left away from that wall",
+       Wall(0.3f, 2, -1),
+       ClimbJumpType::Left,
+       false,
+       WallDirection::Left,
        {-6, 3, 0}},
   };
   for (const Case& c : cases) {

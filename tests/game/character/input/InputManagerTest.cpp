@@ -72,22 +72,20 @@ TEST_F(InputManagerTest, MovementIsRelativeToTheCameraOnTheGround) {
   };
   const float r = std::sqrt(0.5f);
   const Case cases[] = {
-      {{0, 0, 0}, 0, 1, {0, 0, 1}},
-      {{0, 0, 0}, 1, 0, {1, 0, 0}},
-      {{0, 0, 0}, 1, 1, {1, 0, 1}},       // length sqrt(2): the character system shortens it
-      {{0, 90, 0}, 0, 1, {1, 0, 0}},      // camera turned right: forward is world right
-      {{0, 90, 0}, 1, 0, {0, 0, -1}},
-      {{0, 45, 0}, 0, -1, {-r, 0, -r}},
-      {{30, 0, 0}, 0, 1, {0, 0, 1}},      // a tilted camera still moves along the ground, at full length
-      {{90, 0, 0}, 1, 1, {1, 0, 0}},      // looking straight down: only sideways input moves
+      {{0, 0, 0}, 0, 1, {0, 0, 1}},   {{0, 0, 0}, 1, 0, {1, 0, 0}},
+      {{0, 0, 0}, 1, 1, {1, 0, 1}},   // length sqrt(2): the character system shortens it
+      {{0, 90, 0}, 0, 1, {1, 0, 0}},  // camera turned right: forward is world right
+      {{0, 90, 0}, 1, 0, {0, 0, -1}}, {{0, 45, 0}, 0, -1, {-r, 0, -r}},
+      {{30, 0, 0}, 0, 1, {0, 0, 1}},  // a tilted camera still moves along the ground, at full length
+      {{90, 0, 0}, 1, 1, {1, 0, 0}},  // looking straight down: only sideways input moves
   };
   for (const Case& c : cases) {
     camera->SetEulerAngles(c.cameraEuler);
     world.input->SetAxis("Horizontal", c.h);  // a stick: the value is taken as it stands
     world.input->SetAxis("Vertical", c.v);
     world.Step(3);
-    std::string what = "camera " + std::to_string(c.cameraEuler.x) + "/" + std::to_string(c.cameraEuler.y) +
-                       " input " + std::to_string(c.h) + "," + std::to_string(c.v);
+    std::string what = "camera " + std::to_string(c.cameraEuler.x) + "/" + std::to_string(c.cameraEuler.y) + " input " +
+                       std::to_string(c.h) + "," + std::to_string(c.v);
     ExpectVec(input->Move(), {c.h, c.v, 0}, what);
     ExpectVec(input->RelativeInput(), c.relative, what);
   }
@@ -154,12 +152,24 @@ TEST_F(InputManagerTest, EachReferenceGivesItsRecord) {
     InputButton* record;
   };
   const Case cases[] = {
-      {0, &input->jumpButton},          {1, &input->rollButton},        {2, &input->walkButton},
-      {3, &input->timeSlowButton},      {4, &input->timeRewindButton},  {5, &input->dropButton},
-      {6, &input->interactButton},      {7, &input->toggleWeaponButton}, {8, &input->rightWeaponButton},
-      {9, &input->leftWeaponButton},    {10, nullptr},                  {11, &input->fireButton},
-      {12, &input->reloadButton},       {13, &input->action01},         {14, &input->action02},
-      {15, &input->action03},           {16, &input->walkButton},       {-1, &input->walkButton},
+      {0, &input->jumpButton},
+      {1, &input->rollButton},
+      {2, &input->walkButton},
+      {3, &input->timeSlowButton},
+      {4, &input->timeRewindButton},
+      {5, &input->dropButton},
+      {6, &input->interactButton},
+      {7, &input->toggleWeaponButton},
+      {8, &input->rightWeaponButton},
+      {9, &input->leftWeaponButton},
+      {10, nullptr},
+      {11, &input->fireButton},
+      {12, &input->reloadButton},
+      {13, &input->action01},
+      {14, &input->action02},
+      {15, &input->action03},
+      {16, &input->walkButton},
+      {-1, &input->walkButton},
   };
   for (const Case& c : cases)
     EXPECT_EQ(input->GetInputReference(static_cast<InputReference>(c.reference)), c.record) << c.reference;
