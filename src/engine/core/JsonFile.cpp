@@ -81,6 +81,24 @@ std::string JsonFile::Message(const std::string& file, const Failure& f) {
   return file + ": " + (f.line ? "line " + std::to_string(f.line) + ": " : "") + f.what;
 }
 
+bool JsonFile::ParseVersionedObject(const std::string& text, int version, json& out, std::string& why) {
+  Failure failure;
+  if (!Parse(text, out, &failure)) {
+    why = failure.what;
+    return false;
+  }
+  if (!out.is_object()) {
+    why = "expected an object";
+    return false;
+  }
+  const auto v = out.find("version");
+  if (v == out.end() || !v->is_number_integer() || !WholeNumber(*v, version, version, nullptr)) {
+    why = "field \"version\": expected " + std::to_string(version);
+    return false;
+  }
+  return true;
+}
+
 bool JsonFile::WholeNumber(const json& j, long long min, long long max, long long* out) {
   long long v = 0;
   if (j.is_number_unsigned()) {

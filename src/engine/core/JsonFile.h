@@ -37,6 +37,11 @@ class JsonFile {
   // too big" (the line left out where it is not known).
   static std::string Message(const std::string& file, const Failure& failure);
 
+  // A saved file of ours: JSON, an object, with "version" equal to `version`. On failure returns
+  // false and says why in `why` ("expected an object", "field \"version\": expected 1", or why the
+  // text is not JSON).
+  static bool ParseVersionedObject(const std::string& text, int version, nlohmann::json& out, std::string& why);
+
   // A JSON number that is a whole number within [min, max] (1e3 counts, 1.5 does not).
   static bool WholeNumber(const nlohmann::json& j, long long min, long long max, long long* out);
   // A JSON number whose value fits a float without becoming infinite.

@@ -56,20 +56,7 @@ struct Contents {
 // that one bad value (an unknown key, "LIVES": "2") costs that value and not the player's progress.
 bool Interpret(const std::string& text, Contents& out, std::string& why) {
   json j;
-  JsonFile::Failure failure;
-  if (!JsonFile::Parse(text, j, &failure)) {
-    why = failure.what;
-    return false;
-  }
-  if (!j.is_object()) {
-    why = "expected an object";
-    return false;
-  }
-  if (!j.contains("version") || !j["version"].is_number_integer() ||
-      !JsonFile::WholeNumber(j["version"], 1, 1, nullptr)) {
-    why = "field \"version\": expected 1";
-    return false;
-  }
+  if (!JsonFile::ParseVersionedObject(text, 1, j, why)) return false;
   auto drop = [&](const std::string& field, const std::string& reason) {
     out.dropped.push_back("field \"" + field + "\": " + reason);
   };

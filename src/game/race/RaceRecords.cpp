@@ -84,20 +84,7 @@ State& Current() {
 bool Interpret(const std::string& text, std::map<std::string, double>& best, std::vector<std::string>& dropped,
                std::string& why) {
   json j;
-  engine::JsonFile::Failure failure;
-  if (!engine::JsonFile::Parse(text, j, &failure)) {
-    why = failure.what;
-    return false;
-  }
-  if (!j.is_object()) {
-    why = "expected an object";
-    return false;
-  }
-  if (!j.contains("version") || !j["version"].is_number_integer() ||
-      !engine::JsonFile::WholeNumber(j["version"], 1, 1, nullptr)) {
-    why = "field \"version\": expected 1";
-    return false;
-  }
+  if (!engine::JsonFile::ParseVersionedObject(text, 1, j, why)) return false;
   auto drop = [&](const std::string& field, const std::string& reason) {
     dropped.push_back("field \"" + field + "\": " + reason);
   };
