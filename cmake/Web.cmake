@@ -66,6 +66,7 @@ endfunction()
 # The data package: assets/, the sounds (as Ogg/Vorbis: the desktop's WAV music alone is 7 MB)
 # and the fonts, packed by Emscripten's file packager into retrograde.data.
 find_program(RETRO_OGGENC oggenc REQUIRED)
+find_program(RETRO_PYFTSUBSET pyftsubset REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RETRO_FONT_SOURCE /usr/share/fonts/truetype/dejavu)
 file(GLOB_RECURSE RETRO_WEB_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
@@ -77,6 +78,21 @@ add_custom_command(
   DEPENDS "${CMAKE_BINARY_DIR}/generated/audio/manifest.json" "${CMAKE_SOURCE_DIR}/tools/web/pack_audio.py"
   COMMENT "Encoding the sounds for the page as Ogg/Vorbis"
   VERBATIM)
+# The fonts cut down to the characters the game writes (Latin, its punctuation, arrows), with
+# their kerning and without hinting, which the text renderer does not use: 1.4 MB become 46 kB.
+set(RETRO_FONT_CHARACTERS "U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2193,U+2212")
+set(RETRO_WEB_FONTS)
+foreach(font DejaVuSans DejaVuSans-Bold)
+  add_custom_command(
+    OUTPUT "${RETRO_WEB_STAGE}/fonts/${font}.ttf"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${RETRO_WEB_STAGE}/fonts"
+    COMMAND "${RETRO_PYFTSUBSET}" "${RETRO_FONT_SOURCE}/${font}.ttf" "--unicodes=${RETRO_FONT_CHARACTERS}"
+            --no-hinting --legacy-kern --layout-features=kern "--output-file=${RETRO_WEB_STAGE}/fonts/${font}.ttf"
+    DEPENDS "${RETRO_FONT_SOURCE}/${font}.ttf"
+    COMMENT "Cutting ${font} down to the game's characters"
+    VERBATIM)
+  list(APPEND RETRO_WEB_FONTS "${RETRO_WEB_STAGE}/fonts/${font}.ttf")
+endforeach()
 add_custom_command(
   OUTPUT "${RETRO_WEB_PAGE}/retrograde.data" "${RETRO_WEB_PAGE}/retrograde.data.js"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${RETRO_WEB_PAGE}"
@@ -84,9 +100,8 @@ add_custom_command(
           "${RETRO_WEB_PAGE}/retrograde.data" "--js-output=${RETRO_WEB_PAGE}/retrograde.data.js"
           "--preload" "${CMAKE_SOURCE_DIR}/assets@/assets"
           "${RETRO_WEB_STAGE}/generated@/generated"
-          "${RETRO_FONT_SOURCE}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
-          "${RETRO_FONT_SOURCE}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf" --no-node
-  DEPENDS ${RETRO_WEB_ASSET_FILES} "${RETRO_WEB_STAGE}/generated/audio/manifest.json"
+          "${RETRO_WEB_STAGE}/fonts@/fonts" --no-node
+  DEPENDS ${RETRO_WEB_ASSET_FILES} "${RETRO_WEB_STAGE}/generated/audio/manifest.json" ${RETRO_WEB_FONTS}
   COMMENT "Packing the game's data for the page"
   VERBATIM)
 

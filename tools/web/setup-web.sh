@@ -30,7 +30,7 @@ need_root() {
 }
 
 # ---- Debian packages ----
-packages=(emscripten chromium vorbis-tools dpkg-dev cmake ninja-build python3 nodejs npm fonts-dejavu-core
+packages=(emscripten chromium vorbis-tools fonttools dpkg-dev cmake ninja-build python3 nodejs npm fonts-dejavu-core
   libglm-dev nlohmann-json3-dev libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
